@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+
+#include "DQSignal.h"
+
+// Small value types that processors keep as plain members and run inside their block loops.
+// None allocates or holds global state.
+
+// One-pole DC blocker: y = 0.999827 * (x - x1) + 0.999655 * y1 (corner near 2.4 Hz at 44.1 kHz,
+// unit gain at half the sample rate).
+struct DCBlocker {
+    float previousInput = 0.0f;   // x1
+    float previousOutput = 0.0f;  // y1
+
+    static constexpr float kInputWeight = 0.999827f;
+    static constexpr float kFeedback = 0.999655f;
+
+    float Tick(float x) noexcept
+    {
+        const float y = static_cast<float>(static_cast<double>(kInputWeight) * x -
+                                           static_cast<double>(kInputWeight) * previousInput +
+                                           static_cast<double>(kFeedback) * previousOutput);
+        previousInput = x;
+        previousOutput = y;
+        return y;
+    }
+
+    // `in` and `out` may be the same signal.
+    void ProcessBlock(const DQSignal& in, DQSignal& out) noexcept
+    {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = Tick(in[i]);
+    }
+
+    void Reset() noexcept { previousInput = previousOutput = 0.0f; }
+};
+
+// A gain that reaches each new target linearly over exactly one block. The first target after
+// construction is taken at once (steps == -1 means "no value yet").
+struct DQVInterp {
+    int32_t steps = -1;      // per-sample increments still to apply
+    double value = 0.0;      // current value
+    double increment = 0.0;  // added to value once per sample while steps > 0
+
+    void SetTarget(double target) noexcept
+    {
+        if (steps < 0) {
+            value = target;
+            steps = 0;
+        } else {
+            steps = static_cast<int32_t>(DQBlockSize);
+            increment = (target - value) / DQBlockSize;
+        }
+    }
+
+    // out[i] = in[i] * value, the increment applied before each multiplication.
+    DQVInterp& Process(const DQSignal& in, DQSignal& out) noexcept
+    {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) {
+            Step();
+            out[i] = static_cast<float>(in[i] * value);
+        }
+        return *this;
+    }
+
+    DQVInterp& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept
+    {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) {
+            Step();
+            out[i] = static_cast<float>(out[i] + in[i] * value);
+        }
+        return *this;
+    }
+
+    // Advances the ramp by a whole block at once (for owners that use the value per block).
+    void AdvanceBlock() noexcept
+    {
+        if (steps == 0) return;
+        const uint32_t n = static_cast<uint32_t>(steps) < DQBlockSize ? static_cast<uint32_t>(steps) : DQBlockSize;
+        value += increment * n;
+        steps -= static_cast<int32_t>(n);
+    }
+
+private:
+    void Step() noexcept
+    {
+        if (steps > 0) {
+            value += increment;
+            --steps;
+        }
+    }
+};
+
+// One-pole smoother on a gain: g = a * target + b * g per sample.
+struct SmoothedGain {
+    float sampleRate;    // Hz, used only for the coefficients
+    float gain = 0.0f;   // current smoothed gain
+    float a;             // weight of the target
+    float b;             // weight of the previous gain (the pole)
+    float target = 0.0f; // gain being approached
+
+    explicit SmoothedGain(double cornerHz);
+
+    void SetTarget(double t) noexcept { target = static_cast<float>(t); }
+
+    DQSignal& Process(DQSignal& x) noexcept
+    {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) x[i] = static_cast<float>(x[i] * Next());
+        Flush();
+        return x;
+    }
+
+    SmoothedGain& ProcessInto(const DQSignal& in, DQSignal& out) noexcept
+    {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = static_cast<float>(in[i] * Next());
+        Flush();
+        return *this;
+    }
+
+    SmoothedGain& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept
+    {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = static_cast<float>(out[i] + in[i] * Next());
+        Flush();
+        return *this;
+    }
+
+private:
+    double Next() noexcept
+    {
+        const double g = static_cast<double>(a) * target + static_cast<double>(b) * gain;
+        gain = static_cast<float>(g);
+        return g;
+    }
+    // A gain decaying toward 0 must not linger in denormal numbers.
+    void Flush() noexcept
+    {
+        if (gain > -1e-8f && gain < 1e-7f) gain = 0.0f;
+    }
+};
+
+// Equality of two 32-bit handles or iterators.
+template <typename T>
+inline bool IsEqual(const T& a, const T& b) noexcept
+{
+    return a == b;
+}
+template <typename T>
+inline bool IsNotEqual(const T& a, const T& b) noexcept
+{
+    return !(a == b);
+}

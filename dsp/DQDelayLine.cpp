@@ -1,0 +1,77 @@
+#include "DQDelayLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DQOpt.h"
+
+DQDelayLine::DQDelayLine(double seconds) : writePosition(0)
+{
+    double frames = seconds * DQSampleRate;
+    // A negative, non-finite or absurd duration must not size the buffer; clamp to what a
+    // 32-bit length can hold.
+    constexpr double kMaxFrames = 1u << 30;
+    if (!(frames > 0.0)) frames = 0.0;
+    if (frames > kMaxFrames) frames = kMaxFrames;
+    uint32_t n = static_cast<uint32_t>(frames);
+    n = (n / DQBlockSize) * DQBlockSize;
+    length = n + 2 * DQBlockSize;
+    buffer = new float[length + 1]();
+}
+
+DQDelayLine::~DQDelayLine() { delete[] buffer; }
+
+DQDelayLine& DQDelayLine::Clear() noexcept
+{
+    std::fill_n(buffer, length + 1, 0.0f);
+    return *this;
+}
+
+void DQDelayLine::WriteBlock(const DQSignal& in) noexcept
+{
+    std::copy_n(in.Samples(), DQBlockSize, buffer + writePosition);
+    if (writePosition == 0) buffer[length] = buffer[0];
+    writePosition += DQBlockSize;
+    if (writePosition >= length) writePosition = 0;
+}
+
+double DQDelayLine::WrapPosition(double position) const noexcept
+{
+    const double len = length;
+    if (position >= 0.0 && position < len) return position;
+    if (!std::isfinite(position)) return 0.0;
+    position = std::fmod(position, len);
+    if (position < 0.0) position += len;
+    if (position >= len) position = 0.0;  // fmod of a tiny negative value can round up to len
+    return position;
+}
+
+void DQDelayLine::ReadBlock(DQSignal& out, double delaySeconds) const noexcept
+{
+    const double p = WrapPosition(static_cast<double>(writePosition) - delaySeconds * DQSampleRate);
+    uint32_t i = static_cast<uint32_t>(p);
+    const double f = p - i;
+    for (uint32_t k = 0; k < DQBlockSize; ++k) {
+        out[k] = static_cast<float>(buffer[i] + (buffer[i + 1] - buffer[i]) * f);
+        if (++i >= length) i -= length;
+    }
+}
+
+DQDelayLine& DQDelayLine::ReadAtRate(DQSignal& out, double& delaySeconds, double rate) noexcept
+{
+    double position = static_cast<double>(writePosition) - delaySeconds * DQSampleRate;
+    delaySeconds -= (rate - 1.0) * DQBlockSize / DQSampleRate;
+    position = WrapPosition(position);
+    // A rate that is not a number, or a step larger than the line, still moves within it.
+    if (!std::isfinite(rate)) rate = 1.0;
+    const float lengthF = static_cast<float>(length);
+    for (uint32_t i = 0; i < DQBlockSize; ++i) {
+        float p = static_cast<float>(position);
+        if (p >= lengthF) p = 0.0f;  // rounding to float may reach the end
+        out[i] = _DQInterpLookup(buffer, p);
+        position += rate;
+        if (position >= length) position -= length;
+        if (position < 0.0 || position >= length) position = WrapPosition(position);
+    }
+    return *this;
+}

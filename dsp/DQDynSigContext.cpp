@@ -1,0 +1,299 @@
+#include "DQDynSigContext.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <typeinfo>
+
+std::time_t (*DQDynSigContext::SeedClock)() = [] { return std::time(nullptr); };
+
+// ---------------------------------------------------------------------------------------------
+// Feedback limiter
+
+DQDynSigContext::OutletLimiter::OutletLimiter(DQDynSigPipe* source_, int outlet_, std::time_t seedTime) noexcept
+    : source(source_), outlet(outlet_)
+{
+    const auto t = static_cast<uint32_t>(static_cast<uint64_t>(seedTime) % 32768u);
+    dither.state = t << 16;
+}
+
+void DQDynSigContext::OutletLimiter::AddDither(Dither& d, DQSignal& x) noexcept
+{
+    uint32_t state = d.state;
+    for (uint32_t i = 0; i < DQBlockSize; ++i) {
+        const uint32_t r = (state >> 16) & 0x7FFFu;
+        state = state * 1103515245u + 12345u;
+        x[i] = static_cast<float>(x[i] + (r / 32768.0 * d.scale + d.offset));
+    }
+    d.state = state;
+}
+
+void DQDynSigContext::OutletLimiter::Process(Record& l, const DQSignal& in, DQSignal& out) noexcept
+{
+    for (uint32_t i = 0; i < DQBlockSize; ++i) {
+        const float a = std::fabs(in[i]);
+        l.counter -= 1;
+        const float p = (static_cast<float>(l.counter) * l.increment + l.gain) * a;
+        if (p > l.threshold) {
+            l.increment = (1.0f / a - l.gain) / static_cast<float>(l.attackLength);
+            l.counter = l.attackLength;
+            l.state = 1;
+        } else if (l.counter <= 0) {
+            switch (l.state) {
+            case 1:
+                l.increment = 0.0f;
+                l.counter = l.holdLength;
+                l.state = 2;
+                break;
+            case 2:
+                l.increment = (1.0f - l.gain) / static_cast<float>(l.releaseLength);
+                l.counter = l.releaseLength;
+                l.state = 3;
+                break;
+            case 3:
+                l.increment = 0.0f;
+                l.counter = l.releaseLength;
+                l.state = 0;
+                break;
+            default:
+                break;
+            }
+        }
+        float y = in[i] * l.gain;
+        if (y > l.clamp)
+            y = l.clamp;
+        else if (y < -l.clamp)
+            y = -l.clamp;
+        out[i] = y;
+        l.gain += l.increment;
+    }
+}
+
+void DQDynSigContext::OutletLimiter::Apply() noexcept
+{
+    DQSignal& x = source->OutletBuffer(outlet);
+    // A NaN or infinity fed back into a loop would otherwise stay in the DC blocker and the
+    // gain envelope for ever: such samples are taken as silence or the clamp, and a state that
+    // is no longer finite starts over.
+    const float clamp = record.clamp;
+    for (uint32_t i = 0; i < DQBlockSize; ++i) {
+        const float v = x[i];
+        if (std::isnan(v))
+            x[i] = 0.0f;
+        else if (std::isinf(v))
+            x[i] = v > 0.0f ? clamp : -clamp;
+    }
+    if (!std::isfinite(dcBlocker.previousInput) || !std::isfinite(dcBlocker.previousOutput)) dcBlocker.Reset();
+    if (!std::isfinite(record.gain) || !std::isfinite(record.increment)) {
+        record.gain = 1.0f;
+        record.increment = 0.0f;
+        record.counter = 0;
+        record.state = 0;
+    }
+    AddDither(dither, x);
+    dcBlocker.ProcessBlock(x, x);
+    Process(record, x, x);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Graph
+
+DQDynSigContext::DQDynSigContext() = default;
+
+DQDynSigContext::~DQDynSigContext()
+{
+    destroying = true;
+    // Pipes may still be connected to each other; RemovePipe does nothing now, and each pipe
+    // frees only its own inlets and outlets.
+    while (!allPipes.empty()) {
+        DQDynSigPipe* p = allPipes.back();
+        allPipes.pop_back();
+        delete p;
+    }
+}
+
+void DQDynSigContext::AddPipe(DQDynSigPipe* pipe)
+{
+    allPipes.push_back(pipe);
+    if (pipe->outlets.empty()) {
+        pipe->orderMark = generation;
+        terminalPipes.push_back(pipe);
+        updateList.push_back(pipe);
+    } else {
+        pipe->orderMark = generation - 1;
+    }
+}
+
+void DQDynSigContext::RemovePipe(DQDynSigPipe* pipe)
+{
+    if (destroying) return;
+    std::erase(allPipes, pipe);
+    if (IsOrdered(pipe)) std::erase(updateList, pipe);
+    pipe->orderMark = generation - 1;
+
+    for (int i = 0; i < pipe->InletCount(); ++i) {
+        auto& sources = pipe->inlets[i]->sources;
+        while (!sources.empty()) {
+            const auto last = sources.back();
+            Disconnect(last.pipe, last.outlet, pipe, i);
+        }
+    }
+    for (int j = 0; j < pipe->OutletCount(); ++j) {
+        auto& targets = pipe->outlets[j]->targets;
+        while (!targets.empty()) {
+            const auto last = targets.back();
+            Disconnect(pipe, j, last.pipe, last.inlet);
+        }
+    }
+    if (pipe->outlets.empty()) {
+        std::erase(terminalPipes, pipe);
+        RebuildOrder();
+    } else if (HasLimiterFor(pipe)) {
+        // No limiter may outlive its source pipe.
+        RebuildOrder();
+    }
+}
+
+bool DQDynSigContext::Connect(DQDynSigPipe* source, int outlet, DQDynSigPipe* target, int inlet)
+{
+    if (outlet < 0 || outlet >= source->OutletCount() || inlet < 0 || inlet >= target->InletCount()) return false;
+
+    DQDynSigPipe::Inlet& in = *target->inlets[inlet];
+    const bool hadFanIn = in.sources.size() >= 2;
+    source->outlets[outlet]->targets.push_back({target, inlet});
+    in.sources.push_back({source, outlet});
+    if (!hadFanIn) {
+        if (in.sources.size() == 2) {
+            target->fanInInlets.push_back(&in);
+            in.sum = std::make_unique<DQSignal>();
+            // Until the target next runs, the sum holds what the inlet read so far.
+            in.sum->Copy(*in.signal);
+            in.signal = in.sum.get();
+        } else {
+            in.signal = &source->outlets[outlet]->buffer;
+        }
+    }
+    if (target->context == this && IsOrdered(target)) RebuildOrder();
+    return true;
+}
+
+bool DQDynSigContext::Disconnect(DQDynSigPipe* source, int outlet, DQDynSigPipe* target, int inlet)
+{
+    if (outlet < 0 || outlet >= source->OutletCount() || inlet < 0 || inlet >= target->InletCount()) return false;
+
+    auto& targets = source->outlets[outlet]->targets;
+    const auto t = std::find_if(targets.begin(), targets.end(),
+                                [&](const auto& r) { return r.pipe == target && r.inlet == inlet; });
+    auto& in = *target->inlets[inlet];
+    const auto s = std::find_if(in.sources.begin(), in.sources.end(),
+                                [&](const auto& r) { return r.pipe == source && r.outlet == outlet; });
+    // A connection that does not exist changes nothing.
+    if (t == targets.end() && s == in.sources.end()) return true;
+    if (t != targets.end()) targets.erase(t);
+    if (s != in.sources.end()) {
+        in.sources.erase(s);
+        if (in.sources.size() <= 1) {
+            in.signal = in.sources.empty() ? &DQSilentSignal
+                                           : &in.sources[0].pipe->outlets[in.sources[0].outlet]->buffer;
+            in.sum.reset();
+            std::erase(target->fanInInlets, &in);
+        }
+    }
+
+    if (source->context == this && IsOrdered(source)) {
+        const bool feedsAnything = std::any_of(source->outlets.begin(), source->outlets.end(),
+                                               [](const auto& o) { return !o->targets.empty(); });
+        if (!feedsAnything) RebuildOrder();
+    }
+    return true;
+}
+
+bool DQDynSigContext::HasLimiterFor(const DQDynSigPipe* pipe) const noexcept
+{
+    return std::any_of(limiters.begin(), limiters.end(), [&](const auto& l) { return l->source == pipe; });
+}
+
+void DQDynSigContext::RebuildOrder()
+{
+    ++generation;
+    updateList.clear();
+    limitersForReuse = std::move(limiters);
+    limiters.clear();
+    for (DQDynSigPipe* t : terminalPipes) Visit(t);
+    limitersForReuse.clear();
+}
+
+void DQDynSigContext::Visit(DQDynSigPipe* pipe)
+{
+    pipe->onPath = true;
+    pipe->orderMark = generation;
+    for (const auto& inlet : pipe->inlets) {
+        for (const auto& ref : inlet->sources) {
+            DQDynSigPipe* s = ref.pipe;
+            const int k = ref.outlet;
+            if (s->orderMark != generation) {
+                Visit(s);
+            } else if (s->onPath) {
+                const auto matches = [&](const std::unique_ptr<OutletLimiter>& l) {
+                    return l && l->source == s && l->outlet == k;
+                };
+                if (std::any_of(limiters.begin(), limiters.end(), matches)) continue;
+                const auto reuse = std::find_if(limitersForReuse.begin(), limitersForReuse.end(), matches);
+                if (reuse != limitersForReuse.end())
+                    limiters.push_back(std::move(*reuse));  // its entry there becomes empty
+                else
+                    limiters.push_back(std::make_unique<OutletLimiter>(s, k, SeedClock()));
+            }
+        }
+    }
+    updateList.push_back(pipe);
+    pipe->onPath = false;
+}
+
+void DQDynSigContext::ResetAll()
+{
+    std::lock_guard guard(lock);
+    for (DQDynSigPipe* p : updateList) p->Reset();
+}
+
+void DQDynSigContext::Process() noexcept
+{
+    std::lock_guard guard(lock);
+    for (DQDynSigPipe* p : updateList) {
+        p->SumFanInInlets();
+        p->Process();
+    }
+    for (const auto& l : limiters) l->Apply();
+    if (running.load(std::memory_order_relaxed)) {
+        const double step = DQBlockSize / samplesPerTick.load(std::memory_order_relaxed);
+        clockPosition.store(clockPosition.load(std::memory_order_relaxed) + step, std::memory_order_relaxed);
+    }
+}
+
+namespace {
+std::string ClassName(const DQDynSigPipe& p)
+{
+    const char* mangled = typeid(p).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = (status == 0 && demangled) ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+void DumpList(std::ostream& out, const char* title, const std::vector<DQDynSigPipe*>& list)
+{
+    out << title;
+    for (const DQDynSigPipe* p : list) out << '\t' << ClassName(*p) << "\t [ " << static_cast<const void*>(p) << " ]\n";
+}
+}  // namespace
+
+void DQDynSigContext::Dump(std::ostream& out) const
+{
+    DumpList(out, "All Pipes:\n", allPipes);
+    DumpList(out, "Terminal Pipes:\n", terminalPipes);
+    DumpList(out, "Update List:\n", updateList);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "DQBlockHelpers.h"
+#include "DQDynSigPipe.h"
+#include "DQMutex.h"
+
+// The signal graph of one document: registered pipes, the connections between them, an
+// evaluation order that runs every pipe after the pipes it reads from, feedback limiters on the
+// outlets that close cycles, the song clock and the graph lock.
+//
+// Editing operations (AddPipe, RemovePipe, Connect, Disconnect, RebuildOrder) take no lock:
+// callers that edit a graph the audio thread may be processing hold Lock() around the edit.
+class DQDynSigContext {
+public:
+    // Limits a fed-back outlet after every block: dither, DC block, then a gain envelope with a clamp.
+    struct OutletLimiter {
+        // The limiter record; other processors embed one with their own settings and call Process.
+        struct Record {
+            float threshold = 1.0f;   // a new attack starts when the projected magnitude exceeds it
+            float clamp = 2.0f;       // output clipped to +/- this
+            int attackLength = static_cast<int>(DQSampleRate * 0.05);   // samples
+            int holdLength = static_cast<int>(DQSampleRate * 0.0);      // samples
+            int releaseLength = static_cast<int>(DQSampleRate * 0.05);  // samples
+            uint8_t state = 0;        // 0 idle, 1 attack, 2 hold, 3 release
+            float gain = 1.0f;        // current gain
+            float increment = 0.0f;   // added to the gain after every sample
+            int counter = 0;          // samples left in the current state
+        };
+        // Uniform dither of +/- 0.001 / 32768 from a 32-bit linear congruential generator.
+        struct Dither {
+            uint32_t state = 0;                  // generator state
+            double offset = -3.0517578125e-08;   // added to every dither value
+            double scale = 6.103515625e-08;      // scales the generator's output in [0, 1)
+        };
+
+        Record record;
+        DCBlocker dcBlocker;
+        Dither dither;
+        DQDynSigPipe* source;  // the fed-back pipe
+        int outlet;            // its outlet
+
+        OutletLimiter(DQDynSigPipe* source, int outlet, std::time_t seedTime) noexcept;
+
+        static void AddDither(Dither& dither, DQSignal& signal) noexcept;
+        // One block of limiting; `out` may be `in`.
+        static void Process(Record& limiter, const DQSignal& in, DQSignal& out) noexcept;
+
+        // Dither, DC block and limit the source outlet's buffer in place.
+        void Apply() noexcept;
+    };
+
+    DQDynSigContext();
+    DQDynSigContext(const DQDynSigContext&) = delete;
+    DQDynSigContext& operator=(const DQDynSigContext&) = delete;
+    // Deletes the pipes still registered (the most recent first) and the limiters.
+    ~DQDynSigContext();
+
+    DQMutex& GetLock() noexcept { return lock; }
+    void Lock() { lock.Lock(); }
+    void Unlock() { lock.Unlock(); }
+
+    // UI thread, caller holds the graph lock.
+    void AddPipe(DQDynSigPipe* pipe);
+    void RemovePipe(DQDynSigPipe* pipe);
+    bool Connect(DQDynSigPipe* source, int outlet, DQDynSigPipe* target, int inlet);
+    bool Disconnect(DQDynSigPipe* source, int outlet, DQDynSigPipe* target, int inlet);
+    void RebuildOrder();
+
+    // Resets every pipe of the evaluation order. Takes the lock.
+    void ResetAll();
+    // One block of the whole graph. Takes the lock. Audio thread (or offline rendering).
+    void Process() noexcept;
+    // Diagnostic listing of all pipes, the terminal pipes and the evaluation order.
+    void Dump(std::ostream& out) const;
+
+    bool IsOrdered(const DQDynSigPipe* pipe) const noexcept { return pipe->orderMark == generation; }
+    const std::vector<DQDynSigPipe*>& AllPipes() const noexcept { return allPipes; }
+    const std::vector<DQDynSigPipe*>& TerminalPipes() const noexcept { return terminalPipes; }
+    const std::vector<DQDynSigPipe*>& UpdateList() const noexcept { return updateList; }
+    const std::vector<std::unique_ptr<OutletLimiter>>& Limiters() const noexcept { return limiters; }
+
+    // The calendar clock that seeds new limiters' dither; tests may replace it.
+    static std::time_t (*SeedClock)();
+
+    // Song clock: written by the transport (UI thread) and MIDI sync (audio thread), read by
+    // clocked processors during their Process. 24 ticks per quarter note.
+    std::atomic<double> clockPosition{0.0};                   // ticks
+    std::atomic<double> samplesPerTick{DQSampleRate / 48.0};  // 120 beats per minute
+    std::atomic<bool> running{false};                         // whether the position advances
+
+private:
+    void Visit(DQDynSigPipe* pipe);
+    bool HasLimiterFor(const DQDynSigPipe* pipe) const noexcept;
+
+    DQMutex lock;
+    bool destroying = false;
+    uint32_t generation = 0;                     // raised at every rebuild
+    std::vector<DQDynSigPipe*> terminalPipes;    // pipes without outlets, in registration order
+    std::vector<DQDynSigPipe*> updateList;       // evaluation order
+    std::vector<DQDynSigPipe*> allPipes;         // registration order
+    std::vector<std::unique_ptr<OutletLimiter>> limiters;
+    std::vector<std::unique_ptr<OutletLimiter>> limitersForReuse;  // only during a rebuild
+};

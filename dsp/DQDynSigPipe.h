@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "DQSignal.h"
+
+class DQDynSigContext;
+
+// A node of the signal graph with a fixed number of numbered inlets and outlets.
+// Connections are kept at both ends; the context edits them (see DQDynSigContext).
+class DQDynSigPipe {
+public:
+    struct Inlet {
+        struct OutletRef {
+            DQDynSigPipe* pipe;  // source pipe
+            int outlet;          // its outlet index
+        };
+        std::vector<OutletRef> sources;  // in connection order
+        DQSignal* signal = &DQSilentSignal;  // silence, the single source's buffer, or sum
+        std::unique_ptr<DQSignal> sum;       // owned sum buffer while there are two or more sources
+    };
+    struct Outlet {
+        struct InletRef {
+            DQDynSigPipe* pipe;  // target pipe
+            int inlet;           // its inlet index
+        };
+        std::vector<InletRef> targets;  // in connection order
+        DQSignal buffer{0.0f};          // the pipe writes this outlet's block here
+    };
+
+    // Registers with `context` when it is not null.
+    DQDynSigPipe(DQDynSigContext* context, int inletCount, int outletCount);
+    DQDynSigPipe(const DQDynSigPipe&) = delete;
+    DQDynSigPipe& operator=(const DQDynSigPipe&) = delete;
+    // Unregisters from its context (UI thread, caller holds the graph lock).
+    virtual ~DQDynSigPipe();
+
+    // Clears running state (delay lines, envelopes, phases). Audio thread, under the graph lock.
+    virtual void Reset() noexcept {}
+    // Computes one block from the inlet signals into the outlet buffers. Audio thread.
+    virtual void Process() noexcept = 0;
+
+    // Moves the pipe to another context (or none). UI thread, caller holds the graph lock.
+    void SetContext(DQDynSigContext* newContext);
+    DQDynSigContext* Context() const noexcept { return context; }
+
+    // Refills every inlet with two or more sources from its sources' buffers.
+    void SumFanInInlets() noexcept;
+
+    int InletCount() const noexcept { return static_cast<int>(inlets.size()); }
+    int OutletCount() const noexcept { return static_cast<int>(outlets.size()); }
+    const DQSignal& InletSignal(int i) const noexcept { return *inlets[i]->signal; }
+    DQSignal& OutletBuffer(int j) noexcept { return outlets[j]->buffer; }
+    const DQSignal& OutletBuffer(int j) const noexcept { return outlets[j]->buffer; }
+    const Inlet& GetInlet(int i) const noexcept { return *inlets[i]; }
+    const Outlet& GetOutlet(int j) const noexcept { return *outlets[j]; }
+
+private:
+    friend class DQDynSigContext;
+
+    DQDynSigContext* context;                     // the graph the pipe is registered with, or null
+    uint32_t orderMark = 0;                        // generation in which it was last ordered
+    bool onPath = false;                           // true while the ordering walk is inside it
+    std::vector<std::unique_ptr<Inlet>> inlets;    // fixed count
+    std::vector<Inlet*> fanInInlets;               // inlets with >= 2 sources, in order of their second source
+    std::vector<std::unique_ptr<Outlet>> outlets;  // fixed count
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// The two per-sample routines the signal code calls everywhere.
+
+// Integer part of a non-negative float, toward zero.
+inline int32_t _DQTruncate(float x) noexcept { return static_cast<int32_t>(x); }
+
+// Value interpolated linearly between points[floor(position)] and the next point. The caller
+// passes a position already wrapped into [0, size) of a table that carries a guard point after
+// its last entry, so the next point always exists.
+inline float _DQInterpLookup(const float* points, float position) noexcept
+{
+    const int32_t i = static_cast<int32_t>(position);
+    const float frac = position - static_cast<float>(i);
+    const float a = points[i];
+    return a + (points[i + 1] - a) * frac;
+}
