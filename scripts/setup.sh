@@ -9,7 +9,7 @@ case "$build" in /*) ;; *) build="$here/$build" ;; esac
 
 packages=(
   g++ make cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxkbcommon-dev
   libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
