@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// What the patch runtime needs of the application around it. The application shell installs
+// the real services (Qt clipboard, help viewer, the document's modified flag); until then, and
+// in tests, the defaults do nothing and the clipboard is empty.
+
+// Plain-text clipboard.
+class PXClipboard {
+public:
+    virtual ~PXClipboard() = default;
+    virtual std::optional<std::string> GetText() = 0;  // nullopt when no text is offered
+    virtual void SetText(const std::string& text) = 0;
+};
+
+namespace PXHost {
+
+// UI thread. Null restores the empty default.
+void SetClipboard(PXClipboard* clipboard);
+PXClipboard& Clipboard();
+
+// Marks the document modified. UI thread.
+void SetDocumentModifiedHandler(std::function<void()> handler);
+void MarkDocumentModified();
+
+// Opens the help topic with this context number. UI thread.
+void SetHelpHandler(std::function<void(int context)> handler);
+void ShowHelpContext(int context);
+
+}  // namespace PXHost

@@ -1,0 +1,48 @@
+#include "TContraptionFormState.h"
+
+#include <istream>
+#include <ostream>
+
+#include "PXContraption.h"
+#include "PXContraptionWindow.h"
+#include "PXHostServices.h"
+
+TContraptionFormState::TContraptionFormState(PXContraption* contraption_) : contraption(contraption_) {}
+
+TContraptionFormState::~TContraptionFormState()
+{
+    // The window's destructor calls FormClosed, which clears `form`.
+    delete form;
+}
+
+void TContraptionFormState::ShowForm()
+{
+    if (!form) {
+        PXContraptionWindow* created = contraption->CreateForm();
+        if (!created) return;
+        form = created;
+        form->Present(contraption->GetName(), *this);
+    }
+    form->BringToFront();
+}
+
+void TContraptionFormState::FormClosed()
+{
+    form = nullptr;
+    PXHost::MarkDocumentModified();
+}
+
+void TContraptionFormState::Write(std::ostream& out)
+{
+    if (form) form->StorePosition(top, left);
+    out << "{" << " " << x << " " << y << " " << (form ? "T" : "F") << " " << "Z" << " " << "Z" << " " << top << " "
+        << left << " Z Z Z Z " << " }";
+}
+
+void TContraptionFormState::Read(std::istream& in)
+{
+    char c = 0, open = 0;
+    in >> c >> x >> y >> open >> c >> c >> top >> left;
+    for (int i = 0; i < 5; ++i) in >> c;
+    if (in && open == 'T') ShowForm();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <iosfwd>
+
+class PXContraption;
+class PXContraptionWindow;
+
+// Where a contraption's node stands in the patcher and whether and where its window is open.
+// Owned by the contraption; survives the window.
+class TContraptionFormState {
+public:
+    explicit TContraptionFormState(PXContraption* contraption);
+    TContraptionFormState(const TContraptionFormState&) = delete;
+    TContraptionFormState& operator=(const TContraptionFormState&) = delete;
+    ~TContraptionFormState();  // deletes an open window
+
+    // Creates the window on first use (nothing for a type without one), then brings it to the front.
+    void ShowForm();
+    // The window was destroyed: forget it and mark the document modified.
+    void FormClosed();
+
+    // "{ x y T|F Z Z top left Z Z Z Z  }"
+    void Write(std::ostream& out);
+    // Reads the text above (tokens unchecked but for the open flag); reopens a window saved open.
+    void Read(std::istream& in);
+
+    int x = 0;                                // patcher position, pixels
+    int y = 0;
+    PXContraption* const contraption;         // owner
+    PXContraptionWindow* form = nullptr;      // the open window, or null
+    int top = -1;                             // window top in the pane's content; -1 = never placed
+    int left = -1;                            // window left; -1 = never placed
+};
