@@ -81,7 +81,7 @@ struct DQVInterp {
         steps -= static_cast<int32_t>(n);
     }
 
-private:
+    // Advances the ramp by one sample (for owners that read the value inside their own loop).
     void Step() noexcept
     {
         if (steps > 0) {

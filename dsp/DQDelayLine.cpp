@@ -59,11 +59,14 @@ void DQDelayLine::ReadBlock(DQSignal& out, double delaySeconds) const noexcept
 
 DQDelayLine& DQDelayLine::ReadAtRate(DQSignal& out, double& delaySeconds, double rate) noexcept
 {
+    // A rate that is not a number reads at the recorded speed, and the caller's delay must not
+    // be left holding a value that is not a number, or it would never recover.
+    if (!std::isfinite(rate)) rate = 1.0;
     double position = static_cast<double>(writePosition) - delaySeconds * DQSampleRate;
     delaySeconds -= (rate - 1.0) * DQBlockSize / DQSampleRate;
+    if (!std::isfinite(delaySeconds)) delaySeconds = 0.0;
     position = WrapPosition(position);
-    // A rate that is not a number, or a step larger than the line, still moves within it.
-    if (!std::isfinite(rate)) rate = 1.0;
+    // A step larger than the line still moves within it.
     const float lengthF = static_cast<float>(length);
     for (uint32_t i = 0; i < DQBlockSize; ++i) {
         float p = static_cast<float>(position);

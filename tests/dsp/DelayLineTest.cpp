@@ -16,10 +16,80 @@ DQSignal Numbered(float base)
 
 TEST(DQDelayLine, LengthIsWholeBlocksPlusTwo)
 {
-    EXPECT_EQ(DQDelayLine(0.0).Length(), 2 * DQBlockSize);
-    EXPECT_EQ(DQDelayLine(11.0).Length(), 1896 * DQBlockSize);
-    EXPECT_EQ(DQDelayLine(-5.0).Length(), 2 * DQBlockSize);
-    EXPECT_EQ(DQDelayLine(std::numeric_limits<double>::quiet_NaN()).Length(), 2 * DQBlockSize);
+    struct Case {
+        double seconds;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {0.0, 512},
+        {1.0, 44544},   // 172 whole blocks, 68 samples dropped
+        {11.0, 485376}, // 1894 whole blocks, 236 samples dropped
+        {-5.0, 512},
+        {std::numeric_limits<double>::quiet_NaN(), 512},
+    };
+    for (const Case& c : cases) {
+        DQDelayLine d(c.seconds);
+        EXPECT_EQ(d.Length(), c.length) << c.seconds;
+        EXPECT_EQ(d.WritePosition(), 0u);
+        for (uint32_t i = 0; i <= d.Length(); ++i) ASSERT_EQ(d.Buffer()[i], 0.0f) << "the guard is zeroed too";
+    }
+}
+
+// After block k the write position is ((k + 1) * B) mod L; the guard changes only on writes at
+// position 0, and then holds that block's first sample.
+TEST(DQDelayLine, WritePositionCyclesAndGuardFollowsPositionZero)
+{
+    DQDelayLine d(0.006);  // 264 samples: one whole block, so three in all
+    ASSERT_EQ(d.Length(), 3 * DQBlockSize);
+    float guard = 0.0f;
+    for (uint32_t k = 0; k < 8; ++k) {
+        const uint32_t before = d.WritePosition();
+        d.WriteBlock(Numbered(1000.0f * (k + 1)));
+        if (before == 0) guard = 1000.0f * (k + 1);
+        ASSERT_EQ(d.WritePosition(), ((k + 1) * DQBlockSize) % d.Length()) << k;
+        ASSERT_EQ(d.Buffer()[d.Length()], guard) << k;
+    }
+}
+
+// Whatever delay the caller passes, a fixed-delay read stays inside the line and returns
+// samples it holds.
+TEST(DQDelayLine, ReadBlockStaysInsideTheBufferWhateverTheDelay)
+{
+    DQDelayLine d(0.0);
+    d.WriteBlock(Numbered(1.0f));
+    d.WriteBlock(Numbered(1.0f));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double delay : {0.0, -1.0, -1e-9, 1e-9, 1e12, -1e12, inf, -inf, nan, 511.9999 / DQSampleRate}) {
+        DQSignal out;
+        d.ReadBlock(out, delay);
+        for (uint32_t i = 0; i < DQBlockSize; ++i)
+            ASSERT_TRUE(out[i] >= 1.0f && out[i] <= 256.0f) << "delay " << delay;
+    }
+}
+
+// A rate or a delay that is not a number must not leave the caller's delay unusable.
+TEST(DQDelayLine, ReadAtRateLeavesAFiniteDelay)
+{
+    DQDelayLine d(0.1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double delay, rate, after;
+    };
+    const Case cases[] = {
+        {0.05, nan, 0.05},
+        {0.05, inf, 0.05},
+        {0.05, -inf, 0.05},
+        {nan, 1.0, 0.0},
+        {inf, 2.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        double delay = c.delay;
+        DQSignal out;
+        d.ReadAtRate(out, delay, c.rate);
+        EXPECT_DOUBLE_EQ(delay, c.after) << c.delay << " at rate " << c.rate;
+    }
 }
 
 TEST(DQDelayLine, ClearZeroesTheGuardToo)

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "DQBlockHelpers.h"
+#include "DQOpt.h"
+#include "DQSignal.h"
+
+// The circular buffer, fractional delay ramp and feedback ramp that DQComb and DQAllpass share.
+// The buffer holds length + 1 floats; entry [length] mirrors entry [0] so that the interpolated
+// read over the wrap needs no test. Between blocks the write position is a multiple of
+// DQBlockSize in 0 .. length; it reaches length when a block filled the buffer's end and wraps
+// at the start of the next block.
+//
+// The owner sets `delay` (samples) and `feedback` through their ramps, directly or through
+// SetFrequency. Whatever it sets, a read stays inside the buffer: the delay used is clamped to
+// [0, length), and a ramp left holding a value that is not a number is reset at the next block.
+class DQFeedbackDelay {
+public:
+    double frequency = 440.0;  // Hz; the loop frequency SetFrequency stored, never read per block
+    DQVInterp delay;           // delay in samples, fractional
+    DQVInterp feedback;        // loop gain of the comb, coefficient g of the allpass
+
+    // A buffer for delays up to maxDelaySeconds, rounded down to whole blocks plus one block.
+    explicit DQFeedbackDelay(double maxDelaySeconds);
+    DQFeedbackDelay(const DQFeedbackDelay&) = delete;
+    DQFeedbackDelay& operator=(const DQFeedbackDelay&) = delete;
+    ~DQFeedbackDelay();
+
+    // Audio thread. frequency = f; the delay ramp heads for DQSampleRate / f samples (clamped to
+    // the buffer). The first target after construction is taken at once.
+    void SetFrequency(double f) noexcept;
+
+    uint32_t Length() const noexcept { return length; }
+    uint32_t WritePosition() const noexcept { return writePosition; }
+    const float* Buffer() const noexcept { return buffer; }
+
+protected:
+    // One block through the loop. For each sample: the delayed value y is read (the delay ramp
+    // advancing per sample when kDelayPerSample, else once for the whole block), the input x
+    // is taken, the feedback ramp advances, and kernel(i, y, x, g) writes the output sample and
+    // returns the value to store in the loop. `in` may be the signal the kernel writes to.
+    template <bool kDelayPerSample, typename Kernel>
+    void RunBlock(const DQSignal& in, Kernel&& kernel) noexcept
+    {
+        SanitizeRamps();
+        ReadPoint point;
+        if constexpr (!kDelayPerSample) {
+            if (delay.steps > 0) delay.AdvanceBlock();
+            point = PointFor(delay.value);
+        }
+        uint32_t w = writePosition;
+        if (w >= length) w = 0;  // the previous block filled the buffer's end
+        for (uint32_t i = 0; i < DQBlockSize; ++i, ++w) {
+            if constexpr (kDelayPerSample) {
+                delay.Step();
+                point = PointFor(delay.value);
+            }
+            const float y = Read(w, point);
+            const float x = in[i];
+            feedback.Step();
+            const double g = std::clamp(feedback.value, -kMaxFeedback, kMaxFeedback);
+            float v = kernel(i, y, x, g);
+            // A non-finite input or product must not circulate in the loop for ever.
+            if (!std::isfinite(v)) v = 0.0f;
+            buffer[w] = v;
+            if (w == 0) buffer[length] = v;
+        }
+        writePosition = w;
+    }
+
+private:
+    // A loop gain above 1 in magnitude would grow without bound.
+    static constexpr double kMaxFeedback = 1.0;
+
+    struct ReadPoint {
+        int32_t k = 1;       // whole samples back from the write position, 1 .. length
+        float frac = 1.0f;   // weight of the entry k - 1 samples back, (0, 1]
+    };
+
+    ReadPoint PointFor(double d) const noexcept
+    {
+        // Clamp in double first: a float conversion of an out-of-range double is undefined.
+        if (!(d >= 0.0)) d = 0.0;
+        if (d > maxDelay) d = maxDelay;
+        const float dv = static_cast<float>(d);
+        ReadPoint p;
+        p.k = _DQTruncate(dv + 1.0f);
+        // Just below length, dv + 1 can round up to length + 1.
+        if (p.k > static_cast<int32_t>(length)) p.k = static_cast<int32_t>(length);
+        p.frac = static_cast<float>(p.k) - dv;
+        return p;
+    }
+
+    float Read(uint32_t w, ReadPoint p) const noexcept
+    {
+        int32_t index = static_cast<int32_t>(w) - p.k;
+        if (index < 0) index += static_cast<int32_t>(length);
+        const float a = buffer[index];
+        return a + (buffer[index + 1] - a) * p.frac;
+    }
+
+    void SanitizeRamps() noexcept;
+
+    uint32_t length;         // samples in the circular buffer, a positive multiple of DQBlockSize
+    uint32_t writePosition;  // next index written; a multiple of DQBlockSize in 0 .. length between blocks
+    float* buffer;           // length + 1 floats, owned
+    float maxDelay;          // largest float below length: the longest delay a read may use
+};
