@@ -47,7 +47,9 @@ int InsertTimepoint(std::vector<Point>& list, const Point& point)
         return static_cast<int>(list.size() - 1);
     }
     const auto later = std::find_if(list.begin(), list.end(), [&](const Point& p) { return p.time > point.time; });
-    return static_cast<int>(list.insert(later, point) - list.begin());
+    const auto index = later - list.begin();
+    list.insert(later, point);
+    return static_cast<int>(index);
 }
 
 // The values the lists give at song time `t` (audio thread). Values step at each point's time, but
