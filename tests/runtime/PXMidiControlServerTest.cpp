@@ -48,6 +48,27 @@ std::vector<Delivery> AsDeliveries(const std::vector<Entry>& entries)
     return out;
 }
 
+// A server on the test clock with a shared delivery log.
+class MidiServerTest : public testing::Test {
+protected:
+    MidiServerTest() { testMilliseconds = 0; }
+    ~MidiServerTest() override { testMilliseconds = 0; }
+
+    // A recorder bound to (status, channel, number), owned by the fixture.
+    Recorder& Bound(uint32_t tag, uint8_t status, uint32_t channel, uint32_t number)
+    {
+        recorders.push_back(std::make_unique<Recorder>(server, log, tag));
+        recorders.back()->SetBinding(status, channel, number);
+        return *recorders.back();
+    }
+
+    PXMidiControlServer server{TestClock};
+    std::vector<Delivery> log;
+
+private:
+    std::vector<std::unique_ptr<Recorder>> recorders;
+};
+
 TEST(PXMidiControlServer, KeysValuesAndLearnKeyOfEachMessageKind)
 {
     struct Case {
@@ -127,14 +148,10 @@ TEST(PXMidiControlServer, LearnedKeySplitsIntoTheBindingThatReceivesThatMessage)
     }
 }
 
-TEST(PXMidiControlServer, FullQueueDropsNewMessagesAndKeepsTheUnreadOnes)
+TEST_F(MidiServerTest, FullQueueDropsNewMessagesAndKeepsTheUnreadOnes)
 {
-    PXMidiControlServer server(TestClock);
-    std::vector<Delivery> log;
-    Recorder bend(server, log, 1);
-    bend.SetBinding(PXMidiStatusPitchBend, 0, 0);
-    Recorder pair(server, log, 2);
-    pair.SetBinding(PXMidiStatusControl14, 0, 7);
+    Bound(1, PXMidiStatusPitchBend, 0, 0);
+    Bound(2, PXMidiStatusControl14, 0, 7);
 
     const uint32_t pending = PXMidiControlServer::QueueCapacity - 1;
     for (uint32_t i = 0; i < pending; ++i) server.OnMidiMessage(0xE0, i & 0x7F, (i >> 7) & 0x7F);
@@ -158,12 +175,9 @@ TEST(PXMidiControlServer, FullQueueDropsNewMessagesAndKeepsTheUnreadOnes)
     EXPECT_EQ(log, (std::vector<Delivery>{{2, (100 << 7) | 1}}));
 }
 
-TEST(PXMidiControlServer, EntryStampedInTheFutureHoldsTheEntriesBehindIt)
+TEST_F(MidiServerTest, EntryStampedInTheFutureHoldsTheEntriesBehindIt)
 {
-    PXMidiControlServer server(TestClock);
-    std::vector<Delivery> log;
-    Recorder client(server, log, 1);
-    client.SetBinding(PXMidiStatusProgram, 0, 0);
+    Bound(1, PXMidiStatusProgram, 0, 0);
     const std::pair<uint32_t, uint8_t> arrivals[] = {{100, 1}, {200, 2}, {150, 3}};
     for (auto [time, program] : arrivals) {
         testMilliseconds = time;
@@ -186,7 +200,7 @@ TEST(PXMidiControlServer, EntryStampedInTheFutureHoldsTheEntriesBehindIt)
     EXPECT_EQ(server.PendingCount(), 0u);
 }
 
-TEST(PXMidiControlServer, DueTestSurvivesTheMillisecondWrap)
+TEST_F(MidiServerTest, DueTestSurvivesTheMillisecondWrap)
 {
     const struct {
         uint32_t stamp, now;
@@ -203,29 +217,25 @@ TEST(PXMidiControlServer, DueTestSurvivesTheMillisecondWrap)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "stamp " << c.stamp << " now " << c.now);
-        PXMidiControlServer server(TestClock);
-        std::vector<Delivery> log;
-        Recorder client(server, log, 1);
+        PXMidiControlServer fresh(TestClock);
+        std::vector<Delivery> delivered;
+        Recorder client(fresh, delivered, 1);
         client.SetBinding(PXMidiStatusPressure, 0, 0);
         testMilliseconds = c.stamp;
-        server.OnMidiMessage(0xD0, 1, 0);
-        server.Dispatch(c.now);
-        EXPECT_EQ(log.size(), c.due ? 1u : 0u);
-        EXPECT_EQ(server.PendingCount(), c.due ? 0u : 1u);
+        fresh.OnMidiMessage(0xD0, 1, 0);
+        fresh.Dispatch(c.now);
+        EXPECT_EQ(delivered.size(), c.due ? 1u : 0u);
+        EXPECT_EQ(fresh.PendingCount(), c.due ? 0u : 1u);
     }
-    testMilliseconds = 0;
 }
 
-TEST(PXMidiControlServer, DeliveryFollowsBindingsEnabledFlagsAndRegistrationOrder)
+TEST_F(MidiServerTest, DeliveryFollowsBindingsEnabledFlagsAndRegistrationOrder)
 {
-    PXMidiControlServer server(TestClock);
-    std::vector<Delivery> log;
-    Recorder first(server, log, 1), second(server, log, 2), disabled(server, log, 3), elsewhere(server, log, 4);
-    second.SetBinding(PXMidiStatusControl7, 2, 70);
-    first.SetBinding(PXMidiStatusControl7, 2, 70);
-    disabled.SetBinding(PXMidiStatusControl7, 2, 70);
+    Recorder& second = Bound(2, PXMidiStatusControl7, 2, 70);
+    Bound(1, PXMidiStatusControl7, 2, 70);
+    Recorder& disabled = Bound(3, PXMidiStatusControl7, 2, 70);
     disabled.SetEnabled(false);
-    elsewhere.SetBinding(PXMidiStatusControl7, 3, 70);
+    Recorder& elsewhere = Bound(4, PXMidiStatusControl7, 3, 70);
 
     server.OnMidiMessage(0xB2, 70, 1);
     server.Dispatch(0);
@@ -282,12 +292,9 @@ TEST(PXMidiControlServer, BindingsThatNameNoRoutableKeyAreKeptButNeverReceive)
     }
 }
 
-TEST(PXMidiControlServer, DestroyedClientIsUnregistered)
+TEST_F(MidiServerTest, DestroyedClientIsUnregistered)
 {
-    PXMidiControlServer server(TestClock);
-    std::vector<Delivery> log;
-    Recorder kept(server, log, 1);
-    kept.SetBinding(PXMidiStatusPitchBend, 0, 0);
+    Bound(1, PXMidiStatusPitchBend, 0, 0);
     {
         Recorder gone(server, log, 2);
         gone.SetBinding(PXMidiStatusPitchBend, 0, 0);
@@ -297,12 +304,9 @@ TEST(PXMidiControlServer, DestroyedClientIsUnregistered)
     EXPECT_EQ(log, (std::vector<Delivery>{{1, 128}}));
 }
 
-TEST(PXMidiControlServer, ResetQueueDropsPendingEntriesOnly)
+TEST_F(MidiServerTest, ResetQueueDropsPendingEntriesOnly)
 {
-    PXMidiControlServer server(TestClock);
-    std::vector<Delivery> log;
-    Recorder client(server, log, 1);
-    client.SetBinding(PXMidiStatusPressure, 0, 0);
+    Bound(1, PXMidiStatusPressure, 0, 0);
     for (uint32_t i = 0; i < PXMidiControlServer::QueueCapacity + 5; ++i) server.OnMidiMessage(0xD0, 1, 0);
     server.ResetQueue();
     EXPECT_EQ(server.PendingCount(), 0u);
