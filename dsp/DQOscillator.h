@@ -12,10 +12,11 @@
 // another table of the same size at any time (the phase, counted in points, carries over), and
 // sets the frequency by writing `increment`.
 //
-// Invariant kept by Tick: 0 <= phase <= table size. A phase equal to the size is deliberately not
-// wrapped; the next Tick then reads the guard point (point 0 of a periodic table) and wraps.
-// Whatever the owner writes into the fields (a negative, huge, infinite or NaN phase or
-// increment), Tick reads inside the table and returns to the invariant.
+// Invariant kept by Tick for a non-negative increment: 0 <= phase <= table size. A phase equal to
+// the size is deliberately not wrapped; the next Tick then reads the guard point (point 0 of a
+// periodic table) and wraps. Whatever the owner writes into the fields (a negative, huge,
+// infinite or NaN phase or increment), Tick reads inside the table and never loops for long; a
+// negative increment, which belongs to DQFMOscillator, is wrapped only at the next lookup.
 class DQOscillator {
 public:
     double phase = 0.0;                      // read position, table points
