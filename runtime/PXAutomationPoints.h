@@ -1,0 +1,81 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+// Automation points: values placed on the song clock (time in clock ticks, 24 per beat). A point
+// list is ordered by time, never decreasing; points of equal time keep the order they came in.
+// The automation editors change the lists on the user-interface thread; the controllers read them
+// once per block on the audio thread.
+
+struct PXPresetTimepoint {
+    double time;     // clock ticks
+    int32_t preset;  // preset index, 0..19
+};
+
+struct PXBoolTimepoint {
+    double time;  // clock ticks
+    bool value;
+};
+
+// Kept and saved, never played.
+struct PXIntegerBreakpoint {
+    double time;  // clock ticks
+    int32_t value;
+};
+
+struct PXDoubleBreakpoint {
+    double time;  // clock ticks
+    double value;
+};
+
+struct PXRangeBreakpoint {
+    double time;  // clock ticks
+    float low;
+    float high;
+};
+
+// Inserts `point` after every point whose time is not later than its own and returns its index.
+// A point never replaces another. May allocate: user-interface thread.
+template <class Point>
+int InsertTimepoint(std::vector<Point>& list, const Point& point)
+{
+    if (list.empty() || !(list.back().time > point.time)) {
+        list.push_back(point);
+        return static_cast<int>(list.size() - 1);
+    }
+    const auto later = std::find_if(list.begin(), list.end(), [&](const Point& p) { return p.time > point.time; });
+    const auto index = later - list.begin();
+    list.insert(later, point);
+    return static_cast<int>(index);
+}
+
+// The values the lists give at song time `t` (audio thread). Values step at each point's time, but
+// at an inner point's own time the previous point still holds (only the first and the last point
+// take effect at their own time); between points the double and range values are interpolated
+// linearly. Before the first point the first value holds, from the last point on the last value.
+// An empty list gives false, 0.0, or 0 and 0.
+bool BoolValueAt(const std::vector<PXBoolTimepoint>& list, double t) noexcept;
+double DoubleValueAt(const std::vector<PXDoubleBreakpoint>& list, double t) noexcept;
+void RangeValueAt(const std::vector<PXRangeBreakpoint>& list, double t, float& low, float& high) noexcept;
+
+// Text form of a point list: "{ ", the points joined by ", ", then " } ", each point written as
+// {96, 3} (preset), {0, 1} (bool), {48, -2} (integer), {24, 440} (double) or {0, {0.25, 0.75}}
+// (range). Numbers use "." whatever the stream's locale.
+void WriteTimepoints(std::ostream& out, const std::vector<PXPresetTimepoint>& list);
+void WriteTimepoints(std::ostream& out, const std::vector<PXBoolTimepoint>& list);
+void WriteTimepoints(std::ostream& out, const std::vector<PXIntegerBreakpoint>& list);
+void WriteTimepoints(std::ostream& out, const std::vector<PXDoubleBreakpoint>& list);
+void WriteTimepoints(std::ostream& out, const std::vector<PXRangeBreakpoint>& list);
+
+// Reads a point list and appends its points to `list`, which is then put in time order by a stable
+// sort, so a list saved out of order plays as if its points had been inserted one by one. Reading
+// stops at the first point whose numbers cannot be read (the stream is left failed) or at the end
+// of input; the points before it are kept. Returns true when the whole list was read.
+bool ReadTimepoints(std::istream& in, std::vector<PXPresetTimepoint>& list);
+bool ReadTimepoints(std::istream& in, std::vector<PXBoolTimepoint>& list);
+bool ReadTimepoints(std::istream& in, std::vector<PXIntegerBreakpoint>& list);
+bool ReadTimepoints(std::istream& in, std::vector<PXDoubleBreakpoint>& list);
+bool ReadTimepoints(std::istream& in, std::vector<PXRangeBreakpoint>& list);
