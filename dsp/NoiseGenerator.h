@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "DQSignal.h"
+
+// Uniform random values from a 32-bit linear congruential generator: seed = seed * 1103515245 +
+// 12345 (mod 2^32), 15 bits of each state (bits 16..30, taken before the update) scaled into
+// [offset, offset + scale). Used for white noise, anti-denormal noise and the random parameter
+// ranges of the granular effects (one generator per parameter, offset = low end, scale = width).
+struct NoiseGenerator {
+    uint32_t seed = 0;    // generator state
+    double offset = 0.0;  // lowest value
+    double scale = 1.0;   // width of the range
+
+    NoiseGenerator() = default;
+    NoiseGenerator(uint32_t seed_, double offset_, double scale_) noexcept
+        : seed(seed_), offset(offset_), scale(scale_)
+    {
+    }
+
+    // The 15 random bits of the current state, then the state advances.
+    uint32_t NextBits() noexcept
+    {
+        const uint32_t r = (seed >> 16) & 0x7fffu;
+        seed = seed * 1103515245u + 12345u;
+        return r;
+    }
+
+    // One value of a random parameter: bits x 3.0517578e-05 x scale + offset.
+    double Draw() noexcept { return NextBits() * 3.0517578e-05 * scale + offset; }
+
+    // One block of noise into `out` (overwritten): bits x (1 / 32768) x scale + offset per sample.
+    void Process(DQSignal& out) noexcept
+    {
+        for (uint32_t i = 0; i < DQBlockSize; ++i)
+            out[i] = static_cast<float>(NextBits() * (1.0 / 32768.0) * scale + offset);
+    }
+
+    // The range [low, high) of a random parameter, as a range property holds it.
+    void SetRange(double low, double high) noexcept
+    {
+        offset = low;
+        scale = high - low;
+    }
+
+    // A range of intervals given in milliseconds, drawn in samples.
+    void SetRangeMilliseconds(double lowMs, double highMs) noexcept
+    {
+        offset = 0.001 * DQSampleRate * lowMs;
+        scale = 0.001 * DQSampleRate * highMs - offset;
+    }
+
+    // The usual seed: (calendar time in whole seconds AND 0x7fff) shifted left by 16. Every
+    // generator built in one go from it starts from the same state.
+    static uint32_t TimeSeed() noexcept;
+
+    // The calendar clock TimeSeed reads; tests may replace it.
+    static std::time_t (*SeedClock)();
+};
