@@ -5,7 +5,8 @@
 #include <optional>
 #include <vector>
 
-class DQProperty;
+#include "DQProperty.h"
+
 class DQPropertyTable;
 
 // A stored copy of the values of one processor's persistent properties, kept as clones so that

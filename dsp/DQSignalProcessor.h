@@ -5,6 +5,7 @@
 #include "DQDynSigPipe.h"
 
 class DQPropertyTable;
+class PXContraption;
 
 // Base of every contraption's processing object: a pipe with typed properties, reached through
 // its property table.
@@ -23,6 +24,14 @@ public:
     virtual std::istream& ReadProperties(std::istream& in);
     // Writes the table's text. UI thread.
     virtual std::ostream& WriteProperties(std::ostream& out);
+
+    // The contraption that holds this processor, or null (an opaque back reference: the signal
+    // library never looks inside it).
+    PXContraption* GetOwner() const noexcept { return owner; }
+    void SetOwner(PXContraption* contraption) noexcept { owner = contraption; }
+
+private:
+    PXContraption* owner = nullptr;
 };
 
 inline std::istream& operator>>(std::istream& in, DQSignalProcessor& processor)

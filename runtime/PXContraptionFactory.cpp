@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <istream>
 
+#include "DQSignalProcessor.h"
 #include "PXContraption.h"
 #include "PXContraptionErrors.h"
 #include "PXContraptionMaker.h"

@@ -1,18 +1,39 @@
 #include "TContraptionFormState.h"
 
 #include <istream>
+#include <mutex>
+#include <utility>
 #include <ostream>
 
+#include "DQDynSigContext.h"
+#include "DQSignalProcessor.h"
 #include "PXContraption.h"
 #include "PXContraptionWindow.h"
 #include "PXHostServices.h"
 
 TContraptionFormState::TContraptionFormState(PXContraption* contraption_) : contraption(contraption_) {}
 
-TContraptionFormState::~TContraptionFormState()
+namespace {
+template <class F>
+void UnderGraphLock(PXContraption* c, F f)
 {
-    // The window's destructor calls FormClosed, which clears `form`.
-    delete form;
+    DQDynSigContext* context = c->GetSignalProcessor() ? c->GetSignalProcessor()->Context() : nullptr;
+    if (context) {
+        std::lock_guard guard(context->GetLock());
+        f();
+    } else {
+        f();
+    }
+}
+}  // namespace
+
+TContraptionFormState::~TContraptionFormState() { CloseForm(); }
+
+void TContraptionFormState::CloseForm()
+{
+    PXContraptionWindow* closing = nullptr;
+    UnderGraphLock(contraption, [&] { std::swap(closing, form); });
+    delete closing;  // its destructor calls FormClosed, which finds no window left
 }
 
 void TContraptionFormState::ShowForm()
@@ -20,7 +41,7 @@ void TContraptionFormState::ShowForm()
     if (!form) {
         PXContraptionWindow* created = contraption->CreateForm();
         if (!created) return;
-        form = created;
+        UnderGraphLock(contraption, [&] { form = created; });
         form->Present(contraption->GetName(), *this);
     }
     form->BringToFront();
@@ -28,7 +49,7 @@ void TContraptionFormState::ShowForm()
 
 void TContraptionFormState::FormClosed()
 {
-    form = nullptr;
+    if (form) UnderGraphLock(contraption, [&] { form = nullptr; });
     PXHost::MarkDocumentModified();
 }
 

@@ -16,6 +16,9 @@ public:
 
     // Creates the window on first use (nothing for a type without one), then brings it to the front.
     void ShowForm();
+    // Closes and deletes the open window, if any. The window is detached under the graph lock
+    // first, so that the audio thread's PropertyChanged never reaches a window being destroyed.
+    void CloseForm();
     // The window was destroyed: forget it and mark the document modified.
     void FormClosed();
 
@@ -27,7 +30,7 @@ public:
     int x = 0;                                // patcher position, pixels
     int y = 0;
     PXContraption* const contraption;         // owner
-    PXContraptionWindow* form = nullptr;      // the open window, or null
+    PXContraptionWindow* form = nullptr;      // the open window, or null (changed under the graph lock)
     int top = -1;                             // window top in the pane's content; -1 = never placed
     int left = -1;                            // window left; -1 = never placed
 };

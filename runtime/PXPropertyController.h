@@ -1,0 +1,233 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "PXAutomationPoints.h"
+#include "PXMIDIMappingCurve.h"
+#include "PXMidiControlClient.h"
+
+class DQBoolProperty;
+class DQDoubleProperty;
+class DQIntProperty;
+class DQPropertyInfo;
+class DQRangeProperty;
+class PXContraption;
+class PXPropertyControllerTable;
+
+// What drives one property of a contraption from outside its window: MIDI bindings with limits,
+// a mapping curve and smoothing, and automation points on the song clock.
+//
+// Update and the MIDI handlers run on the audio thread (under the graph lock; the handlers also
+// under the MIDI control server's lock). Bindings, limits, curve and smoothing change on the UI
+// thread under the server's lock; mode and points under the graph lock.
+class PXPropertyController {
+public:
+    // Transport state passed to Update while the song clock runs.
+    static constexpr uint8_t kTransportRunning = 2;
+    // Modes: 0 no automation channel, 2 playing, 3 muted, 4 armed, 5 muted and armed.
+    static constexpr uint8_t kModePlaying = 2;
+
+    PXPropertyController(PXPropertyControllerTable* table, const DQPropertyInfo* info) noexcept;
+    PXPropertyController(const PXPropertyController&) = delete;
+    PXPropertyController& operator=(const PXPropertyController&) = delete;
+    virtual ~PXPropertyController() = default;
+
+    virtual PXMidiControlClient* GetPrimaryMidiClient() { return nullptr; }
+    virtual PXMidiControlClient* GetSecondaryMidiClient() { return nullptr; }
+    // Mode 0 and no points.
+    virtual void ClearAutomation() = 0;
+    // Once per block: `time` in ticks, `transport` kTransportRunning while the clock runs.
+    virtual void Update(double time, uint8_t transport) noexcept = 0;
+    // Inserts a point holding the property's present value. UI thread.
+    virtual void RecordPoint(double time) = 0;
+    // The controller's text (see the .cpp). Read expects a stream that holds the text.
+    void Read(std::istream& in);
+    void Write(std::ostream& out) const;
+
+    PXContraption& GetContraption() const noexcept;
+    PXPropertyControllerTable* GetTable() const noexcept { return table; }
+    const DQPropertyInfo* GetPropertyInfo() const noexcept { return info; }
+
+    uint8_t mode = 0;         // automation channel state, see above
+    bool flag = false;        // kept with the controller, used by nothing here
+    int32_t rowHeight = 30;   // automation row height, pixels
+    int32_t rowIndex = -1;    // automation row position, -1 = none yet
+
+protected:
+    // The parts of the text around the base fields.
+    virtual void WriteHeader(std::ostream& out) const;
+    virtual void ReadHeader(std::istream& in);
+    virtual void AfterBaseFieldsRead() {}
+    virtual void WriteTail(std::ostream& out) const = 0;  // bindings and points
+    virtual void ReadTail(std::istream& in) = 0;
+
+    static void WriteBinding(std::ostream& out, const PXMidiControlClient& client);
+    static void ReadBinding(std::istream& in, PXMidiControlClient& client);
+
+private:
+    PXPropertyControllerTable* table;  // owner
+    const DQPropertyInfo* info;        // null for the preset controller
+};
+
+// Drives the contraption's preset selection.
+class PXPresetPropertyController final : public PXPropertyController {
+public:
+    explicit PXPresetPropertyController(PXPropertyControllerTable* table);
+    PXMidiControlClient* GetPrimaryMidiClient() override { return &client; }
+    void ClearAutomation() override;
+    void Update(double time, uint8_t transport) noexcept override;
+    void RecordPoint(double time) override;
+    void OnMidiValue(uint16_t value);
+
+    std::vector<PXPresetTimepoint> points;
+
+protected:
+    void WriteTail(std::ostream& out) const override;
+    void ReadTail(std::istream& in) override;
+
+private:
+    void Choose(int preset) noexcept;
+
+    double lastTime = 0.0;  // song time of the previous update, ticks
+    PXMidiControlCallback<PXPresetPropertyController> client{this, &PXPresetPropertyController::OnMidiValue};
+};
+
+class PXBoolPropertyController final : public PXPropertyController {
+public:
+    PXBoolPropertyController(PXPropertyControllerTable* table, const DQPropertyInfo* info, int index,
+                             DQBoolProperty* property);
+    PXMidiControlClient* GetPrimaryMidiClient() override { return &client; }
+    void ClearAutomation() override;
+    void Update(double time, uint8_t transport) noexcept override;
+    void RecordPoint(double time) override;
+    void OnMidiValue(uint16_t value);
+
+    std::vector<PXBoolTimepoint> points;
+
+protected:
+    void WriteTail(std::ostream& out) const override;
+    void ReadTail(std::istream& in) override;
+
+private:
+    void Apply(bool on) noexcept;
+
+    int index;
+    DQBoolProperty* property;
+    PXMidiControlCallback<PXBoolPropertyController> client{this, &PXBoolPropertyController::OnMidiValue};
+};
+
+// Base of the controllers whose property takes a continuous range of values.
+class PXContinuousPropertyController : public PXPropertyController {
+public:
+    PXContinuousPropertyController(PXPropertyControllerTable* table, const DQPropertyInfo* info) noexcept;
+
+    // One-pole smoothing of the per-block value with its corner at 1/seconds Hz; 0 or less: none.
+    // UI thread, under the server's lock.
+    void SetSmoothing(float seconds) noexcept;
+    float GetSmoothing() const noexcept { return smoothing; }
+    double GetSmoothingA() const noexcept { return a; }
+    double GetSmoothingB() const noexcept { return b; }
+
+    double lowerLimit = -1.0;  // property value for curve output 0
+    double upperLimit = -1.0;  // property value for curve output 1 (may lie below lowerLimit)
+    PXMIDIMappingCurve curve;
+
+protected:
+    // The property value a 14-bit MIDI value maps to.
+    double Map(uint32_t value) const noexcept { return curve.Evaluate(static_cast<int32_t>(value)) * (upperLimit - lowerLimit) + lowerLimit; }
+    void WriteHeader(std::ostream& out) const override;
+    void ReadHeader(std::istream& in) override;
+    void AfterBaseFieldsRead() override;
+
+    float smoothing = 0.0f;  // seconds
+    double a = 1.0;          // weight of the target
+    double b = 0.0;          // weight of the previous value
+};
+
+class PXIntegerPropertyController final : public PXContinuousPropertyController {
+public:
+    PXIntegerPropertyController(PXPropertyControllerTable* table, const DQPropertyInfo* info, int index,
+                                DQIntProperty* property);
+    PXMidiControlClient* GetPrimaryMidiClient() override { return &client; }
+    void ClearAutomation() override;
+    void Update(double time, uint8_t transport) noexcept override;
+    void RecordPoint(double) override {}  // integer properties are never played from points
+    void OnMidiValue(uint16_t value);
+
+    // Rounds halves up and every other fraction down: 2.5 -> 3, 2.4 -> 2, -2.3 -> -3.
+    static int32_t Round(double x) noexcept;
+
+    std::vector<PXIntegerBreakpoint> points;
+    double target;   // value MIDI asked for
+    double current;  // smoothed value last written
+
+protected:
+    void WriteTail(std::ostream& out) const override;
+    void ReadTail(std::istream& in) override;
+
+private:
+    int index;
+    DQIntProperty* property;
+    PXMidiControlCallback<PXIntegerPropertyController> client{this, &PXIntegerPropertyController::OnMidiValue};
+};
+
+class PXDoublePropertyController final : public PXContinuousPropertyController {
+public:
+    PXDoublePropertyController(PXPropertyControllerTable* table, const DQPropertyInfo* info, int index,
+                               DQDoubleProperty* property);
+    PXMidiControlClient* GetPrimaryMidiClient() override { return &client; }
+    void ClearAutomation() override;
+    void Update(double time, uint8_t transport) noexcept override;
+    void RecordPoint(double time) override;
+    void OnMidiValue(uint16_t value);
+
+    std::vector<PXDoubleBreakpoint> points;
+    double target;
+    double current;
+
+protected:
+    void WriteTail(std::ostream& out) const override;
+    void ReadTail(std::istream& in) override;
+
+private:
+    int index;
+    DQDoubleProperty* property;
+    PXMidiControlCallback<PXDoublePropertyController> client{this, &PXDoublePropertyController::OnMidiValue};
+};
+
+// A range is driven by two bindings: its centre and its width, as fractions of the limits' span.
+class PXRangePropertyController final : public PXContinuousPropertyController {
+public:
+    PXRangePropertyController(PXPropertyControllerTable* table, const DQPropertyInfo* info, int index,
+                              DQRangeProperty* property);
+    PXMidiControlClient* GetPrimaryMidiClient() override { return &centreClient; }
+    PXMidiControlClient* GetSecondaryMidiClient() override { return &widthClient; }
+    void ClearAutomation() override;
+    void Update(double time, uint8_t transport) noexcept override;
+    void RecordPoint(double time) override;
+    void OnMidiCentre(uint16_t value);
+    void OnMidiWidth(uint16_t value);
+
+    std::vector<PXRangeBreakpoint> points;
+    float centre = 0.0f;  // fraction of the limits' span
+    float width = 0.0f;
+    float targetLow, targetHigh;
+    float currentLow, currentHigh;
+
+protected:
+    void WriteTail(std::ostream& out) const override;
+    void ReadTail(std::istream& in) override;
+    void AfterBaseFieldsRead() override;
+
+private:
+    void CentreAndWidthFromProperty() noexcept;
+    void TargetFromCentreAndWidth() noexcept;
+
+    int index;
+    DQRangeProperty* property;
+    PXMidiControlCallback<PXRangePropertyController> centreClient{this, &PXRangePropertyController::OnMidiCentre};
+    PXMidiControlCallback<PXRangePropertyController> widthClient{this, &PXRangePropertyController::OnMidiWidth};
+};
