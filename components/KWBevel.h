@@ -24,7 +24,7 @@ enum class KWEdge { Raised, Sunken, RaisedOuter, RaisedInner };
 // with the button face.
 inline void KWDrawEdge(QPainter& p, QRect r, KWEdge edge, const QPalette& pal, bool fillMiddle)
 {
-    const QColor light = pal.color(QPalette::Midlight);
+    const QColor light = pal.color(QPalette::Button);  // the classic 3-D light is the button face
     const QColor highlight = pal.color(QPalette::Light);
     const QColor shadow = pal.color(QPalette::Dark);
     const QColor darkShadow = pal.color(QPalette::Shadow);
