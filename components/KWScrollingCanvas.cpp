@@ -265,28 +265,21 @@ void KWScrollingCanvas::Scroll(bool horizontal, TScrollCode code, int thumbPosit
         WMVScroll(code, thumbPosition);
 }
 
-void KWScrollingCanvas::WMHScroll(TScrollCode code, int thumbPosition)
-{
-    const int before = extent.left;
-    if (code == scEndScroll) UpdateExtent();
-    const int client = ClientWidth();
-    const int target = KWClampScrollEdge(KWScrollTarget(code, extent.left, before, thumbPosition,
-                                                        HorzScrollBar.Increment, client, extent.Width(),
-                                                        HorzScrollBar.Tracking),
-                                         extent.Width(), client);
-    if (target != extent.left) ScrollContents(target - extent.left, 0);
-}
+void KWScrollingCanvas::WMHScroll(TScrollCode code, int thumbPosition) { ScrollAlong(true, code, thumbPosition); }
+void KWScrollingCanvas::WMVScroll(TScrollCode code, int thumbPosition) { ScrollAlong(false, code, thumbPosition); }
 
-void KWScrollingCanvas::WMVScroll(TScrollCode code, int thumbPosition)
+void KWScrollingCanvas::ScrollAlong(bool horizontal, TScrollCode code, int thumbPosition)
 {
-    const int before = extent.top;
+    auto edge = [&] { return horizontal ? extent.left : extent.top; };
+    const int before = edge();
     if (code == scEndScroll) UpdateExtent();
-    const int client = ClientHeight();
-    const int target = KWClampScrollEdge(KWScrollTarget(code, extent.top, before, thumbPosition,
-                                                        VertScrollBar.Increment, client, extent.Height(),
-                                                        VertScrollBar.Tracking),
-                                         extent.Height(), client);
-    if (target != extent.top) ScrollContents(0, target - extent.top);
+    const KWScrollingCanvasScrollBar& bar = horizontal ? HorzScrollBar : VertScrollBar;
+    const int client = horizontal ? ClientWidth() : ClientHeight();
+    const int size = horizontal ? extent.Width() : extent.Height();
+    const int target = KWClampScrollEdge(
+        KWScrollTarget(code, edge(), before, thumbPosition, bar.Increment, client, size, bar.Tracking), size, client);
+    const int shift = target - edge();
+    if (shift != 0) ScrollContents(horizontal ? shift : 0, horizontal ? 0 : shift);
 }
 
 void KWScrollingCanvas::UpdateScrollOrigin()

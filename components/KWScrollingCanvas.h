@@ -144,6 +144,7 @@ private:
     void BarMoved(Qt::Orientation orientation, int position);
     void BarReleased(Qt::Orientation orientation);
     void Scroll(bool horizontal, TScrollCode code, int thumbPosition);
+    void ScrollAlong(bool horizontal, TScrollCode code, int thumbPosition);
 
     TBorderStyle borderStyle = bsNone;
     QColor color = Qt::white;

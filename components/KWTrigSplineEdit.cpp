@@ -1,5 +1,7 @@
 #include "KWTrigSplineEdit.h"
 
+#include "DQTrigSplinePath.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
@@ -102,16 +104,8 @@ bool KWParseSplineCommaText(const QString& text, std::vector<TFloatPoint>& out)
 KWTrigSplineEdit::KWTrigSplineEdit(QWidget* owner) : QWidget(owner)
 {
     points = {{0.0f, 0.5f}, {-0.5f, -0.2f}, {0.5f, -0.2f}};
-    for (int k = 0; k < TableSize; ++k) {
-        const float u = static_cast<float>(k * 0.00390625);
-        const double t = 1.5707963 * u;
-        const double c = static_cast<float>(std::cos(t));
-        const double s = static_cast<float>(std::sin(t));
-        blend[0][k] = static_cast<float>(0.5 * c * (c - 1.0));
-        blend[1][k] = static_cast<float>(0.5 * s * (s + 1.0));
-        blend[2][k] = static_cast<float>(0.5 * c * (c + 1.0));
-        blend[3][k] = static_cast<float>(0.5 * s * (s - 1.0));
-    }
+    for (int k = 0; k < TableSize; ++k)
+        DQTrigSplinePath::Basis(static_cast<float>(k * 0.00390625), blend[0][k], blend[1][k], blend[2][k], blend[3][k]);
     mapping = KWSplineEditMapping::For(width(), height());
     UpdatePointBox();
 }

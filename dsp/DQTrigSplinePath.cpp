@@ -63,16 +63,19 @@ DQTrigSplinePath::DQTrigSplinePath(uint32_t capacity_)
     : capacity(capacity_), usedSamples(capacity_), pointCount(1),
       xTable(new float[capacity_ + 1]()), yTable(new float[capacity_ + 1]())
 {
-    for (uint32_t k = 0; k < BasisSize; ++k) {
-        const float u = static_cast<float>(k * 0.0009765625);
-        const double t = QuarterTurn * u;
-        const double c = static_cast<float>(std::cos(t));
-        const double s = static_cast<float>(std::sin(t));
-        basis[0][k] = static_cast<float>(0.5 * c * (c - 1.0));
-        basis[1][k] = static_cast<float>(0.5 * s * (s + 1.0));
-        basis[2][k] = static_cast<float>(0.5 * c * (c + 1.0));
-        basis[3][k] = static_cast<float>(0.5 * s * (s - 1.0));
-    }
+    for (uint32_t k = 0; k < BasisSize; ++k)
+        Basis(static_cast<float>(k * 0.0009765625), basis[0][k], basis[1][k], basis[2][k], basis[3][k]);
+}
+
+void DQTrigSplinePath::Basis(float u, float& a, float& b, float& c, float& d) noexcept
+{
+    const double t = QuarterTurn * u;
+    const double cs = static_cast<float>(std::cos(t));
+    const double sn = static_cast<float>(std::sin(t));
+    a = static_cast<float>(0.5 * cs * (cs - 1.0));
+    b = static_cast<float>(0.5 * sn * (sn + 1.0));
+    c = static_cast<float>(0.5 * cs * (cs + 1.0));
+    d = static_cast<float>(0.5 * sn * (sn - 1.0));
 }
 
 DQTrigSplinePath::~DQTrigSplinePath()

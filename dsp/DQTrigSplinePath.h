@@ -28,6 +28,8 @@ public:
     uint32_t GetUsedSamples() const noexcept { return usedSamples; }
     const float* GetXTable() const noexcept { return xTable; }
     const float* GetYTable() const noexcept { return yTable; }
+    // The four blending weights at u (0 .. 1, a fraction of a quarter turn); they add up to 1.
+    static void Basis(float u, float& a, float& b, float& c, float& d) noexcept;
     // Basis table 0..3 (A, B, C, D), BasisSize entries each.
     const float* GetBasis(int which) const noexcept { return basis[which & 3].data(); }
 
