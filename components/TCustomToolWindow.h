@@ -12,7 +12,7 @@
 #include <vector>
 
 class QMenu;
-class TDock;
+#include "TDock.h"
 class TToolWindowDrag;
 
 // The base of every bar that can sit in a dock or float above its form as a small captioned
