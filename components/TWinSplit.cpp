@@ -123,14 +123,22 @@ void TWinSplit::MoveSplit(int X, int Y)
 {
     if (!FSplitting) return;
     if (OnMoveSplit) OnMoveSplit(this);
-    const QPoint previous = FSplitDisplacement;
     if (FResizesWidth)
         FSplitDisplacement.setX(X);
     else
         FSplitDisplacement.setY(Y);
     bool clipped = false;
-    NewTargetSize(clipped);
-    if (clipped) FSplitDisplacement = previous;
+    const int size = NewTargetSize(clipped);
+    if (clipped && FTargetControl) {
+        // The line stops exactly at the limit, however far the pointer jumped past it.
+        switch (GetControlAlign(FTargetControl)) {
+        case alLeft: FSplitDisplacement.setX(size - FTargetControl->width()); break;
+        case alRight: FSplitDisplacement.setX(FTargetControl->width() - size); break;
+        case alTop: FSplitDisplacement.setY(size - FTargetControl->height()); break;
+        case alBottom: FSplitDisplacement.setY(FTargetControl->height() - size); break;
+        default: break;
+        }
+    }
     ShowLine();
 }
 
