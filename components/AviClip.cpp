@@ -69,7 +69,7 @@ void WalkChunks(ParseState& s, Range r, int depth, bool inMovi)
                 const auto* c = reinterpret_cast<const unsigned char*>(s.d.constData() + p);
                 s.palette.push_back(qRgb(c[2], c[1], c[0]));
             }
-        } else if (inMovi && Fits(s.d, at, 4) && (IsFourCC(s.d, at + 2, "db") || IsFourCC(s.d, at + 2, "dc"))) {
+        } else if (inMovi && (std::memcmp(s.d.constData() + at + 2, "db", 2) == 0 || std::memcmp(s.d.constData() + at + 2, "dc", 2) == 0)) {
             s.frames.push_back(chunk);
         }
         at = body + static_cast<qsizetype>(size) + (size & 1);
