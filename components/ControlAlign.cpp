@@ -23,8 +23,6 @@ protected:
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::Show:
-        case QEvent::ChildAdded:
-        case QEvent::ChildRemoved:
         case QEvent::LayoutRequest:
             if (watched->isWidgetType()) AlignControls(static_cast<QWidget*>(watched));
             break;

@@ -14,7 +14,7 @@ TAlign GetControlAlign(const QWidget* control);
 // children keep their current order along the edge (ties in child order).
 void AlignControls(QWidget* parent);
 
-// Makes the parent realign its children whenever it is resized or a child comes or goes.
+// Makes the parent realign its children whenever it is resized, shown or asked to lay out.
 void EnableAlignControls(QWidget* parent);
 
 // Realigns the parent of `control` when that parent has aligning enabled; called by controls

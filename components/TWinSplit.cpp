@@ -42,8 +42,11 @@ void TWinSplit::SetTargetControl(QWidget* value)
     if (FTargetGone) disconnect(FTargetGone);
     FTargetControl = value;
     FTargetGone = connect(value, &QObject::destroyed, this, [this] {
+        // The target is past its widget part: forget it before ending the split.
+        FTargetControl = nullptr;
         if (FSplitting) EndSplit();
-        ClearTarget();
+        disconnect(FTargetGone);
+        unsetCursor();
     });
     FResizesWidth = align == alLeft || align == alRight;
     SetControlAlign(this, align);
