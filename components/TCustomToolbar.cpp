@@ -47,7 +47,9 @@ std::vector<TToolbarItem> TCustomToolbar::VisibleItems(std::vector<QWidget*>& co
     std::vector<TToolbarItem> items;
     controls.clear();
     for (QWidget* w : FOrderList) {
-        if (w->isHidden()) continue;
+        // Controls are visible unless hidden on purpose (one made after the toolbar was shown is
+        // still hidden by Qt until laid out).
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
         TToolbarItem it;
         if (auto* sep = qobject_cast<TToolbarSep*>(w)) {
             it.Separator = true;
@@ -99,6 +101,7 @@ void TCustomToolbar::LayoutControls(bool CanMoveControls, TDockAxis, QSize& NewC
             QRect b = items[i].Bounds;
             if (items[i].ZeroWidth) b.setWidth(0);
             SetChildBounds(controls[i], b);
+            if (controls[i]->isHidden() && !controls[i]->testAttribute(Qt::WA_WState_ExplicitShowHide)) controls[i]->show();
         }
         update();
     }
@@ -158,6 +161,8 @@ bool TCustomToolbar::event(QEvent* event)
             if (event->type() == QEvent::ChildAdded) {
                 FOrderList.append(w);
                 w->installEventFilter(this);
+                // The control is still being made: lay it out once it is complete.
+                QMetaObject::invokeMethod(this, [this] { RelayoutBar(); }, Qt::QueuedConnection);
             } else {
                 w->removeEventFilter(this);
                 RelayoutBar();
