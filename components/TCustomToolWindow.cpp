@@ -697,9 +697,8 @@ void TCustomToolWindow::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     if (!Floating() && !(FDockedTo && FDockedTo->AllowDrag())) return;
-    // Wait for the release that follows, then change places.
-    FPendingDoubleClick = true;
     event->accept();
+    DoubleClickDocking();
 }
 
 void TCustomToolWindow::DoubleClickDocking()
@@ -761,12 +760,6 @@ void TCustomToolWindow::mouseReleaseEvent(QMouseEvent* event)
             }
         }
         event->accept();
-        return;
-    }
-    if (FPendingDoubleClick && event->button() == Qt::LeftButton) {
-        FPendingDoubleClick = false;
-        event->accept();
-        DoubleClickDocking();
         return;
     }
     QWidget::mouseReleaseEvent(event);

@@ -197,7 +197,6 @@ private:
     QPointer<TFloatingWindowParent> FFloatParent;
     bool FCloseButtonDown = false;
     bool FCloseButtonTracking = false;
-    bool FPendingDoubleClick = false;
     bool FInRelayout = false;
     bool FDestroying = false;
     std::unique_ptr<TToolWindowDrag> FDrag;
