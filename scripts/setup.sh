@@ -9,6 +9,7 @@ case "$build" in /*) ;; *) build="$here/$build" ;; esac
 
 packages=(
   g++ make cmake pkg-config
+  xvfb
   qt6-base-dev libgl-dev libxkbcommon-dev
   libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
