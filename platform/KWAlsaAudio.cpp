@@ -20,11 +20,14 @@ using Clock = std::chrono::steady_clock;
 
 void QuietHandler(const char*, int, const char*, int, const char*, ...) {}
 
-// Hints that are not devices of their own: pure converters around another PCM, surround aliases.
+// Hints that are not devices of their own: pure converters around another PCM, surround aliases,
+// and the sound servers' generic plug-ins, which "default" reaches where the system routes it
+// there (probing them would start their client libraries, which talk on standard error).
 bool IsWrapperHint(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 10> wrappers = {
-        "null", "lavrate", "samplerate", "speexrate", "speex", "upmix", "vdownmix", "a52", "usb_stream", "oss"};
+    static constexpr std::array<std::string_view, 12> wrappers = {"null", "lavrate", "samplerate", "speexrate",
+                                                                  "speex", "upmix",   "vdownmix",   "a52",
+                                                                  "usb_stream", "oss", "jack", "pulse"};
     const std::string_view base = name.substr(0, name.find(':'));
     if (std::find(wrappers.begin(), wrappers.end(), base) != wrappers.end()) return true;
     return base.starts_with("surround");

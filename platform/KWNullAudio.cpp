@@ -51,7 +51,8 @@ private:
         // The device's clock: a device that ran out of buffers plays (or records) silence for the
         // gap and resumes now; small lateness of this thread's wake-ups is absorbed.
         const Clock::time_point now = Clock::now();
-        if (now - next > std::chrono::milliseconds(10)) next = now;
+        if (!clockRunning || now - next > std::chrono::milliseconds(10)) next = now;
+        clockRunning = true;
         const auto length = std::chrono::nanoseconds(static_cast<int64_t>(buffer.frames) * 1000000000 / KWAudioSampleRate);
         const Clock::time_point end = next + length;
         if (!SleepUntil(end, abort)) return;
@@ -74,7 +75,7 @@ private:
         next = end;
     }
 
-    void DeviceReset() noexcept override { next = Clock::time_point::min(); }
+    void DeviceReset() noexcept override { clockRunning = false; }
 
     // False when `abort` was raised first.
     static bool SleepUntil(Clock::time_point end, const std::atomic<bool>& abort) noexcept
@@ -87,7 +88,8 @@ private:
         }
     }
 
-    Clock::time_point next = Clock::time_point::min();  // when the next buffer starts; worker thread
+    bool clockRunning = false;  // `next` is set; worker thread, or Reset with the worker idle
+    Clock::time_point next;     // when the next buffer starts
 };
 
 }  // namespace
