@@ -449,7 +449,21 @@ bool TToolbarButton::eventFilter(QObject* watched, QEvent* event)
 bool TToolbarButton::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange) WatchWindow();
+    // The window losing activation, or the button being hidden, while it is held ends the press.
+    if ((event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide) && FMouseIsDown) CancelMode();
     return QWidget::event(event);
+}
+
+void TToolbarButton::CancelMode()
+{
+    delete FRepeatTimer;
+    FRepeatTimer = nullptr;
+    FMouseIsDown = false;
+    FMenuIsDown = false;
+    FPressedInside = true;
+    if (FState == dsDown) FState = (FDown && FGroupIndex != 0) ? dsExclusive : dsUp;
+    update();
+    if (!isVisible() || !rect().contains(mapFromGlobal(QCursor::pos()))) MouseLeft();
 }
 
 void TToolbarButton::SetDown(bool value)

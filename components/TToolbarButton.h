@@ -154,6 +154,8 @@ private:
     QSize GlyphSize() const;
     // Dialog keys and caption accelerators reach the button through its window.
     void WatchWindow();
+    // Ends a press that the window system took away (the window lost activation).
+    void CancelMode();
     void UpdateAcceleratorShortcut();
     bool CanActOnKey() const;
     bool DialogKey(QKeyEvent* event);
