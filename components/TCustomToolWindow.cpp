@@ -826,3 +826,5 @@ void TCustomToolWindow::changeEvent(QEvent* event)
 
 QRect TCustomToolWindow::DragOutline() const { return FDrag ? FDrag->Outline() : QRect(); }
 TDock* TCustomToolWindow::DragTarget() const { return FDrag ? FDrag->Target() : nullptr; }
+bool TCustomToolWindow::Sizing() const { return FDrag && FDrag->Sizing(); }
+QRect TCustomToolWindow::PointerConfinement() const { return FDrag ? FDrag->PointerConfinement() : QRect(); }

@@ -103,6 +103,9 @@ public:
     // The outline drawn while dragging or sizing (screen), and the dock it would dock in.
     QRect DragOutline() const;
     TDock* DragTarget() const;
+    bool Sizing() const;
+    // Where the pointer is kept while the frame is sized (screen); empty when it is free.
+    QRect PointerConfinement() const;
 
     // Frame geometry.
     QMargins DockedFrameFor(const TDock* dock) const;

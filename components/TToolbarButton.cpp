@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -173,6 +175,7 @@ TToolbarButton::TToolbarButton(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     AddThreadHook(ToolbarButtonHookProc, HookCodeBit(hcActivateApp) | HookCodeBit(hcMouseMove), false);
+    WatchWindow();
 }
 
 TToolbarButton::~TToolbarButton()
@@ -212,7 +215,32 @@ void TToolbarButton::SetCaption(const QString& value)
 {
     if (FCaption == value) return;
     FCaption = value;
+    UpdateAcceleratorShortcut();
     update();
+}
+
+void TToolbarButton::UpdateAcceleratorShortcut()
+{
+    // Alt + the caption's accelerator letter anywhere in the button's window, ahead of the
+    // control with the focus (as the window's shortcut). A plain letter is only acted on when
+    // it reaches the window unhandled (eventFilter).
+    const QChar accel = CaptionAccelerator(FCaption);
+    if (accel.isNull()) {
+        delete FAcceleratorShortcut;
+        FAcceleratorShortcut = nullptr;
+        return;
+    }
+    const QKeySequence sequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(accel.unicode())));
+    if (!FAcceleratorShortcut) {
+        FAcceleratorShortcut = new QShortcut(this);
+        FAcceleratorShortcut->setContext(Qt::WindowShortcut);
+        auto act = [this] {
+            if (CanActOnKey() && FDisplayMode != dmGlyphOnly) Click();
+        };
+        connect(FAcceleratorShortcut, &QShortcut::activated, this, act);
+        connect(FAcceleratorShortcut, &QShortcut::activatedAmbiguously, this, act);
+    }
+    FAcceleratorShortcut->setKey(sequence);
 }
 
 void TToolbarButton::SetMargin(int value)
@@ -224,7 +252,7 @@ void TToolbarButton::SetMargin(int value)
 
 void TToolbarButton::SetNumGlyphs(int value)
 {
-    value = std::clamp(value, 1, 5);
+    value = FImageList ? 1 : std::clamp(value, 1, 5);
     if (FNumGlyphs == value) return;
     FNumGlyphs = value;
     DropImageCache();
@@ -297,22 +325,145 @@ void TToolbarButton::SetDropdownAlways(bool value)
     update();
 }
 
-void TToolbarButton::DropImageCache()
+void TToolbarButton::SetImages(TImageList* value)
 {
-    for (auto& i : FImages) i.reset();
+    if (FImageList == value) return;
+    disconnect(FImageListLink);
+    FImageList = value;
+    if (value) {
+        // The change link: a changed list redraws the button; a freed one is dropped (QPointer).
+        FImageListLink = connect(value, &TImageList::Changed, this, [this] {
+            DropImageCache();
+            update();
+        });
+        FNumGlyphs = 1;
+    }
+    DropImageCache();
+    update();
+}
+
+void TToolbarButton::SetImageIndex(int value)
+{
+    if (FImageIndex == value) return;
+    FImageIndex = value;
+    DropImageCache();
+    update();
+}
+
+void TToolbarButton::DropImageCache() { FButtonGlyph.Invalidate(); }
+
+bool TToolbarButton::UsesImageList() const
+{
+    return FImageList && FImageIndex >= 0 && FImageIndex < FImageList->Count();
+}
+
+TButtonGlyph::TSource TToolbarButton::GlyphSource() const
+{
+    TButtonGlyph::TSource s;
+    if (UsesImageList()) {
+        // The list image as a one-image strip with its own mask (white = transparent).
+        const QImage image = FImageList->Image(FImageIndex);
+        s.Glyph = image.convertToFormat(QImage::Format_RGB32);
+        s.GlyphMask = QImage(image.size(), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                s.GlyphMask.setPixel(x, y, qAlpha(image.pixel(x, y)) == 0 ? 0xFFFFFFFFu : 0xFF000000u);
+        s.NumGlyphs = 1;
+    } else {
+        s.Glyph = FGlyph;
+        s.GlyphMask = FGlyphMask;
+        s.NumGlyphs = FNumGlyphs;
+    }
+    s.OldDisabledStyle = FOldDisabledStyle;
+    return s;
 }
 
 QSize TToolbarButton::GlyphSize() const
 {
-    if (FGlyph.isNull() || FDisplayMode == dmTextOnly) return QSize(0, 0);
+    if (FDisplayMode == dmTextOnly) return QSize(0, 0);
+    if (UsesImageList()) return QSize(FImageList->Width(), FImageList->Height());
+    if (FGlyph.isNull()) return QSize(0, 0);
     return QSize(FGlyph.width() / FNumGlyphs, FGlyph.height());
 }
 
-const QImage& TToolbarButton::StateImage(TButtonDrawState state)
+QChar TToolbarButton::CaptionAccelerator(const QString& caption)
 {
-    auto& slot = FImages[static_cast<size_t>(state)];
-    if (!slot) slot = ButtonGlyphImage(FGlyph, FGlyphMask, FNumGlyphs, state, FOldDisabledStyle, palette());
-    return *slot;
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&')) continue;
+        if (caption[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toUpper();
+    }
+    return QChar();
+}
+
+void TToolbarButton::WatchWindow()
+{
+    QWidget* w = window();
+    if (w == FWatchedWindow) return;
+    if (FWatchedWindow) FWatchedWindow->removeEventFilter(this);
+    FWatchedWindow = w;
+    // A button that is its own window has nothing to watch: its own key events arrive directly.
+    if (w && w != this) w->installEventFilter(this);
+}
+
+bool TToolbarButton::CanActOnKey() const
+{
+    return parentWidget() && parentWidget()->isVisible() && isEnabled() && isVisible();
+}
+
+bool TToolbarButton::DialogKey(QKeyEvent* event)
+{
+    if (!CanActOnKey()) return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (mods == Qt::NoModifier && ((Default && (key == Qt::Key_Return || key == Qt::Key_Enter)) ||
+                                   (Cancel && key == Qt::Key_Escape))) {
+        Click();
+        return true;
+    }
+    if (FDisplayMode == dmGlyphOnly || (mods != Qt::NoModifier && mods != Qt::AltModifier)) return false;
+    const QChar accel = CaptionAccelerator(FCaption);
+    if (accel.isNull()) return false;
+    const bool match = (key == accel.unicode() && key >= 0x20 && key < 0x7F) ||
+                       (!event->text().isEmpty() && event->text().toUpper() == QString(accel));
+    if (!match) return false;
+    Click();
+    return true;
+}
+
+bool TToolbarButton::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys reach the window when the control with the focus (if any) did not take them.
+    if (watched == FWatchedWindow && event->type() == QEvent::KeyPress) {
+        if (DialogKey(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TToolbarButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange) WatchWindow();
+    // The window losing activation, or the button being hidden, while it is held ends the press.
+    if ((event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide) && FMouseIsDown) CancelMode();
+    return QWidget::event(event);
+}
+
+void TToolbarButton::CancelMode()
+{
+    delete FRepeatTimer;
+    FRepeatTimer = nullptr;
+    FMouseIsDown = false;
+    FMenuIsDown = false;
+    FPressedInside = true;
+    if (FState == dsDown) FState = (FDown && FGroupIndex != 0) ? dsExclusive : dsUp;
+    update();
+    if (!isVisible() || !rect().contains(mapFromGlobal(QCursor::pos()))) MouseLeft();
 }
 
 void TToolbarButton::SetDown(bool value)
@@ -413,7 +564,20 @@ void TToolbarButton::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+void TToolbarButton::RaiseMouse(const KWControlMouse& handler, QMouseEvent* event)
+{
+    if (!handler) return;
+    const QPoint p = event->position().toPoint();
+    handler(this, event->button(), event->modifiers(), p.x(), p.y());
+}
+
 void TToolbarButton::mousePressEvent(QMouseEvent* event)
+{
+    RaiseMouse(OnMouseDown, event);
+    PressButton(event);
+}
+
+void TToolbarButton::PressButton(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !isEnabled()) {
         QWidget::mousePressEvent(event);
@@ -459,6 +623,7 @@ void TToolbarButton::StopRepeat()
 
 void TToolbarButton::mouseMoveEvent(QMouseEvent* event)
 {
+    RaiseMouse(OnMouseMove, event);
     const bool inside = rect().contains(event->position().toPoint());
     if (!FMouseIsDown) {
         if (inside) MouseEntered();
@@ -481,6 +646,7 @@ void TToolbarButton::mouseMoveEvent(QMouseEvent* event)
 
 void TToolbarButton::mouseReleaseEvent(QMouseEvent* event)
 {
+    RaiseMouse(OnMouseUp, event);
     if (event->button() == Qt::RightButton) {
         FMouseIsDown = false;
         QWidget::mouseReleaseEvent(event);
@@ -510,7 +676,8 @@ void TToolbarButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // A second press in quick succession counts as a press; a down button also gets its
     // double-click.
-    mousePressEvent(event);
+    RaiseMouse(OnMouseDown, event);
+    PressButton(event);
     if (FDown && OnDblClick) OnDblClick(this);
 }
 
@@ -600,11 +767,12 @@ void TToolbarButton::paintEvent(QPaintEvent*)
     const QSize arrow = plainDropdown ? QSize(9, 3) : QSize(0, 0);
     QSize ts(0, 0);
     const bool leftRight = FLayout == blGlyphLeft || FLayout == blGlyphRight || gs.isEmpty();
-    int textFlags = Qt::TextSingleLine;
+    // "&" marks the accelerator: the letter after it is underlined, "&&" shows one "&".
+    int textFlags = Qt::TextSingleLine | Qt::TextShowMnemonic;
     if (!FCaption.isEmpty() && FDisplayMode != dmGlyphOnly) {
         int w = content.width() - (leftRight ? arrow.width() : 0);
         if (FWordWrap) {
-            textFlags = Qt::TextWordWrap;
+            textFlags = Qt::TextWordWrap | Qt::TextShowMnemonic;
             if (leftRight && !gs.isEmpty()) w -= gs.width() + (FSpacing == -1 ? 4 : FSpacing);
             w -= 2 * (FMargin != -1 ? FMargin : FSpacing != -1 ? FSpacing : 4);
         }
@@ -612,10 +780,7 @@ void TToolbarButton::paintEvent(QPaintEvent*)
     }
     const TButtonContentLayout lay = LayoutButtonContent(content.size(), gs, ts, arrow, FLayout, FMargin, FSpacing);
     const QPoint origin = content.topLeft() + offset;
-    if (!gs.isEmpty()) {
-        const QImage& img = StateImage(isEnabled() ? FState : dsDisabled);
-        p.drawImage(origin + lay.GlyphPos, img);
-    }
+    if (!gs.isEmpty()) FButtonGlyph.Draw(p, origin + lay.GlyphPos, isEnabled() ? FState : dsDisabled, GlyphSource(), pal);
     const QColor textColor = pal.color(QPalette::ButtonText);
     if (ts.width() > 0) {
         const QRect tr(origin + lay.TextPos, ts);

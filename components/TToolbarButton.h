@@ -1,5 +1,8 @@
 #pragma once
 
+#include "KWControlEvents.h"
+#include "TButtonGlyph.h"
+#include "TImageList.h"
 #include "ToolbarHooks.h"
 
 #include <QImage>
@@ -12,12 +15,13 @@
 #include <optional>
 
 #include <QMenu>
+class QShortcut;
 class QTimer;
 
 enum TButtonDisplayMode { dmBoth, dmGlyphOnly, dmTextOnly };
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 // The images of a glyph strip, in this order.
-enum TButtonDrawState { dsUp = 0, dsDisabled = 1, dsDown = 2, dsExclusive = 3, dsHot = 4 };
+enum TButtonDrawState : int { dsUp = 0, dsDisabled = 1, dsDown = 2, dsExclusive = 3, dsHot = 4 };
 
 // Positions of glyph, caption and dropdown arrow inside a button's content rectangle of
 // ContentSize (every division rounds towards 0). Sizes of absent parts are (0, 0).
@@ -52,8 +56,10 @@ public:
     void SetAllowAllUp(bool value);
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& value);
-    bool Cancel = false;   // kept with the form; Esc handling belongs to the form
-    bool Default = false;  // kept with the form; Enter handling belongs to the form
+    // Esc (Cancel) or Enter (Default) without Shift, Ctrl or Alt in the button's window clicks it,
+    // when no control with the focus took the key.
+    bool Cancel = false;
+    bool Default = false;
     QColor Color() const;
     void SetColor(const QColor& value);
     TButtonDisplayMode DisplayMode() const { return FDisplayMode; }
@@ -74,6 +80,11 @@ public:
     void SetGlyph(const QImage& value);
     const QImage& GlyphMask() const { return FGlyphMask; }
     void SetGlyphMask(const QImage& value);
+    // The glyph taken from an image list instead of Glyph, when ImageIndex names one of its images.
+    TImageList* Images() const { return FImageList; }
+    void SetImages(TImageList* value);
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int value);
     int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int value);
     TButtonLayout Layout() const { return FLayout; }
@@ -100,12 +111,18 @@ public:
 
     TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseExit;
     TButtonDropdownEvent OnDropdown;
+    KWControlMouse OnMouseDown, OnMouseMove, OnMouseUp;
 
     TButtonDrawState State() const { return FState; }
     bool MouseInControl() const { return FMouseInControl; }
     static TToolbarButton* HotButton();
     // Runs a click as the user's would.
     void Click();
+    // The letter after the first single "&" of a caption ("&&" is a literal "&"), upper case; a
+    // null character when there is none.
+    static QChar CaptionAccelerator(const QString& caption);
+    // Where the cached glyph pictures are (tests).
+    const TButtonGlyph& ButtonGlyph() const { return FButtonGlyph; }
 
     QSize sizeHint() const override { return QSize(23, 22); }
 
@@ -118,6 +135,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend void ToolbarButtonHookProc(THookCode, QWidget*, intptr_t, intptr_t);
@@ -127,9 +146,19 @@ private:
     bool UsesDropdown() const { return FDropdownAlways || FDropdownMenu; }
     void RepeatTimerExpired();
     void StopRepeat();
-    const QImage& StateImage(TButtonDrawState state);
+    void PressButton(QMouseEvent* event);
+    void RaiseMouse(const KWControlMouse& handler, QMouseEvent* event);
     void DropImageCache();
+    bool UsesImageList() const;
+    TButtonGlyph::TSource GlyphSource() const;
     QSize GlyphSize() const;
+    // Dialog keys and caption accelerators reach the button through its window.
+    void WatchWindow();
+    // Ends a press that the window system took away (the window lost activation).
+    void CancelMode();
+    void UpdateAcceleratorShortcut();
+    bool CanActOnKey() const;
+    bool DialogKey(QKeyEvent* event);
 
     Qt::Alignment FAlignment = Qt::AlignHCenter;
     bool FAllowAllUp = false;
@@ -161,5 +190,10 @@ private:
     bool FPressedInside = true;  // the pointer is over the pressed button
     QTimer* FRepeatTimer = nullptr;
     TButtonDrawState FState = dsUp;
-    std::array<std::optional<QImage>, 5> FImages;
+    TButtonGlyph FButtonGlyph;
+    QPointer<TImageList> FImageList;
+    QMetaObject::Connection FImageListLink;
+    int FImageIndex = -1;
+    QPointer<QWidget> FWatchedWindow;
+    QShortcut* FAcceleratorShortcut = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "DockArrangement.h"
 #include "TDock.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -50,6 +51,18 @@ bool CanDockAt(QRect R, TDockPosition position, QPoint P, const QRect& O, QPoint
     if (!(top - (20 - b) <= P.y() && P.y() <= bottom - 1 + b)) return false;
     const QRect hit(QPoint(left, top), QPoint(right - 1, bottom - 1));
     return O.intersects(hit);
+}
+
+QPoint ConfinePoint(QPoint p, const QRect& area)
+{
+    if (area.isEmpty()) return p;
+    return QPoint(std::clamp(p.x(), area.left(), area.right()), std::clamp(p.y(), area.top(), area.bottom()));
+}
+
+bool WindowSystemHasPointer()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 QRect ConfineFloatingOutline(QRect outline, const QRect& workArea, int frame, int caption)
@@ -250,10 +263,22 @@ void TToolWindowDrag::StartSizing(int hit, QPoint pointer)
     FOutline = new TDragOutline;
     FBar->grabMouse();
     FBar->grabKeyboard();
+    // With one monitor the pointer stays inside the desktop's work area while the frame is sized.
+    if (FBar->ToolWindowParams().ConfinePointer && QGuiApplication::screens().size() == 1)
+        FConfine = MonitorWorkArea(pointer);
     FStartRect = FBar->BoundsRect();
     FLastRect = FStartRect;
     FOutline->ShowOutline(FLastRect, FBar->FloatingFrameThickness());
-    FStartPointer = FLastPointer = pointer;
+    FStartPointer = FLastPointer = ConfinedPointer(pointer);
+}
+
+QPoint TToolWindowDrag::ConfinedPointer(QPoint pointer) const
+{
+    if (FConfine.isEmpty()) return pointer;
+    const QPoint clamped = ConfinePoint(pointer, FConfine);
+    // On a real window system the pointer itself is put back inside.
+    if (clamped != pointer && WindowSystemHasPointer()) QCursor::setPos(clamped);
+    return clamped;
 }
 
 void TToolWindowDrag::MouseMoved(QPoint pointer)
@@ -264,6 +289,7 @@ void TToolWindowDrag::MouseMoved(QPoint pointer)
         DragMoved();
         return;
     }
+    pointer = ConfinedPointer(pointer);
     if (pointer == FLastPointer) return;
     FLastPointer = pointer;
     QRect r = SizedRect(FStartRect, FHit, pointer - FStartPointer, FMinimum);
@@ -315,6 +341,7 @@ void TToolWindowDrag::DragMoved()
 void TToolWindowDrag::Release()
 {
     FFinished = true;
+    FConfine = QRect();
     if (QWidget::mouseGrabber() == FBar) FBar->releaseMouse();
     if (QWidget::keyboardGrabber() == FBar) FBar->releaseKeyboard();
     delete FOutline;

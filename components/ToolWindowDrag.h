@@ -35,6 +35,11 @@ QRect DragOutlineRect(QSize size, QPoint P, QPoint grab, QSize startSize);
 // (screen) is R. An empty dock's rectangle is widened by a pixel so that it can be hit.
 bool CanDockAt(QRect R, TDockPosition position, QPoint P, const QRect& O, QPoint grab, QSize startSize);
 
+// The point moved into `area` (inclusive); unchanged for an empty area.
+QPoint ConfinePoint(QPoint p, const QRect& area);
+// Whether the window system has a pointer the program may move (not so on the offscreen platform).
+bool WindowSystemHasPointer();
+
 // Keeps a floating outline reachable: at least partly inside the work area deflated by the frame
 // thickness + 4, and with at least 4 pixels of caption below the work area's top.
 QRect ConfineFloatingOutline(QRect outline, const QRect& workArea, int frame, int caption);
@@ -81,6 +86,8 @@ public:
     void Finish(bool accepted);
 
     bool Sizing() const { return FSizing; }
+    // The rectangle (screen) the pointer is kept in while sizing; empty when it is free.
+    const QRect& PointerConfinement() const { return FConfine; }
     const QRect& Outline() const { return FLastRect; }
     TDock* Target() const { return FTarget; }
     const std::vector<QPointer<TDock>>& Candidates() const { return FCandidates; }
@@ -94,6 +101,7 @@ private:
     void DragMoved();
     void Release();
     void ApplyDrag();
+    QPoint ConfinedPointer(QPoint pointer) const;
 
     TCustomToolWindow* FBar;
     bool FSizing = false;
@@ -113,4 +121,5 @@ private:
     QRect FStartRect;
     QPoint FStartPointer;
     QPoint FLastPointer;
+    QRect FConfine;
 };

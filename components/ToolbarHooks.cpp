@@ -195,3 +195,13 @@ int ThreadHookProcCount()
 }
 
 bool AppHasActiveWindow() { return QApplication::activeWindow() != nullptr; }
+
+QList<QRgb> DuplicatePalette(const QList<QRgb>& Palette)
+{
+    QList<QRgb> copy;
+    if (Palette.isEmpty()) return copy;
+    const qsizetype n = std::min<qsizetype>(Palette.size(), 256);
+    copy.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) copy.append(Palette[i]);
+    return copy;
+}

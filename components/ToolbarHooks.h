@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QRgb>
+
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +37,10 @@ void RemoveThreadHook(THookProc Proc);
 int ThreadHookUseCount(int Kind);
 bool ThreadHookFilterInstalled();
 int ThreadHookProcCount();
+
+// An independent copy of an indexed image's colour table (at most 256 entries); empty for an empty
+// table. Used where a bitmap with a palette is copied.
+QList<QRgb> DuplicatePalette(const QList<QRgb>& Palette);
 
 // True while one of the application's windows is active.
 bool AppHasActiveWindow();

@@ -188,4 +188,42 @@ TEST(ThreadHooks, SharedRegistrationsAndUseCounts)
     }
 }
 
+TEST(ToolbarButton, LosingTheWindowEndsAPress)
+{
+    struct Case {
+        bool repeating;
+        QEvent::Type taken;
+    } cases[] = {{false, QEvent::WindowDeactivate}, {true, QEvent::WindowDeactivate}, {true, QEvent::Hide}};
+    for (const Case& c : cases) {
+        QWidget parent;
+        TToolbarButton button(&parent);
+        button.Repeating = c.repeating;
+        button.RepeatDelay = 10;
+        button.RepeatInterval = 10;
+        int clicks = 0;
+        button.OnClick = [&](TToolbarButton*) { ++clicks; };
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(button.State(), dsDown);
+        QEvent taken(c.taken);
+        QApplication::sendEvent(&button, &taken);
+        const int after = clicks;
+        EXPECT_EQ(button.State(), dsUp) << c.repeating;
+        QTest::qWait(40);
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(clicks, after) << c.repeating;  // no more repeats, and the release does not click
+    }
+}
+
+TEST(ThreadHooks, DuplicatedPalettesAreIndependentCopies)
+{
+    QList<QRgb> sixteen;
+    for (int i = 0; i < 16; ++i) sixteen.append(qRgb(i, 2 * i, 3 * i));
+    QList<QRgb> copy = DuplicatePalette(sixteen);
+    EXPECT_EQ(copy, sixteen);
+    copy[0] = qRgb(255, 255, 255);
+    EXPECT_EQ(sixteen[0], qRgb(0, 0, 0));
+    EXPECT_TRUE(DuplicatePalette({}).isEmpty());
+    EXPECT_EQ(DuplicatePalette(QList<QRgb>(300, 0u)).size(), 256);
+}
+
 }  // namespace
