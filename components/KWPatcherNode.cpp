@@ -69,7 +69,7 @@ KWPatcherHit KWPatcherNode::HitTest(int x, int y) const
     return KWPatcherNodeHitTest(bounds, InletCount, OutletCount, x, y);
 }
 
-bool KWPatcherNode::IntersectsRect(const QRect& r) const { return Rect().intersects(r); }
+bool KWPatcherNode::IntersectsRect(const QRect& r) const { return !(Rect() & r).isEmpty(); }
 
 bool KWPatcherNode::IsInletConnected(int i) const
 {

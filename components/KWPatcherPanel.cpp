@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -201,7 +202,13 @@ KWPatcherNode* KWPatcherPanel::TopNodeAt(int x, int y, KWPatcherHit& hit) const
     return nullptr;
 }
 
-QRect KWPatcherPanel::RubberBandRect() const { return QRect(rubberFirst, rubberMoving).normalized(); }
+QRect KWPatcherPanel::RubberBandRect() const
+{
+    // From the smaller to the larger corner, the larger one's row and column excluded, whichever way
+    // the band was drawn (QRect::normalized would shift a band drawn leftward or upward by a pixel).
+    return {QPoint(std::min(rubberFirst.x(), rubberMoving.x()), std::min(rubberFirst.y(), rubberMoving.y())),
+            QSize(std::abs(rubberMoving.x() - rubberFirst.x()), std::abs(rubberMoving.y() - rubberFirst.y()))};
+}
 
 // ---- Drawing ----
 
@@ -424,7 +431,7 @@ void KWPatcherPanel::mouseMoveEvent(QMouseEvent* e)
     if (rubberBand) {
         last = {x, y};
         rubberMoving = {x, y};
-        const QRect band = RubberBandRect();
+        const QRect band = RubberBandRect();  // a band with no width or height selects nothing
         bool changed = false;
         for (KWPatcherNode* n : nodes) {
             const bool inside = n->IntersectsRect(band);
@@ -493,10 +500,12 @@ void KWPatcherPanel::mouseReleaseEvent(QMouseEvent* e)
     UpdateExtent();
 }
 
-void KWPatcherPanel::mouseDoubleClickEvent(QMouseEvent*)
+void KWPatcherPanel::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // The second press of a double click has already come through mousePressEvent.
+    // Qt delivers the second press of a double click as this event alone: the owner hears of the
+    // double click first, then the press is handled as any other (selection, drag, OnMouseDown).
     if (OnDblClick) OnDblClick(this);
+    mousePressEvent(e);
 }
 
 void KWPatcherPanel::keyPressEvent(QKeyEvent* e)

@@ -76,6 +76,7 @@ public:
     bool IsDraggingNodes() const { return nodeDrag; }
     bool IsConnecting() const { return connecting; }
     bool IsRubberBanding() const { return rubberBand; }
+    // The band between its corners, the larger corner's row and column excluded.
     QRect RubberBandRect() const;
     int HighlightedInlet() const { return highlightedInlet; }
     int HighlightedOutlet() const { return highlightedOutlet; }

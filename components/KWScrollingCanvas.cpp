@@ -1,5 +1,7 @@
 #include "KWScrollingCanvas.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -318,4 +320,9 @@ void KWScrollingCanvas::showEvent(QShowEvent* event)
 void KWScrollingCanvas::scrollContentsBy(int, int)
 {
     // The bars' values follow the extent; they never move the content by themselves.
+}
+
+void KWScrollingCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (PopupMenu) PopupMenu->popup(event->globalPos());
 }

@@ -2,11 +2,13 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QPointer>
 
 #include <cstdint>
 
 #include "KWScrollCode.h"
 
+class QMenu;
 class QPainter;
 class QScrollBar;
 class KWScrollingCanvas;
@@ -95,6 +97,7 @@ public:
 
     KWScrollingCanvasScrollBar HorzScrollBar{this, 0};
     KWScrollingCanvasScrollBar VertScrollBar{this, 1};
+    QPointer<QMenu> PopupMenu;  // shown at the pointer on a context-menu request; not owned
 
     TBorderStyle GetBorderStyle() const { return borderStyle; }
     void SetBorderStyle(TBorderStyle style);
@@ -136,6 +139,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void UpdateBar(const KWScrollingCanvasScrollBar& settings, bool actual, bool otherBarShown);

@@ -2,24 +2,26 @@
 
 namespace {
 
-// Output and loop input of one sample, both from the float-rounded y and g.
+// Output and loop input of one sample, from the float-rounded y and coefficients: the output
+// takes the coefficient before the ramp's step for the sample, the loop the one after it.
 struct AllpassSample {
     float out;
     float loop;
 };
 
-AllpassSample Tick(float y, float x, double g) noexcept
+AllpassSample Tick(float y, float x, double gOut, double gLoop) noexcept
 {
-    const float gf = static_cast<float>(g);
-    return {(1.0f - gf * gf) * y - x, gf * y + x};
+    const float go = static_cast<float>(gOut);
+    const float gl = static_cast<float>(gLoop);
+    return {(1.0f - go * go) * y - x, gl * y + x};
 }
 
 }  // namespace
 
 void DQAllpass::Process(const DQSignal& in, DQSignal& out) noexcept
 {
-    RunBlock<true>(in, [&out](uint32_t i, float y, float x, double g) noexcept {
-        const AllpassSample s = Tick(y, x, g);
+    RunBlock<true>(in, [&out](uint32_t i, float y, float x, double gOut, double gLoop) noexcept {
+        const AllpassSample s = Tick(y, x, gOut, gLoop);
         out[i] = s.out;
         return s.loop;
     });
@@ -27,8 +29,8 @@ void DQAllpass::Process(const DQSignal& in, DQSignal& out) noexcept
 
 void DQAllpass::ProcessAdd(const DQSignal& in, DQSignal& out) noexcept
 {
-    RunBlock<true>(in, [&out](uint32_t i, float y, float x, double g) noexcept {
-        const AllpassSample s = Tick(y, x, g);
+    RunBlock<true>(in, [&out](uint32_t i, float y, float x, double gOut, double gLoop) noexcept {
+        const AllpassSample s = Tick(y, x, gOut, gLoop);
         out[i] = out[i] + s.out;
         return s.loop;
     });
@@ -36,8 +38,8 @@ void DQAllpass::ProcessAdd(const DQSignal& in, DQSignal& out) noexcept
 
 void DQAllpass::ProcessFixedDelay(const DQSignal& in, DQSignal& out) noexcept
 {
-    RunBlock<false>(in, [&out](uint32_t i, float y, float x, double g) noexcept {
-        const AllpassSample s = Tick(y, x, g);
+    RunBlock<false>(in, [&out](uint32_t i, float y, float x, double gOut, double gLoop) noexcept {
+        const AllpassSample s = Tick(y, x, gOut, gLoop);
         out[i] = s.out;
         return s.loop;
     });

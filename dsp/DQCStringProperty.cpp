@@ -51,6 +51,11 @@ void DQCStringProperty::Set(const char* text)
     SetChanged();
 }
 
+void DQCStringProperty::Reserve(const char* text)
+{
+    if (text) Keep(text);
+}
+
 std::unique_ptr<DQProperty> DQCStringProperty::Clone() const
 {
     return std::make_unique<DQCStringProperty>(Get());

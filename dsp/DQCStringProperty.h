@@ -33,6 +33,10 @@ public:
     void Set(const char* text);
     void SetFromValue(const char* const* text) { Set(*text); }
     void Assign(const DQCStringProperty& other) { Set(other.Get()); }
+    // Keeps a copy of `text` among the property's texts without changing its value or its
+    // changed bit, so that a later write of that text (a preset recalled on the audio thread)
+    // allocates nothing. Null does nothing. UI thread.
+    void Reserve(const char* text);
 
     std::unique_ptr<DQProperty> Clone() const override;
     void CopyFrom(const DQProperty& other) override;

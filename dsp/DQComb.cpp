@@ -14,7 +14,7 @@ void DQComb::SetReverbTime(double t) noexcept
 
 void DQComb::Process(const DQSignal& in, DQSignal& out) noexcept
 {
-    RunBlock<true>(in, [&out](uint32_t i, float y, float x, double g) noexcept {
+    RunBlock<true>(in, [&out](uint32_t i, float y, float x, double, double g) noexcept {
         out[i] = y;
         return LoopInput(y, x, g);
     });
@@ -22,7 +22,7 @@ void DQComb::Process(const DQSignal& in, DQSignal& out) noexcept
 
 void DQComb::ProcessAdd(const DQSignal& in, DQSignal& out, float gain) noexcept
 {
-    RunBlock<true>(in, [&out, gain](uint32_t i, float y, float x, double g) noexcept {
+    RunBlock<true>(in, [&out, gain](uint32_t i, float y, float x, double, double g) noexcept {
         out[i] = out[i] + y * gain;
         return LoopInput(y, x, g);
     });
@@ -30,7 +30,7 @@ void DQComb::ProcessAdd(const DQSignal& in, DQSignal& out, float gain) noexcept
 
 void DQComb::ProcessFixedDelay(const DQSignal& in, DQSignal& out) noexcept
 {
-    RunBlock<false>(in, [&out](uint32_t i, float y, float x, double g) noexcept {
+    RunBlock<false>(in, [&out](uint32_t i, float y, float x, double, double g) noexcept {
         out[i] = y;
         return LoopInput(y, x, g);
     });

@@ -40,8 +40,10 @@ public:
 protected:
     // One block through the loop. For each sample: the delayed value y is read (the delay ramp
     // advancing per sample when kDelayPerSample, else once for the whole block), the input x
-    // is taken, the feedback ramp advances, and kernel(i, y, x, g) writes the output sample and
-    // returns the value to store in the loop. `in` may be the signal the kernel writes to.
+    // is taken, and kernel(i, y, x, gOut, gLoop) writes the output sample and returns the value
+    // to store in the loop. The output is produced before the feedback ramp's step for the
+    // sample and the loop value after it: gOut is the feedback before the step, gLoop after.
+    // `in` may be the signal the kernel writes to.
     template <bool kDelayPerSample, typename Kernel>
     void RunBlock(const DQSignal& in, Kernel&& kernel) noexcept
     {
@@ -60,9 +62,10 @@ protected:
             }
             const float y = Read(w, point);
             const float x = in[i];
+            const double gOut = std::clamp(feedback.value, -kMaxFeedback, kMaxFeedback);
             feedback.Step();
-            const double g = std::clamp(feedback.value, -kMaxFeedback, kMaxFeedback);
-            float v = kernel(i, y, x, g);
+            const double gLoop = std::clamp(feedback.value, -kMaxFeedback, kMaxFeedback);
+            float v = kernel(i, y, x, gOut, gLoop);
             // A non-finite input or product must not circulate in the loop for ever.
             if (!std::isfinite(v)) v = 0.0f;
             buffer[w] = v;

@@ -41,6 +41,20 @@ void DQGrainEnvelope::Setup(double durationMs, double attDecRatio, double skew, 
     state = Start;
 }
 
+bool DQGrainEnvelope::RunSegment(const DQSignal& source, DQSignal& left, DQSignal& right, uint32_t& i,
+                                 uint32_t& remaining, float step) noexcept
+{
+    const uint32_t m = std::min(DQBlockSize - i, remaining);
+    remaining -= m;
+    for (const uint32_t end = i + m; i < end; ++i) {
+        const float s = source[i] * envelope;
+        left[i] += s;
+        right[i] += s * rightRatio;
+        envelope += step;
+    }
+    return remaining == 0;
+}
+
 void DQGrainEnvelope::Apply(const DQSignal& source, DQSignal& left, DQSignal& right) noexcept
 {
     uint32_t i = 0;
@@ -50,38 +64,15 @@ void DQGrainEnvelope::Apply(const DQSignal& source, DQSignal& left, DQSignal& ri
         state = Attack;
     }
     if (state == Attack) {
-        const uint32_t m = std::min(DQBlockSize - i, attack);
-        attack -= m;
-        for (const uint32_t end = i + m; i < end; ++i) {
-            const float s = source[i] * envelope;
-            left[i] += s;
-            right[i] += s * rightRatio;
-            envelope += increment;
-        }
-        if (attack != 0) return;
+        if (!RunSegment(source, left, right, i, attack, increment)) return;
         state = Sustain;
     }
     if (state == Sustain) {
-        const uint32_t m = std::min(DQBlockSize - i, sustain);
-        sustain -= m;
-        for (const uint32_t end = i + m; i < end; ++i) {
-            const float s = source[i] * envelope;
-            left[i] += s;
-            right[i] += s * rightRatio;
-        }
-        if (sustain != 0) return;
+        if (!RunSegment(source, left, right, i, sustain, 0.0f)) return;
         if (decay > 0) increment = envelope / static_cast<float>(decay);
         state = Decay;
     }
     if (state == Decay) {
-        const uint32_t m = std::min(DQBlockSize - i, decay);
-        decay -= m;
-        for (const uint32_t end = i + m; i < end; ++i) {
-            const float s = source[i] * envelope;
-            left[i] += s;
-            right[i] += s * rightRatio;
-            envelope -= increment;
-        }
-        if (decay == 0) state = Idle;
+        if (RunSegment(source, left, right, i, decay, -increment)) state = Idle;
     }
 }

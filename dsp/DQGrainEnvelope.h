@@ -48,4 +48,8 @@ struct DQGrainEnvelope {
 private:
     // Runs the segments over the rest of the block; requires onset < DQBlockSize.
     void Apply(const DQSignal& source, DQSignal& left, DQSignal& right) noexcept;
+    // The segment with `remaining` samples left, from sample i as far as the block goes, the
+    // envelope moving by `step` after each sample. Returns whether the segment ended.
+    bool RunSegment(const DQSignal& source, DQSignal& left, DQSignal& right, uint32_t& i, uint32_t& remaining,
+                    float step) noexcept;
 };

@@ -2,6 +2,7 @@
 
 #include <istream>
 
+#include "DQCStringProperty.h"
 #include "DQProperty.h"
 #include "DQPropertyInfo.h"
 #include "DQPropertyTable.h"
@@ -79,5 +80,20 @@ std::istream& DQPreset::Read(std::istream& in)
     }
     in.unget();
     if (!stored) Store();
-    return DQReadPropertyList(in, StoredProperties());
+    DQReadPropertyList(in, StoredProperties());
+    ReserveStoredTexts();
+    return in;
+}
+
+void DQPreset::ReserveStoredTexts()
+{
+    size_t k = 0;
+    ForEachPersistent(*table, [&](DQProperty& property) {
+        if (k >= stored->size()) return;
+        const DQProperty& value = *(*stored)[k++];
+        if (property.GetTypeTag() != DQProperty::CStringType || value.GetTypeTag() != DQProperty::CStringType) return;
+        auto* live = dynamic_cast<DQCStringProperty*>(&property);
+        const auto* text = dynamic_cast<const DQCStringProperty*>(&value);
+        if (live && text) live->Reserve(text->Get());
+    });
 }

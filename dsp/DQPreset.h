@@ -25,7 +25,8 @@ public:
     void Store();
     // Writes the stored values back into the properties, which get their changed bits set (a text
     // only when it differs). Nothing when empty. Takes no lock and does not call
-    // PropertiesChanged. Any thread (allocates only for a text the property never held).
+    // PropertiesChanged. Any thread: every stored text, whether stored from the live property or
+    // read from text, is already held by its live property, so a recall allocates nothing.
     void Recall();
     void Clear() noexcept { stored.reset(); }
 
@@ -36,11 +37,15 @@ public:
     // Reads the text form into the preset, never into the live properties. An empty text ("{",
     // blanks, "}") empties the preset; values missing from a text read into an empty preset are
     // the properties' current ones. Failures leave the stream failed and keep what was read.
+    // The live values and changed bits stay as they are; live text properties only keep a copy
+    // of each text read, for Recall.
     std::istream& Read(std::istream& in);
 
 private:
     std::vector<DQProperty*> LiveProperties() const;  // the persistent ones, in index order
     std::vector<DQProperty*> StoredProperties() const;
+    // Lets each live text property keep a copy of the stored text, for an allocation-free Recall.
+    void ReserveStoredTexts();
 
     DQPropertyTable* table;  // not owned
     std::optional<std::vector<std::unique_ptr<DQProperty>>> stored;  // one clone per persistent property

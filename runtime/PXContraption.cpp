@@ -1,15 +1,14 @@
 #include "PXContraption.h"
 
 #include <istream>
-#include <mutex>
 #include <ostream>
 #include <sstream>
 
-#include "DQDynSigContext.h"
 #include "DQPreset.h"
 #include "DQSignalProcessor.h"
 #include "PXContraptionFactory.h"
 #include "PXContraptionWindow.h"
+#include "PXGraphLock.h"
 #include "PXHostServices.h"
 #include "PXPropertyControllerTable.h"
 #include "PXTextTokens.h"
@@ -107,8 +106,10 @@ bool PXContraption::IsPresetStored(int slot) const { return ValidSlot(slot) && p
 void PXContraption::StorePreset(int slot)
 {
     if (!ValidSlot(slot)) return;
-    presets[slot]->Store();
-    currentPreset = slot;
+    PXUnderGraphLock(processor, [&] {
+        presets[slot]->Store();
+        currentPreset = slot;
+    });
     PXHost::MarkDocumentModified();
 }
 
@@ -116,12 +117,7 @@ void PXContraption::RecallPreset(int slot)
 {
     if (!ValidSlot(slot) || slot == currentPreset) return;
     presets[slot]->Recall();
-    if (DQDynSigContext* context = processor->Context()) {
-        std::lock_guard guard(context->GetLock());
-        processor->PropertiesChanged();
-    } else {
-        processor->PropertiesChanged();
-    }
+    PXUnderGraphLock(processor, [&] { processor->PropertiesChanged(); });
     currentPreset = slot;
     PXHost::MarkDocumentModified();
 }
@@ -129,8 +125,10 @@ void PXContraption::RecallPreset(int slot)
 void PXContraption::ClearPreset(int slot)
 {
     if (!ValidSlot(slot)) return;
-    presets[slot]->Clear();
-    if (currentPreset == slot) currentPreset = -1;
+    PXUnderGraphLock(processor, [&] {
+        presets[slot]->Clear();
+        if (currentPreset == slot) currentPreset = -1;
+    });
     PXHost::MarkDocumentModified();
 }
 
@@ -173,12 +171,13 @@ void PXContraption::PastePreset(int slot)
     if (!ValidSlot(slot)) return;
     const auto text = PXHost::Clipboard().GetText();
     if (!text || !PresetTextMatches(*text)) return;
-    const size_t blank = text->find(' ', kPresetPrefix.size() + 1 + std::string_view(GetTypeName()).size());
-    if (blank == std::string::npos) return;
-    std::istringstream in(text->substr(blank));
+    // The preset text follows the blank (or tab) that ends the type name.
+    std::istringstream in(text->substr(kPresetPrefix.size() + 1 + std::string_view(GetTypeName()).size()));
     in.imbue(std::locale::classic());
-    in >> *presets[slot];
-    if (currentPreset == slot) currentPreset = -1;
+    PXUnderGraphLock(processor, [&] {
+        in >> *presets[slot];
+        if (currentPreset == slot) currentPreset = -1;
+    });
     PXHost::MarkDocumentModified();
 }
 

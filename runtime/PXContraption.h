@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -62,8 +63,12 @@ public:
     // The user edited a parameter: no preset is current any more; the document is modified.
     void PropertyEdited();
 
-    int GetCurrentPreset() const noexcept { return currentPreset; }
+    // Any thread.
+    int GetCurrentPreset() const noexcept { return currentPreset.load(std::memory_order_relaxed); }
+    // UI thread, or the audio thread under the graph lock.
     bool IsPresetStored(int slot) const;
+    // StorePreset, ClearPreset and PastePreset change the slot under the graph lock, so that the
+    // preset controller never recalls a slot while it is being filled or emptied.
     void StorePreset(int slot);
     // Writes the stored values, then PropertiesChanged under the graph lock. Also called on the
     // audio thread by the preset controller, which holds the graph lock already.
@@ -91,7 +96,7 @@ private:
     std::unique_ptr<PXPropertyControllerTable> controllers;   // MIDI and automation
     std::string name;                                         // unique instance name
     std::array<std::unique_ptr<DQPreset>, kPresetCount> presets;
-    int currentPreset = -1;                                   // slot last stored or recalled, -1 = none
+    std::atomic<int> currentPreset{-1};                       // slot last stored or recalled, -1 = none
 };
 
 template <typename Processor, typename Form>

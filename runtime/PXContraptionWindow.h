@@ -20,5 +20,7 @@ public:
     // A property changed outside the window; `immediate` false only marks it for the next
     // timer refresh. Any thread; with immediate == false it only sets flags.
     virtual void PropertyChanged(int propertyIndex, bool immediate) = 0;
+    // `now` true: refresh every control at once (UI thread). False: mark them all for the next
+    // timer refresh; any thread (the preset controller calls it on the audio thread).
     virtual void RequestRefresh(bool now) = 0;
 };

@@ -22,7 +22,9 @@ namespace PXHost {
 void SetClipboard(PXClipboard* clipboard);
 PXClipboard& Clipboard();
 
-// Marks the document modified. UI thread.
+// Marks the document modified. Mostly the UI thread, but a preset recalled by the preset
+// controller (MIDI program change, automation) marks it on the audio thread: the handler must
+// be safe there (set an atomic flag; no lock, no allocation, no Qt).
 void SetDocumentModifiedHandler(std::function<void()> handler);
 void MarkDocumentModified();
 

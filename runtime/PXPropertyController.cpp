@@ -168,8 +168,8 @@ void PXBoolPropertyController::OnMidiValue(uint16_t value) { Apply((value >> 7) 
 
 void PXBoolPropertyController::Update(double t, uint8_t transport) noexcept
 {
-    if (transport != kTransportRunning || mode != kModePlaying || points.empty()) return;
-    Apply(BoolValueAt(points, t));
+    if (transport != kTransportRunning || mode != kModePlaying) return;
+    Apply(BoolValueAt(points, t));  // an empty list plays false
 }
 
 void PXBoolPropertyController::RecordPoint(double t) { InsertTimepoint(points, PXBoolTimepoint{t, property->Get()}); }
@@ -204,11 +204,9 @@ void PXContinuousPropertyController::SetSmoothing(float seconds) noexcept
         // The angle per block of 1/seconds Hz at the block rate.
         const double w = 2.0 * 3.1415926 * (1.0 / seconds) / (DQSampleRate / DQBlockSize);
         const double c = 2.0 - std::cos(w);
-        b = c - std::sqrt(c * c - 1.0);
-        a = 1.0 - b;
+        b.store(c - std::sqrt(c * c - 1.0), std::memory_order_relaxed);
     } else {
-        a = 1.0;
-        b = 0.0;
+        b.store(0.0, std::memory_order_relaxed);
     }
 }
 
@@ -276,7 +274,8 @@ void PXIntegerPropertyController::Update(double, uint8_t) noexcept
         return;
     }
     if (current == target) return;
-    current = a * target + b * current;
+    const double b = GetSmoothingB();
+    current = (1.0 - b) * target + b * current;
     const int32_t n = Round(current);
     if (Round(target) == n) current = target;
     property->SetFromValue(&n);
@@ -317,7 +316,8 @@ void PXDoublePropertyController::OnMidiValue(uint16_t value) { target = Map(valu
 
 void PXDoublePropertyController::Update(double t, uint8_t transport) noexcept
 {
-    // A channel shown with no points (only a damaged document leaves one) plays nothing.
+    // A channel shown with no points (only a damaged document leaves one) plays none: MIDI
+    // drives the property as while the clock stands.
     if (transport == kTransportRunning && mode == kModePlaying && !points.empty()) {
         const double v = DoubleValueAt(points, t);
         if (v != property->Get()) {
@@ -333,7 +333,8 @@ void PXDoublePropertyController::Update(double t, uint8_t transport) noexcept
         return;
     }
     if (current == target) return;
-    current = a * target + b * current;
+    const double b = GetSmoothingB();
+    current = (1.0 - b) * target + b * current;
     const double r = (target - current) / target;
     if (r > -1e-9 && r < 1e-9) current = target;
     property->SetFromValue(&current);
@@ -441,8 +442,9 @@ void PXRangePropertyController::Update(double t, uint8_t transport) noexcept
         currentHigh = targetHigh = high;
         return;
     }
-    const bool movedLow = SmoothTowards(currentLow, targetLow, a, b);
-    const bool movedHigh = SmoothTowards(currentHigh, targetHigh, a, b);
+    const double b = GetSmoothingB();
+    const bool movedLow = SmoothTowards(currentLow, targetLow, 1.0 - b, b);
+    const bool movedHigh = SmoothTowards(currentHigh, targetHigh, 1.0 - b, b);
     if (movedLow || movedHigh) {
         const float bounds[2] = {currentLow, currentHigh};
         property->SetFromValue(bounds);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -128,8 +129,9 @@ public:
     // UI thread, under the server's lock.
     void SetSmoothing(float seconds) noexcept;
     float GetSmoothing() const noexcept { return smoothing; }
-    double GetSmoothingA() const noexcept { return a; }
-    double GetSmoothingB() const noexcept { return b; }
+    // The per-block weights of the target (a) and of the previous value (b); a + b = 1. Any thread.
+    double GetSmoothingA() const noexcept { return 1.0 - GetSmoothingB(); }
+    double GetSmoothingB() const noexcept { return b.load(std::memory_order_relaxed); }
 
     double lowerLimit = -1.0;  // property value for curve output 0
     double upperLimit = -1.0;  // property value for curve output 1 (may lie below lowerLimit)
@@ -142,9 +144,9 @@ protected:
     void ReadHeader(std::istream& in) override;
     void AfterBaseFieldsRead() override;
 
-    float smoothing = 0.0f;  // seconds
-    double a = 1.0;          // weight of the target
-    double b = 0.0;          // weight of the previous value
+    float smoothing = 0.0f;        // seconds
+    std::atomic<double> b{0.0};    // weight of the previous value; the target's is 1 - b. Set on
+                                   // the UI thread, read by Update on the audio thread
 };
 
 class PXIntegerPropertyController final : public PXContinuousPropertyController {

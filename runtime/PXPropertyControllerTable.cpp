@@ -1,34 +1,20 @@
 #include "PXPropertyControllerTable.h"
 
 #include <istream>
-#include <mutex>
 #include <ostream>
 #include <sstream>
 
 #include "DQBoolProperty.h"
 #include "DQDoubleProperty.h"
-#include "DQDynSigContext.h"
 #include "DQIntProperty.h"
 #include "DQPropertyInfo.h"
 #include "DQPropertyTable.h"
 #include "DQRangeProperty.h"
 #include "DQSignalProcessor.h"
 #include "PXContraption.h"
+#include "PXGraphLock.h"
 
 namespace {
-
-// Structural changes happen under the graph lock, so that UpdateAll never meets a half-made
-// array or controller.
-template <class F>
-void UnderGraphLock(PXContraption* c, F f)
-{
-    if (DQDynSigContext* context = c->GetSignalProcessor()->Context()) {
-        std::lock_guard guard(context->GetLock());
-        f();
-    } else {
-        f();
-    }
-}
 
 // The shape of one controller's text, found without knowing its class: 3 header numbers, the
 // curve list, 4 base numbers, 3 or 6 binding numbers, the point list.
@@ -100,7 +86,7 @@ PXPresetPropertyController* PXPropertyControllerTable::PresetController()
 {
     if (!presetController) {
         auto made = std::make_unique<PXPresetPropertyController>(this);
-        UnderGraphLock(contraption, [&] { presetController = std::move(made); });
+        PXUnderGraphLock(contraption->GetSignalProcessor(), [&] { presetController = std::move(made); });
     }
     return presetController.get();
 }
@@ -116,7 +102,8 @@ PXPropertyController* PXPropertyControllerTable::Controller(int index)
     DQPropertyTable* properties = contraption->GetSignalProcessor()->GetPropertyTable();
     const int count = properties->GetCount();
     if (count == 0 || index < 0 || index >= count) return nullptr;
-    if (controllers.empty()) UnderGraphLock(contraption, [&] { controllers.resize(static_cast<size_t>(count)); });
+    if (controllers.empty())
+        PXUnderGraphLock(contraption->GetSignalProcessor(), [&] { controllers.resize(static_cast<size_t>(count)); });
     if (index >= static_cast<int>(controllers.size())) return nullptr;
     auto& slot = controllers[static_cast<size_t>(index)];
     if (slot) return slot.get();
@@ -142,7 +129,7 @@ PXPropertyController* PXPropertyControllerTable::Controller(int index)
     default:
         return nullptr;
     }
-    UnderGraphLock(contraption, [&] { slot = std::move(made); });
+    PXUnderGraphLock(contraption->GetSignalProcessor(), [&] { slot = std::move(made); });
     return slot.get();
 }
 

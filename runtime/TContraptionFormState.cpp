@@ -1,38 +1,22 @@
 #include "TContraptionFormState.h"
 
 #include <istream>
-#include <mutex>
 #include <utility>
 #include <ostream>
 
-#include "DQDynSigContext.h"
-#include "DQSignalProcessor.h"
 #include "PXContraption.h"
 #include "PXContraptionWindow.h"
+#include "PXGraphLock.h"
 #include "PXHostServices.h"
 
 TContraptionFormState::TContraptionFormState(PXContraption* contraption_) : contraption(contraption_) {}
-
-namespace {
-template <class F>
-void UnderGraphLock(PXContraption* c, F f)
-{
-    DQDynSigContext* context = c->GetSignalProcessor() ? c->GetSignalProcessor()->Context() : nullptr;
-    if (context) {
-        std::lock_guard guard(context->GetLock());
-        f();
-    } else {
-        f();
-    }
-}
-}  // namespace
 
 TContraptionFormState::~TContraptionFormState() { CloseForm(); }
 
 void TContraptionFormState::CloseForm()
 {
     PXContraptionWindow* closing = nullptr;
-    UnderGraphLock(contraption, [&] { std::swap(closing, form); });
+    PXUnderGraphLock(contraption->GetSignalProcessor(), [&] { std::swap(closing, form); });
     delete closing;  // its destructor calls FormClosed, which finds no window left
 }
 
@@ -41,7 +25,7 @@ void TContraptionFormState::ShowForm()
     if (!form) {
         PXContraptionWindow* created = contraption->CreateForm();
         if (!created) return;
-        UnderGraphLock(contraption, [&] { form = created; });
+        PXUnderGraphLock(contraption->GetSignalProcessor(), [&] { form = created; });
         form->Present(contraption->GetName(), *this);
     }
     form->BringToFront();
@@ -49,7 +33,7 @@ void TContraptionFormState::ShowForm()
 
 void TContraptionFormState::FormClosed()
 {
-    if (form) UnderGraphLock(contraption, [&] { form = nullptr; });
+    if (form) PXUnderGraphLock(contraption->GetSignalProcessor(), [&] { form = nullptr; });
     PXHost::MarkDocumentModified();
 }
 

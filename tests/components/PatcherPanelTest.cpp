@@ -387,7 +387,7 @@ TEST_F(PatcherFixture, EmptySpaceStartsARubberBand)
     EXPECT_EQ(Selected(), Names{"A"});
     Move({250, 200});
     EXPECT_EQ(Selected(), (Names{"A", "B"}));
-    EXPECT_EQ(panel.RubberBandRect(), QRect(QPoint(5, 5), QPoint(250, 200)));
+    EXPECT_EQ(panel.RubberBandRect(), QRect(5, 5, 245, 195));
     Move({100, 40});  // shrinking the band lets go of what it left
     EXPECT_EQ(Selected(), Names{"A"});
     Release({100, 40});
@@ -398,6 +398,31 @@ TEST_F(PatcherFixture, EmptySpaceStartsARubberBand)
     EXPECT_FALSE(panel.IsRubberBanding());
     EXPECT_EQ(panel.GetSelectedNodeCount(), 0);
     Release({5, 5}, {}, Qt::RightButton);
+}
+
+TEST_F(PatcherFixture, RubberBandLeavesOutTheMovingCornersRowAndColumn)
+{
+    KWPatcherNode* a = panel.AddNode(100, 100, "A", 1, 1, nullptr);
+    const KWNodeBounds b = a->Bounds();
+    struct Case {
+        QPoint from, to;
+        bool selected;
+    };
+    const Case cases[] = {
+        {{50, 50}, {b.left, 150}, false},               // the band ends where the node begins
+        {{50, 50}, {b.left + 1, 150}, true},            // one column onto it
+        {{50, 50}, {150, b.top}, false},                // likewise downward
+        {{b.left + 5, 50}, {b.left + 5, 200}, false},   // a band with no width
+        {{b.right + 20, 50}, {b.right - 1, 150}, true}, // dragged leftward onto the node's last column
+        {{b.right, 50}, {b.right + 30, 150}, false},    // starting just right of the node
+    };
+    for (const Case& c : cases) {
+        panel.ClearSelection();
+        Press(c.from);
+        Move(c.to);
+        EXPECT_EQ(a->Selected, c.selected) << c.from.x() << "," << c.from.y() << " to " << c.to.x() << "," << c.to.y();
+        Release(c.to);
+    }
 }
 
 TEST_F(PatcherFixture, DeletingDuringAGestureEndsItSafely)
@@ -452,7 +477,8 @@ TEST_F(PatcherFixture, MouseEventsReachTheOwner)
     Click(p);
     QTest::mouseDClick(View(), Qt::LeftButton, {}, p);
     const std::string down = "down " + std::to_string(p.x()) + "," + std::to_string(p.y());
-    EXPECT_EQ(seen, (Names{down, "click", "up", "dblclick"}));
+    // The second press of a double click is a press too, heard after the double click itself.
+    EXPECT_EQ(seen, (Names{down, "click", "up", "dblclick", down}));
 }
 
 }  // namespace

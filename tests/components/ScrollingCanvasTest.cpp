@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QRect>
 #include <QScrollBar>
 #include <QStyle>
@@ -278,6 +280,22 @@ TEST(KWScrollingCanvas, BarSettingsCopyOnlyTheLineStep)
     EXPECT_EQ(b.VertScrollBar.Increment, 17);
     EXPECT_FALSE(b.VertScrollBar.Tracking);
     EXPECT_EQ(b.VertScrollBar.Kind(), 1);
+}
+
+TEST(KWScrollingCanvas, ContextMenuRequestShowsThePopupMenu)
+{
+    BoxCanvas canvas;
+    canvas.resize(200, 150);
+    canvas.show();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 10), canvas.viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(canvas.viewport(), &request);  // no menu: nothing happens
+
+    QMenu menu;
+    menu.addAction("New");
+    canvas.PopupMenu = &menu;
+    QApplication::sendEvent(canvas.viewport(), &request);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
 }
 
 }  // namespace

@@ -193,6 +193,54 @@ TEST(DQFeedbackDelay, FrequencyJumpsFirstThenRampsOverOneBlock)
     }
 }
 
+// While the loop gain ramps, each sample's output is produced before the ramp steps and the
+// value stored in the loop after it. Checked against a model of the loop with a whole-sample
+// delay, for every operation, over a block in which the gain moves from 0.5 to 0.9.
+TEST(DQFeedbackDelay, OutputTakesTheGainBeforeItsStepAndTheLoopAfter)
+{
+    constexpr uint32_t kDelay = 100;
+    constexpr uint32_t kBlocks = 3;
+    const std::vector<float> x = Noise(kBlocks, 5);
+    for (const Variant& v : kVariants) {
+        Filters f(0.1);
+        DQFeedbackDelay& filter = Of(f, v);
+        filter.delay.SetTarget(kDelay);
+        filter.feedback.SetTarget(0.5);
+        std::vector<float> r(x.size());
+        DQSignal in;
+        // The model: its own ramp and the history of every value stored in the loop.
+        DQVInterp gain;
+        gain.SetTarget(0.5);
+        std::vector<float> stored;
+        for (uint32_t b = 0; b < kBlocks; ++b) {
+            if (b == 1) {
+                filter.feedback.SetTarget(0.9);
+                gain.SetTarget(0.9);
+            }
+            std::copy_n(x.data() + b * DQBlockSize, DQBlockSize, in.Samples());
+            RunBlock(v, f, in, r.data() + b * DQBlockSize);
+            for (uint32_t i = 0; i < DQBlockSize; ++i) {
+                const size_t n = stored.size();
+                const float y = n >= kDelay ? stored[n - kDelay] : 0.0f;
+                const float xn = x[n];
+                const double gOut = gain.value;
+                gain.Step();
+                const double gLoop = gain.value;
+                float expected = y;
+                if (v.allpass) {
+                    const float go = static_cast<float>(gOut);
+                    const float gl = static_cast<float>(gLoop);
+                    expected = (1.0f - go * go) * y - xn;
+                    stored.push_back(gl * y + xn);
+                } else {
+                    stored.push_back(static_cast<float>(gLoop * y + xn));
+                }
+                ASSERT_NEAR(r[n], expected, 2e-6) << v.name << " n " << n;
+            }
+        }
+    }
+}
+
 TEST(DQComb, ReverbTimeSetsTheLoopGainForSixtyDecibels)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "AllocationCount.h"
 #include "DQPreset.h"
 #include "TestProperties.h"
 
@@ -146,6 +147,37 @@ TEST(Preset, TextCarriesAPresetToAnotherProcessor)
     toB.Recall();
     EXPECT_EQ(TextOf(b), TextOf(a));
     EXPECT_STREQ(b.file.Get(), "dir/\"name\".wav");
+}
+
+// A preset chosen by MIDI or automation is recalled on the audio thread, which must not allocate:
+// a text that reached the preset from a document or the clipboard, never held by the live
+// property, is recalled without allocating all the same, and reading the preset leaves the live
+// value and its changed bit alone.
+TEST(Preset, RecallOfTextsReadFromADocumentAllocatesNothing)
+{
+    const char* texts[] = {
+        "{ 1, 4, 0.25, 20 2000, \"loops/never held.wav\", 1 2 3 4 5 6 7 8  }",
+        "{  }",  // an empty preset: recall does nothing
+        "{ 0 }",  // only the first value: the text stays the live one
+        "{ 1, 4, 0.25, 20 2000, \"\", 1 2 3 4 5 6 7 8  }",
+    };
+    for (const char* text : texts) {
+        AllKinds p;
+        DQPreset preset(p.GetPropertyTable());
+        const char* before = p.file.Get();
+        std::istringstream in(text);
+        in >> preset;
+        ASSERT_FALSE(in.fail()) << text;
+        EXPECT_EQ(p.file.Get(), before) << text;
+        ClearAllChanged(*p.GetPropertyTable());
+
+        const long allocations = AllocationCount();
+        preset.Recall();
+        EXPECT_EQ(AllocationCount(), allocations) << text;
+        if (preset.IsStored()) {
+            EXPECT_EQ(TextOf(p), TextOf(preset)) << text;
+        }
+    }
 }
 
 }  // namespace

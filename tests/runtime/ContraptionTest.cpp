@@ -225,6 +225,20 @@ TEST_F(ContraptionTest, PresetClipboard)
     clipboard.text.reset();
     EXPECT_FALSE(b->CanPastePreset());
 
+    // A tab after the type name ends it as a blank does; the preset text follows it.
+    for (const char* text : {"preset: TestGen\t{ 0.25, 440, 3 }", "preset: TestGen { 0.25, 440, 3 }"}) {
+        b->ClearPreset(7);
+        clipboard.text = text;
+        ASSERT_TRUE(b->CanPastePreset()) << text;
+        b->PastePreset(7);
+        ASSERT_TRUE(b->IsPresetStored(7)) << text;
+        b->RecallPreset(7);
+        EXPECT_EQ(Processor<ToneProcessor>(b).volume.Get(), 0.25) << text;
+        EXPECT_EQ(Processor<ToneProcessor>(b).waveform.Get(), 3) << text;
+        b->PropertyEdited();
+        Processor<ToneProcessor>(b).waveform.Set(0);
+    }
+
     a->CutPreset(0);
     EXPECT_FALSE(a->IsPresetStored(0));
     EXPECT_EQ(a->GetCurrentPreset(), -1);

@@ -194,6 +194,11 @@ TEST_F(ControllerTest, AutomationPlaysOnlyInModeTwoWhileRunning)
     on->points = {{24.0, true}};
     Block(30.0, PXPropertyController::kTransportRunning);
     EXPECT_TRUE(p->on.Get());
+    on->points.clear();  // a shown bool channel without points plays false
+    Block(30.0, 0);
+    EXPECT_TRUE(p->on.Get()) << "clock stopped";
+    Block(30.0, PXPropertyController::kTransportRunning);
+    EXPECT_FALSE(p->on.Get());
 }
 
 TEST_F(ControllerTest, PresetControllerByProgramChangeAndAutomation)

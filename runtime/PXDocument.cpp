@@ -1,0 +1,496 @@
+#include "PXDocument.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include "DQDynSigContext.h"
+#include "DQSignalProcessor.h"
+#include "PXContraption.h"
+#include "PXContraptionErrors.h"
+#include "PXContraptionFactory.h"
+#include "PXContraptionMaker.h"
+#include "PXDocumentLineReader.h"
+#include "PXFileReplacement.h"
+#include "PXHostServices.h"
+#include "PXOldDocumentUpgrade.h"
+#include "PXPropertyControllerTable.h"
+#include "PXTemporaryFile.h"
+#include "PXTextFormat.h"
+#include "PXTextTokens.h"
+
+namespace {
+
+PXDocument* instance = nullptr;
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kMagic = ".pxh";
+constexpr float kCurrentVersion = 0.6f;
+constexpr float kOldVersion = 0.5f;
+constexpr size_t kMaxMagicLength = 99;
+// What the application's sections may hold in all; the rest of a larger section is skipped.
+constexpr size_t kMaxAppSectionLength = size_t{64} << 20;
+// Transport mode handed to the controllers: 2 while the song clock runs (points play), else 0.
+constexpr uint8_t kTransportPlaying = 2;
+constexpr uint8_t kTransportStopped = 0;
+
+struct Header {
+    std::string magic;
+    float version = 0.0f;
+    bool versionRead = false;
+};
+
+// The magic runs up to the first blank; the version follows it.
+Header ParseHeader(const std::string& line)
+{
+    Header h;
+    const size_t blank = line.find(' ');
+    h.magic = line.substr(0, std::min(blank, kMaxMagicLength));
+    if (blank == std::string::npos) return h;
+    std::istringstream rest(line.substr(blank + 1));
+    PXClassicNumberFormat format(rest);
+    h.versionRead = static_cast<bool>(rest >> h.version);
+    return h;
+}
+
+}  // namespace
+
+// One reading of a document body (the lines after an accepted header).
+class PXDocument::Reader {
+public:
+    Reader(PXDocument& document, std::istream& in) : document(document), lines(in) {}
+
+    // Reads up to "end" or the end of the input; false when the input ended first.
+    bool Run()
+    {
+        std::string section;
+        for (;;) {
+            const auto result = lines.Next(section);
+            if (result == PXDocumentLineReader::Result::End) return false;
+            if (result == PXDocumentLineReader::Result::Truncated) {
+                damaged = true;
+                while (NextEntry(section)) {}
+                continue;
+            }
+            if (section == "end") return true;
+            if (section == "tempo:")
+                ReadTempo();
+            else if (section == "contraptions:")
+                ReadContraptions();
+            else if (section == "connections:")
+                ReadConnections();
+            else if (section == "controllers:")
+                ReadControllers();
+            else
+                OfferToApplication(section);
+        }
+    }
+
+    bool damaged = false;               // something could not be read and was left out
+    std::vector<std::string> unknown;   // type names without a maker, one per contraption
+
+private:
+    // The next entry line of the current section without its tab; over-long entries are skipped.
+    bool NextEntry(std::string& entry)
+    {
+        while (lines.NextIsEntry()) {
+            if (lines.Next(entry) == PXDocumentLineReader::Result::Line) {
+                entry.erase(0, 1);
+                return true;
+            }
+            damaged = true;
+        }
+        return false;
+    }
+
+    void ReadTempo()
+    {
+        std::string entry;
+        if (!NextEntry(entry)) {
+            damaged = true;
+            return;
+        }
+        std::istringstream text(entry);
+        PXClassicNumberFormat format(text);
+        double tempo = 0.0;
+        if (text >> tempo)
+            document.SetTempo(tempo);
+        else
+            damaged = true;
+        while (NextEntry(entry)) {}
+    }
+
+    void ReadContraptions()
+    {
+        std::string entry;
+        while (NextEntry(entry)) {
+            std::istringstream text(entry);
+            PXClassicNumberFormat format(text);
+            try {
+                std::lock_guard guard(document.context->GetLock());
+                PXContraptionFactory::Instance().ReadContraption(text, document.context.get());
+            } catch (const PXUnknownContraptionTypeError& error) {
+                if (error.typeName.empty())
+                    damaged = true;
+                else
+                    unknown.push_back(error.typeName);
+            } catch (const std::exception&) {
+                damaged = true;  // for example every instance number of the type in use
+            }
+        }
+    }
+
+    void ReadConnections()
+    {
+        auto& factory = PXContraptionFactory::Instance();
+        std::string entry;
+        while (NextEntry(entry)) {
+            std::istringstream text(entry);
+            PXClassicNumberFormat format(text);
+            int outlet = 0, inlet = 0;
+            const std::string sourceName = ReadToken(text);
+            text >> outlet;
+            const std::string targetName = ReadToken(text);
+            text >> inlet;
+            if (!text) {
+                damaged = true;
+                continue;
+            }
+            PXContraption* source = factory.FindByName(sourceName);
+            PXContraption* target = factory.FindByName(targetName);
+            if (!source || !target) continue;  // a contraption that was not made
+            std::lock_guard guard(document.context->GetLock());
+            document.context->Connect(source->GetSignalProcessor(), outlet, target->GetSignalProcessor(), inlet);
+        }
+    }
+
+    void ReadControllers()
+    {
+        auto& factory = PXContraptionFactory::Instance();
+        std::string entry;
+        while (NextEntry(entry)) {
+            std::istringstream text(entry);
+            PXClassicNumberFormat format(text);
+            const std::string name = ReadToken(text);
+            if (!text) {
+                damaged = true;
+                continue;
+            }
+            PXContraption* contraption = factory.FindByName(name);
+            if (!contraption) continue;
+            std::lock_guard guard(document.context->GetLock());
+            contraption->GetControllerTable().Read(text);
+        }
+    }
+
+    // The application gets exactly the section's entry lines, so that it can neither read past
+    // them nor lose its place.
+    void OfferToApplication(const std::string& name)
+    {
+        std::string text, entry;
+        while (lines.NextIsEntry()) {
+            if (lines.Next(entry) == PXDocumentLineReader::Result::Truncated) damaged = true;
+            if (text.size() + entry.size() >= kMaxAppSectionLength) {
+                damaged = true;
+                continue;
+            }
+            text += entry;
+            text += '\n';
+        }
+        if (!document.appData) return;
+        std::istringstream in(text);
+        PXClassicNumberFormat format(in);
+        document.appData->ReadSection(name, in);
+    }
+
+    PXDocument& document;
+    PXDocumentLineReader lines;
+};
+
+void PXDocument::CreateInstance(PXDocumentDialogs* dialogs, PXDocAppData* appData)
+{
+    if (!instance) instance = new PXDocument(dialogs, appData);
+}
+
+PXDocument* PXDocument::Instance() noexcept { return instance; }
+
+PXDocument::PXDocument(PXDocumentDialogs* dialogs_, PXDocAppData* appData_)
+    : KWDocument(dialogs_), dialogs(dialogs_), context(std::make_unique<DQDynSigContext>()), appData(appData_)
+{
+    // The audio thread calls this when a MIDI preset recall changes the patch: it only sets a flag.
+    PXHost::SetDocumentModifiedHandler([this] { SetModified(); });
+    SetTempoQuietly(kDefaultTempo);
+}
+
+PXDocument::~PXDocument()
+{
+    DeleteAllContraptions();
+    context.reset();
+    // The audio input and output pool is deleted here, after the graph and before the factory.
+    PXContraptionFactory::DeleteInstance();
+    PXHost::SetDocumentModifiedHandler(nullptr);
+    if (instance == this) instance = nullptr;
+}
+
+void PXDocument::DeleteAllContraptions()
+{
+    auto& factory = PXContraptionFactory::Instance();
+    std::lock_guard guard(context->GetLock());
+    while (factory.GetContraptionCount() > 0) delete factory.GetContraption(factory.GetContraptionCount() - 1);
+}
+
+int PXDocument::GetMakerCount() const { return PXContraptionFactory::Instance().GetMakerCount(); }
+
+void PXDocument::GetMakerInfo(int makerIndex, const char*& typeName, const char*& category) const
+{
+    auto& factory = PXContraptionFactory::Instance();
+    typeName = category = nullptr;
+    if (makerIndex < 0 || makerIndex >= factory.GetMakerCount()) return;
+    const PXContraptionMaker* maker = factory.GetMaker(makerIndex);
+    typeName = maker->GetTypeName();
+    category = maker->GetCategory();
+}
+
+bool PXDocument::CanNewContraption(int makerIndex) const
+{
+    auto& factory = PXContraptionFactory::Instance();
+    if (makerIndex < 0 || makerIndex >= factory.GetMakerCount()) return false;
+    return factory.GetMaker(makerIndex)->CanCreate();
+}
+
+PXContraption* PXDocument::NewContraption(int makerIndex)
+{
+    PXContraption* contraption = nullptr;
+    {
+        std::lock_guard guard(context->GetLock());
+        contraption = PXContraptionFactory::Instance().CreateByIndex(makerIndex, nullptr);
+        if (contraption) contraption->GetSignalProcessor()->SetContext(context.get());
+    }
+    if (contraption) SetModified();
+    return contraption;
+}
+
+PXContraption* PXDocument::NewContraption(const std::string& typeName, const char* requestedName)
+{
+    PXContraption* contraption = nullptr;
+    {
+        std::lock_guard guard(context->GetLock());
+        contraption = PXContraptionFactory::Instance().Create(typeName, requestedName);
+        if (contraption) contraption->GetSignalProcessor()->SetContext(context.get());
+    }
+    if (contraption) SetModified();
+    return contraption;
+}
+
+int PXDocument::GetContraptionCount() const { return PXContraptionFactory::Instance().GetContraptionCount(); }
+
+PXContraption* PXDocument::GetContraption(int index) const
+{
+    auto& factory = PXContraptionFactory::Instance();
+    if (index < 0 || index >= factory.GetContraptionCount()) return nullptr;
+    return factory.GetContraption(index);
+}
+
+bool PXDocument::Connect(PXContraption* source, int outlet, PXContraption* target, int inlet)
+{
+    if (!source || !target) return false;
+    bool made = false;
+    {
+        std::lock_guard guard(context->GetLock());
+        made = context->Connect(source->GetSignalProcessor(), outlet, target->GetSignalProcessor(), inlet);
+    }
+    if (made) SetModified();
+    return made;
+}
+
+bool PXDocument::Disconnect(PXContraption* source, int outlet, PXContraption* target, int inlet)
+{
+    if (!source || !target) return false;
+    bool removed = false;
+    {
+        std::lock_guard guard(context->GetLock());
+        removed = context->Disconnect(source->GetSignalProcessor(), outlet, target->GetSignalProcessor(), inlet);
+    }
+    if (removed) SetModified();
+    return removed;
+}
+
+void PXDocument::ResetProcessors() { context->ResetAll(); }
+
+void PXDocument::ProcessBlock() noexcept
+{
+    {
+        std::lock_guard guard(context->GetLock());
+        const double time = context->clockPosition.load();
+        const uint8_t transport = context->running.load() ? kTransportPlaying : kTransportStopped;
+        auto& factory = PXContraptionFactory::Instance();
+        const int count = factory.GetContraptionCount();
+        for (int i = 0; i < count; ++i) factory.GetContraption(i)->GetControllerTable().UpdateAll(time, transport);
+    }
+    context->Process();
+}
+
+void PXDocument::StartClock() noexcept { context->running.store(true); }
+void PXDocument::StopClock() noexcept { context->running.store(false); }
+bool PXDocument::IsClockRunning() const noexcept { return context->running.load(); }
+double PXDocument::GetClockPeriod() const noexcept { return context->samplesPerTick.load(); }
+
+void PXDocument::SetClockPeriod(double samplesPerTick) noexcept
+{
+    if (std::isfinite(samplesPerTick) && samplesPerTick > 0.0) context->samplesPerTick.store(samplesPerTick);
+}
+
+double PXDocument::GetClockPosition() const noexcept { return context->clockPosition.load(); }
+
+void PXDocument::SetClockPosition(double ticks) noexcept
+{
+    if (std::isfinite(ticks)) context->clockPosition.store(ticks);
+}
+
+double PXDocument::GetTempo() const noexcept { return DQSampleRate / GetClockPeriod() * 60.0 / kTicksPerBeat; }
+
+void PXDocument::SetTempoQuietly(double beatsPerMinute) noexcept
+{
+    // Also a NaN ends at the lower bound.
+    const double bpm = beatsPerMinute >= kMinTempo ? std::min(beatsPerMinute, kMaxTempo) : kMinTempo;
+    context->samplesPerTick.store(DQSampleRate / (bpm / 60.0 * kTicksPerBeat));
+}
+
+void PXDocument::SetTempo(double beatsPerMinute)
+{
+    SetTempoQuietly(beatsPerMinute);
+    SetModified();
+}
+
+void PXDocument::Clear()
+{
+    DeleteAllContraptions();
+    StopClock();
+    SetClockPosition(0.0);
+    SetTempoQuietly(kDefaultTempo);
+    if (appData) appData->Reset();
+}
+
+bool PXDocument::WriteTo(std::ostream& out)
+{
+    PXClassicNumberFormat format(out);
+    out << kMagic << ' ' << static_cast<double>(kCurrentVersion) << kLineEnd;
+    out << "tempo:" << kLineEnd << '\t' << GetTempo() << kLineEnd;
+    if (appData) appData->WriteSections(out);
+
+    auto& factory = PXContraptionFactory::Instance();
+    const int count = factory.GetContraptionCount();
+    out << "contraptions:" << kLineEnd;
+    for (int i = 0; i < count; ++i) {
+        out << '\t';
+        factory.GetContraption(i)->Write(out);
+        out << kLineEnd;
+    }
+    out << "connections:" << kLineEnd;
+    for (int i = 0; i < count; ++i) {
+        PXContraption* target = factory.GetContraption(i);
+        for (int k = 0; k < target->GetConnectionCount(); ++k) {
+            const PXContraption::Connection connection = target->GetConnection(k);
+            if (!connection.source) continue;  // a pipe outside the patch
+            out << '\t';
+            WriteToken(out, connection.source->GetName());
+            out << '\t' << connection.sourceOutlet << '\t';
+            WriteToken(out, target->GetName());
+            out << '\t' << connection.inlet << kLineEnd;
+        }
+    }
+    out << "controllers:" << kLineEnd;
+    for (int i = 0; i < count; ++i) {
+        PXContraption* contraption = factory.GetContraption(i);
+        if (!contraption->GetControllerTable().HasAny()) continue;
+        out << '\t';
+        WriteToken(out, contraption->GetName());
+        out << '\t' << contraption->GetControllerTable() << kLineEnd;
+    }
+    out << "end" << kLineEnd;
+    return static_cast<bool>(out);
+}
+
+bool PXDocument::Write(const std::string& path)
+{
+    std::ostringstream text;
+    if (!WriteTo(text) || !PXReplaceFile(path, text.str())) {
+        dialogs->ShowMessage(kSaveErrorMessage, kCaption);
+        return false;
+    }
+    return true;
+}
+
+bool PXDocument::Read(const std::string& path, bool& changed)
+{
+    changed = false;
+    std::error_code error;
+    // Only a regular file: a device or a pipe could feed the reader without end.
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, error)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
+        dialogs->ShowMessage(kOpenErrorMessage, kCaption);
+        return false;
+    }
+    return ReadFrom(in, changed);
+}
+
+bool PXDocument::ReadFrom(std::istream& first, bool& changed)
+{
+    changed = false;
+    std::istream* in = &first;
+    std::unique_ptr<PXTemporaryFile> temporary;  // the converted text of an old document
+    std::ifstream converted;
+
+    std::string line;
+    for (;;) {
+        PXDocumentLineReader(*in).Next(line);  // at the end of the input the line stays empty
+        const Header header = ParseHeader(line);
+        if (header.magic != kMagic || !header.versionRead) {
+            dialogs->ShowMessage(kNotADocumentMessage, kReadErrorCaption);
+            return false;
+        }
+        if (header.version > kCurrentVersion) {
+            dialogs->ShowMessage(kNewerVersionMessage, kReadErrorCaption);
+            return false;
+        }
+        if (header.version == kCurrentVersion) break;
+        if (header.version == kOldVersion && !temporary) {
+            temporary = std::make_unique<PXTemporaryFile>("px");
+            bool written = false;
+            if (!temporary->Empty()) {
+                std::ofstream out(temporary->Path(), std::ios::binary | std::ios::trunc);
+                UpgradeOldDocument(*in, out);
+                out.flush();
+                written = static_cast<bool>(out);
+            }
+            if (written) converted.open(temporary->Path(), std::ios::binary);
+            if (!converted.is_open()) {
+                dialogs->ShowMessage(kOpenErrorMessage, kCaption);
+                return false;
+            }
+            in = &converted;
+        }
+        // Any other older version: the next line is read as a header.
+    }
+
+    Clear();
+    changed = true;
+    Reader reader(*this, *in);
+    const bool ended = reader.Run();
+    converted.close();
+    temporary.reset();
+
+    if (!reader.unknown.empty()) dialogs->ReportUnknownContraptions(reader.unknown);
+    if (!ended || reader.damaged) {
+        // What could be read stays, untitled, so that a plain Save cannot overwrite the file.
+        dialogs->ShowMessage(kOpenErrorMessage, kCaption);
+        return false;
+    }
+    return reader.unknown.empty();
+}

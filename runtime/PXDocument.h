@@ -1,0 +1,95 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KWDocument.h"
+#include "PXDocAppData.h"
+#include "PXDocumentDialogs.h"
+
+class DQDynSigContext;
+class PXContraption;
+
+// The program's single document: the patch of contraptions with its signal graph, the song clock
+// and tempo, and the text file that holds all of it. Graph edits run on the UI thread under the
+// graph lock, so the engine may keep processing meanwhile.
+class PXDocument : public KWDocument {
+public:
+    static constexpr double kTicksPerBeat = 24.0;
+    static constexpr double kDefaultTempo = 120.0;  // beats per minute
+    // Tempi outside this range (from a file or a caller) are brought into it.
+    static constexpr double kMinTempo = 1.0;
+    static constexpr double kMaxTempo = 999.0;
+
+    // The document's messages.
+    static constexpr const char* kCaption = "Tessivox";
+    static constexpr const char* kReadErrorCaption = "Error Reading Document";
+    static constexpr const char* kOpenErrorMessage = "An error occurred while opening the document.\n";
+    static constexpr const char* kSaveErrorMessage = "An error occurred while saving the document.\n";
+    static constexpr const char* kNotADocumentMessage = "The specified file is not an Tessivox document.";
+    static constexpr const char* kNewerVersionMessage =
+        "The specified document was created by a newer version of Tessivox and cannot be opened.";
+
+    // Creates the single document once; later calls do nothing. Neither argument is owned.
+    static void CreateInstance(PXDocumentDialogs* dialogs, PXDocAppData* appData);
+    // The single document; null before creation and after deletion.
+    static PXDocument* Instance() noexcept;
+
+    // Deletes every contraption (last first), the graph, the I/O pool and the contraption factory.
+    ~PXDocument() override;
+
+    int GetMakerCount() const;
+    // Texts owned by the maker; the category may be null or empty. Nulls for an index out of range.
+    void GetMakerInfo(int makerIndex, const char*& typeName, const char*& category) const;
+    bool CanNewContraption(int makerIndex) const;
+    // A new contraption with a generated name, or null.
+    PXContraption* NewContraption(int makerIndex);
+    // Keeps the requested name when its number is free. Throws PXUnknownContraptionTypeError.
+    PXContraption* NewContraption(const std::string& typeName, const char* requestedName);
+    int GetContraptionCount() const;
+    PXContraption* GetContraption(int index) const;
+    // Whether the connection was made (or removed); false for an index out of range.
+    bool Connect(PXContraption* source, int outlet, PXContraption* target, int inlet);
+    bool Disconnect(PXContraption* source, int outlet, PXContraption* target, int inlet);
+
+    DQDynSigContext* GetContext() const noexcept { return context.get(); }
+    // Resets every processor of the evaluation order (before an offline render).
+    void ResetProcessors();
+    // One block: controller updates at the song time, then the graph. Audio thread or offline render.
+    void ProcessBlock() noexcept;
+
+    void StartClock() noexcept;
+    void StopClock() noexcept;
+    bool IsClockRunning() const noexcept;
+    double GetClockPeriod() const noexcept;  // samples per tick
+    // Any thread (MIDI clock sets it per block); a period that is not a positive number is ignored.
+    void SetClockPeriod(double samplesPerTick) noexcept;
+    double GetClockPosition() const noexcept;  // ticks
+    void SetClockPosition(double ticks) noexcept;
+    double GetTempo() const noexcept;  // beats per minute
+    // Marks the document modified; the tempo is kept within kMinTempo..kMaxTempo.
+    void SetTempo(double beatsPerMinute);
+
+    // The document text. Write returns false when the stream failed.
+    bool WriteTo(std::ostream& out);
+    // Reads a document from `in` as Read does from a file (messages included).
+    bool ReadFrom(std::istream& in, bool& changed);
+
+protected:
+    void Clear() override;
+    bool Read(const std::string& path, bool& changed) override;
+    bool Write(const std::string& path) override;
+
+private:
+    PXDocument(PXDocumentDialogs* dialogs, PXDocAppData* appData);
+    class Reader;
+
+    void DeleteAllContraptions();
+    void SetTempoQuietly(double beatsPerMinute) noexcept;
+
+    PXDocumentDialogs* dialogs;                // the base's dialogs with the report; not owned
+    std::unique_ptr<DQDynSigContext> context;  // the graph, its lock and the song clock
+    PXDocAppData* appData;                     // the application's sections; not owned
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+
+// Reads document text line by line with a bound on what one line may hold, so that a damaged or
+// endless input never grows memory without limit and every read ends at the end of the input or
+// a failed stream. Lines end with LF or CR LF; the line end is not part of the line.
+class PXDocumentLineReader {
+public:
+    // Far beyond any line a document writes (a plug-in with thousands of parameters and its
+    // twenty presets stays well below it).
+    static constexpr size_t kMaxLineLength = size_t{16} << 20;
+
+    enum class Result {
+        Line,       // a whole line
+        Truncated,  // the line's first maxLength characters; the rest was skipped up to its line end
+        End,        // nothing left (end of input or a failed stream)
+    };
+
+    explicit PXDocumentLineReader(std::istream& in, size_t maxLength = kMaxLineLength) noexcept
+        : in(in), maxLength(maxLength)
+    {
+    }
+
+    Result Next(std::string& line);
+    // Whether the next line begins with a tab (an entry of the current section).
+    bool NextIsEntry();
+    // Skips the next line, whatever its length. False when nothing was left.
+    bool Skip();
+    bool AtEnd();
+
+private:
+    std::istream& in;
+    size_t maxLength;
+};

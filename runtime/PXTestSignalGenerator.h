@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DQBlockHelpers.h"
+#include "DQDoubleProperty.h"
+#include "DQIntProperty.h"
+#include "DQSignalProcessor.h"
+#include "DQStaticPropertyTable.h"
+#include "NoiseGenerator.h"
+#include "PXContraptionMaker.h"
+#include "PhasorOscillator.h"
+
+// The TestGen contraption's processor: a sine tone or white noise at a set level, no inlets, one
+// outlet. Amplitude is smoothed with a 20 Hz one-pole; the phasor and the noise run on across
+// waveform changes.
+class PXTestSignalGenerator : public DQSignalProcessor {
+public:
+    PXTestSignalGenerator();
+
+    // Audio thread, under the graph lock.
+    void Process() noexcept override;
+    // UI thread.
+    DQPropertyTable* GetPropertyTable() override;
+
+    DQDoubleProperty Amplitude{0.0};   // output level, linear 0..1
+    DQDoubleProperty Frequency{440.0}; // Hz, sine only
+    DQIntProperty Waveform{1};         // 1 = sine, anything else = noise
+
+private:
+    DQStaticPropertyTable table;
+    PhasorOscillator phasor;  // unit point rotating at Frequency
+    NoiseGenerator noise;     // uniform -1 .. 1 - 2/32768
+    SmoothedGain gain;        // 20 Hz smoothing of Amplitude
+};
+
+// The processor by its type name.
+using PXTestGen = PXTestSignalGenerator;
+
+// "TestGen", category "Signal Generators", help topic 1002.
+extern PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> PXTestGenMaker;

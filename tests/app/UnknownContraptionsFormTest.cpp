@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "ModalDialogs.h"
+#include "TUnknownContraptionsForm.h"
+
+namespace {
+using Rows = std::vector<std::pair<std::string, int>>;
+
+Rows Shown(const QTreeWidget* list)
+{
+    Rows rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.push_back({list->topLevelItem(i)->text(0).toStdString(), list->topLevelItem(i)->text(1).toInt()});
+    return rows;
+}
+}  // namespace
+
+TEST(UnknownContraptionsForm, NamesAreCountedAndSorted)
+{
+    const std::pair<std::vector<std::string>, Rows> cases[] = {
+        {{"B", "A", "B"}, {{"A", 1}, {"B", 2}}},
+        {{"vstfoo", "VSTFoo", "vstfoo"}, {{"VSTFoo", 1}, {"vstfoo", 2}}},
+        {{"Zeta", "alpha", "Beta"}, {{"alpha", 1}, {"Beta", 1}, {"Zeta", 1}}},
+        {{}, {}},
+    };
+    for (const auto& [names, rows] : cases) EXPECT_EQ(TUnknownContraptionsForm::CountNames(names), rows);
+}
+
+TEST(UnknownContraptionsForm, ExecuteListsTheRowsAndOkCloses)
+{
+    TUnknownContraptionsForm form;
+    EXPECT_EQ(form.windowTitle(), "Document Contains Unavailable Contraptions");
+    EXPECT_EQ(form.ListView1->headerItem()->text(0), "Contraption ");
+    EXPECT_EQ(form.ListView1->headerItem()->text(1), "Times Used");
+    EXPECT_EQ(form.Button1->text(), "OK");
+    EXPECT_EQ(form.Button1->geometry(), QRect(335, 246, 76, 24));
+    EXPECT_TRUE(form.Memo1->toPlainText().startsWith("The selected Tessivox document could not be opened"));
+    EXPECT_TRUE(form.Memo1->toPlainText().endsWith("Tessivox and install the listed plugins."));
+
+    for (int run = 0; run < 2; ++run) {  // a second report starts from an empty list
+        Rows shown;
+        bool focusMoved = false;
+        WhenOpen<TUnknownContraptionsForm>([&](TUnknownContraptionsForm* f) {
+            shown = Shown(f->ListView1);
+            f->ListView1->setFocus();
+            QTest::mouseClick(f->Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+            focusMoved = f->Button1->hasFocus() || QApplication::focusWidget() == f->Button1;
+            QTest::mouseClick(f->Button1, Qt::LeftButton);
+        });
+        EXPECT_EQ(form.Execute({"VSTBar", "VSTFoo", "VSTBar"}), QDialog::Accepted);
+        EXPECT_EQ(shown, (Rows{{"VSTBar", 2}, {"VSTFoo", 1}}));
+        EXPECT_TRUE(focusMoved) << "a click on the text gives the focus to the button";
+    }
+}
