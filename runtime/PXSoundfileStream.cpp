@@ -26,6 +26,7 @@ PXSoundfileStream<Iterator>::PXSoundfileStream(const char* path, const WaveFileS
     }
     frameBytes = static_cast<uint32_t>(bytesPerSample * channels);
     lastFrame = kBufferBytes / frameBytes - 1;
+    ZeroFrames(0, lastFrame + 1);
     if (!usable || !path) return;
 
     fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -45,7 +46,8 @@ PXSoundfileStream<Iterator>::~PXSoundfileStream()
 template <class Iterator>
 void PXSoundfileStream<Iterator>::ZeroFrames(uint32_t first, uint32_t count) noexcept
 {
-    std::memset(buffer.get() + static_cast<size_t>(first) * frameBytes, 0, static_cast<size_t>(count) * frameBytes);
+    std::memset(buffer.get() + static_cast<size_t>(first) * frameBytes, SilenceByte(),
+                static_cast<size_t>(count) * frameBytes);
 }
 
 // Reads `count` frames at the file position into buffer frames from `first` on. Whatever the file
@@ -66,7 +68,7 @@ void PXSoundfileStream<Iterator>::ReadFileFrames(uint32_t first, uint32_t count)
             break;
         }
     }
-    if (got < wanted) std::memset(into + got, 0, wanted - got);
+    if (got < wanted) std::memset(into + got, SilenceByte(), wanted - got);
     filePosition += wanted;
 }
 

@@ -65,6 +65,8 @@ private:
 
     void Fill() noexcept;
     void Wrap() noexcept;
+    // Silence: 8-bit data is unsigned, so its zero is the byte 128.
+    int SilenceByte() const noexcept { return bytesPerSample == 1 ? 0x80 : 0; }
     void ZeroFrames(uint32_t first, uint32_t count) noexcept;
     void ReadFileFrames(uint32_t first, uint32_t count) noexcept;
 
