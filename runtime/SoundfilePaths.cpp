@@ -102,7 +102,13 @@ void Save()
     const auto d = Snapshot();
     const size_t n = d->searchPaths.size();
     for (size_t i = 0; i < n; ++i) key->WriteString(ValueName(i), d->searchPaths[i]);
-    for (size_t j = n; key->ValueExists(ValueName(j)); ++j) key->DeleteValue(ValueName(j));
+    // Every other "Path_" value goes, also one behind a gap, so the key holds exactly the list.
+    for (const std::string& name : key->GetValueNames()) {
+        if (name.rfind("Path_", 0) != 0) continue;
+        bool listed = false;
+        for (size_t i = 0; i < n && !listed; ++i) listed = name == ValueName(i);
+        if (!listed) key->DeleteValue(name);
+    }
     key->Flush();
 }
 

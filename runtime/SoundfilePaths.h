@@ -16,7 +16,7 @@ namespace SoundfilePaths {
 
 // Reads the search paths from the settings and finds the executable's directory.
 void Load();
-// Writes the search paths as "Path_0" .. "Path_<n-1>" and deletes any later "Path_<i>".
+// Writes the search paths as "Path_0" .. "Path_<n-1>" and deletes every other "Path_" value.
 void Save();
 
 std::vector<std::string> GetSearchPaths();
