@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev libgl-dev libxkbcommon-dev
   libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
