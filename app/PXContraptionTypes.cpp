@@ -1,11 +1,27 @@
 #include "PXContraptionTypes.h"
 
 #include "PXContraptionFactory.h"
+#include "PXIOContraptions.h"
 #include "PXTestSignalGenerator.h"
+
+namespace {
+
+// The makers of the device channels: one static object per type, alive for the whole run.
+PXSoundInMaker soundInMaker;
+PXSoundOutMaker soundOutMaker;
+PXAuxOutMaker auxOutMakers[] = {PXAuxOutMaker(1), PXAuxOutMaker(2), PXAuxOutMaker(3), PXAuxOutMaker(4),
+                                PXAuxOutMaker(5), PXAuxOutMaker(6), PXAuxOutMaker(7)};
+PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3), PXAuxInMaker(4),
+                              PXAuxInMaker(5), PXAuxInMaker(6), PXAuxInMaker(7)};
+
+}  // namespace
 
 void PXRegisterContraptionTypes(PXContraptionFactory& factory)
 {
-    factory.RegisterMaker(&PXTestGenMaker);
     // Types join this list, in this order, as their processors are built.
-    (void)factory;
+    factory.RegisterMaker(&PXTestGenMaker);
+    factory.RegisterMaker(&soundInMaker);
+    factory.RegisterMaker(&soundOutMaker);
+    for (auto& maker : auxOutMakers) factory.RegisterMaker(&maker);
+    for (auto& maker : auxInMakers) factory.RegisterMaker(&maker);
 }

@@ -1,0 +1,160 @@
+#include "PXSoundIn.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DQPropertyUnits.h"
+#include "SoundfilePaths.h"
+
+namespace {
+
+constexpr float kFromShort = 1.0f / 32768.0f;
+constexpr float kPeakScale = 1.0f / 32766.0f;
+
+// Absolute value in 16 bits: -32768 stays negative, so it never raises a peak.
+int16_t Abs16(int16_t s) noexcept { return static_cast<int16_t>(s < 0 ? static_cast<int16_t>(-s) : s); }
+
+float BlockPeak(const DQSignal& s) noexcept
+{
+    float peak = 0.0f;
+    for (uint32_t i = 0; i < DQBlockSize; ++i) peak = std::max(peak, std::fabs(s[i]));
+    return peak;
+}
+
+}  // namespace
+
+PXSoundIn::PXSoundIn() : DQSignalProcessor(nullptr, 0, 2) {}
+
+PXSoundIn::~PXSoundIn() = default;
+
+DQPropertyTable* PXSoundIn::GetPropertyTable()
+{
+    static DQStaticPropertyTable::ClassInfo info;
+    return table.Bind(info, [this](DQStaticPropertyTable::ClassInfo& c) {
+        const DQPropertyUnits* units = &DQAbstractUnitsInstance;
+        c.AddProperty(table, useADC, "UseADC", units, 0.0, 0.0, true);
+        c.AddProperty(table, inputFile, "InputFile", units, 0.0, 0.0, true);
+        c.AddProperty(table, fileIsGood, "FileIsGood", units, 0.0, 0.0, true);
+        c.AddProperty(table, active, "Active", units, 0.0, 0.0, true);
+        c.AddProperty(table, loop, "Loop", units, 0.0, 0.0, true);
+        c.AddProperty(table, loopDelay, "LoopDelay", units, 0.0, 0.0, true);
+        c.AddProperty(table, autoRewind, "AutoRewind", units, 0.0, 0.0, true);
+        c.AddProperty(table, location, "Location", units, 0.0, 0.0, true);
+        c.AddProperty(table, duration, "Duration", units, 0.0, 0.0, true);
+    });
+}
+
+void PXSoundIn::PropertiesChanged()
+{
+    OpenInputFile();
+    inputFile.ClearChanged();
+}
+
+void PXSoundIn::GetOutletBuffers(DQSignal*& left, DQSignal*& right) noexcept
+{
+    left = &OutletBuffer(0);
+    right = &OutletBuffer(1);
+}
+
+void PXSoundIn::ResetToDefaults()
+{
+    useADC.Set(true);
+    inputFile.Set("");
+    fileIsGood.Set(false);
+    active.Set(false);
+    loop.Set(false);
+    autoRewind.Set(false);
+    loopDelay.Set(0.0);
+    location.Set(0.0);
+    duration.Set(0.0);
+    stream.reset();
+}
+
+void PXSoundIn::OpenInputFile()
+{
+    stream.reset();
+    fileIsGood.Set(false);
+    active.Set(false);
+    const char* name = inputFile.Get();
+    if (!name || !*name) return;
+    const std::string path = SoundfilePaths::PortableName(name);
+    GetWaveInfo(path.c_str(), stats);
+    if (!stats.valid) return;
+    duration.Set(stats.frameCount / stats.sampleRate * 1000.0);
+    location.Set(0.0);
+    location.ClearChanged();
+    stream = std::make_unique<Stream>(path.c_str(), stats);
+    fileIsGood.Set(true);
+}
+
+uint32_t PXSoundIn::MillisecondsToFrames(double ms) const noexcept
+{
+    const double frames = 0.001 * ms * stats.sampleRate;
+    if (!(frames > 0.0)) return 0;  // also NaN
+    if (frames >= 4294967295.0) return UINT32_MAX;
+    return static_cast<uint32_t>(frames);
+}
+
+void PXSoundIn::ProcessInput(const int16_t* source, int channelOffset, int channelCount, float& leftPeak,
+                             float& rightPeak) noexcept
+{
+    DQSignal& L = OutletBuffer(0);
+    DQSignal& R = OutletBuffer(1);
+    if (!useADC.Get()) {
+        ProcessFile(leftPeak, rightPeak);
+        return;
+    }
+    // A frame must hold the pair at the offset.
+    if (!source || channelCount < 2 || channelOffset < 0 || channelOffset + 2 > channelCount) {
+        leftPeak = rightPeak = 0.0f;
+        L.Fill(0.0f);
+        R.Fill(0.0f);
+        return;
+    }
+    int16_t maxLeft = 0, maxRight = 0;
+    const int16_t* frame = source + channelOffset;
+    for (uint32_t i = 0; i < DQBlockSize; ++i, frame += channelCount) {
+        L[i] = frame[0] * kFromShort;
+        R[i] = frame[1] * kFromShort;
+        maxLeft = std::max(maxLeft, Abs16(frame[0]));
+        maxRight = std::max(maxRight, Abs16(frame[1]));
+    }
+    leftPeak = maxLeft * kPeakScale;
+    rightPeak = maxRight * kPeakScale;
+}
+
+void PXSoundIn::ProcessFile(float& leftPeak, float& rightPeak) noexcept
+{
+    DQSignal& L = OutletBuffer(0);
+    DQSignal& R = OutletBuffer(1);
+    if (active.TakeChanged() && active.Get() && stream && autoRewind.Get()) location.Set(0.0);
+    if (!active.Get() || !stream) {
+        leftPeak = rightPeak = 0.0f;
+        L.Fill(0.0f);
+        R.Fill(0.0f);
+        return;
+    }
+    stream->SetLoop(loop.Get());
+    stream->SetLoopDelay(MillisecondsToFrames(loopDelay.Get()));
+    if (location.TakeChanged()) stream->Seek(std::min(MillisecondsToFrames(location.Get()), stats.frameCount));
+
+    PXIndexedBufferIterator<DQSignal> out[2] = {{&L, 0}, {&R, 0}};
+    stream->Read(out, 2, DQBlockSize, DQSampleRate);
+
+    if (stream->IsAtEnd() && !loop.Get()) {
+        active.Set(false);
+        if (autoRewind.Get()) {
+            location.Set(0.0);
+        } else {
+            location.Assign(duration);
+            location.ClearChanged();
+        }
+    } else if (!location.IsChanged()) {
+        // A seek written meanwhile by the window keeps its changed bit for the next block.
+        const double ms = std::min(stream->GetPosition() / stats.sampleRate * 1000.0, duration.Get());
+        location.Set(ms);
+        location.ClearChanged();
+    }
+    leftPeak = BlockPeak(L);
+    rightPeak = BlockPeak(R);
+}

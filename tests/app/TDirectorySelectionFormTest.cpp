@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "TDirectorySelectionForm.h"
+
+namespace {
+
+QStringList Rows(const QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    return rows;
+}
+
+TEST(TDirectorySelectionFormTest, LooksLikeTheSmallDialogItIs)
+{
+    TDirectorySelectionForm form;
+    EXPECT_EQ(form.windowTitle(), "Select A Directory...");
+    EXPECT_EQ(form.size(), QSize(253, 269));
+    EXPECT_EQ(form.DirectoryListBox1->geometry(), QRect(5, 32, 243, 177));
+    EXPECT_EQ(form.OkButton->geometry(), QRect(82, 241, 81, 23));
+    EXPECT_EQ(form.OkButton->text(), "OK");
+    EXPECT_EQ(form.CancelButton->text(), "Cancel");
+    EXPECT_GE(form.DriveComboBox1->findData(QStringLiteral("/")), 0);
+}
+
+TEST(TDirectorySelectionFormTest, BrowsesDirectoriesAndReturnsTheChoice)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    QDir(temp.path()).mkpath("Samples/drums");
+    QDir(temp.path()).mkpath("alpha");
+    QFile(temp.path() + "/file.wav").open(QIODevice::WriteOnly);
+
+    TDirectorySelectionForm form;
+    ASSERT_TRUE(form.SetDirectory(temp.path()));
+    EXPECT_EQ(form.Label1->text(), QDir::cleanPath(temp.path()));
+    // Ancestors first, then the subdirectories by name (not the file), one level further in.
+    const QStringList rows = Rows(form.DirectoryListBox1);
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows.first(), "/");
+    EXPECT_EQ(rows.at(rows.size() - 2).trimmed(), "alpha");
+    EXPECT_EQ(rows.last().trimmed(), "Samples");
+    EXPECT_GT(rows.last().size() - rows.last().trimmed().size(),
+              rows.at(rows.size() - 3).size() - rows.at(rows.size() - 3).trimmed().size());
+
+    // A double click opens a subdirectory; Enter on an ancestor goes back up.
+    form.show();
+    QListWidget* list = form.DirectoryListBox1;
+    QListWidgetItem* samples = list->item(list->count() - 1);
+    const QRect rect = list->visualItemRect(samples);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(form.GetDirectory(), QDir::cleanPath(temp.path() + "/Samples"));
+    EXPECT_EQ(Rows(list).last().trimmed(), "drums");
+    EXPECT_EQ(form.GetDirectoryWithSeparator(), QDir::cleanPath(temp.path() + "/Samples") + "/");
+
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form.GetDirectory(), "/");
+    EXPECT_EQ(form.GetDirectoryWithSeparator(), "/");
+    EXPECT_FALSE(form.SetDirectory(temp.path() + "/file.wav"));
+    EXPECT_FALSE(form.SetDirectory(temp.path() + "/missing"));
+    EXPECT_EQ(form.GetDirectory(), "/");
+}
+
+TEST(TDirectorySelectionFormTest, OkGivesOneAndCancelTwo)
+{
+    struct Case {
+        const char* what;
+        int result;
+    };
+    for (const Case c : {Case{"ok", 1}, Case{"cancel", 2}, Case{"escape", 2}}) {
+        SCOPED_TRACE(c.what);
+        TDirectorySelectionForm form;
+        QTimer::singleShot(0, &form, [&] {
+            if (c.result == 1) QTest::mouseClick(form.OkButton, Qt::LeftButton);
+            else if (std::string(c.what) == "cancel") QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+            else QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        EXPECT_EQ(form.exec(), c.result);
+    }
+}
+
+}  // namespace
