@@ -1,7 +1,7 @@
 # Convenience entry points; the real build is CMake (see README.md).
 BUILD ?= build
 
-.PHONY: all setup test bench clean
+.PHONY: all setup test fuzz bench clean
 
 all: setup
 
@@ -10,6 +10,13 @@ setup:
 
 test: setup
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc) --timeout 600
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/run-fuzzers.sh $(BUILD)-fuzz
+
+# Seconds each fuzz target runs in `make test`.
+FUZZ_SECONDS ?= 60
+
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/run-fuzzers.sh $(BUILD)-fuzz
 
 bench: setup
 	./scripts/run-benchmarks.sh $(BUILD)

@@ -16,6 +16,7 @@
 #include "PXContraptionFactory.h"
 #include "PXContraptionMaker.h"
 #include "PXDocumentLineReader.h"
+#include "PXIOContraptionPool.h"
 #include "PXFileReplacement.h"
 #include "PXHostServices.h"
 #include "PXOldDocumentUpgrade.h"
@@ -231,7 +232,8 @@ PXDocument::~PXDocument()
 {
     DeleteAllContraptions();
     context.reset();
-    // The audio input and output pool is deleted here, after the graph and before the factory.
+    // The audio input and output pool goes after the graph and before the factory.
+    PXIOContraptionPool::DeleteInstance();
     PXContraptionFactory::DeleteInstance();
     PXHost::SetDocumentModifiedHandler(nullptr);
     if (instance == this) instance = nullptr;

@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
 # their own build folder and runs each for a while from its seed corpus. Fails on any crash, hang,
 # leak, out-of-memory or sanitizer report; the failing input is kept in <build>/artifacts/.
-# Usage: scripts/run-fuzzers.sh [build-dir]   (FUZZ_SECONDS, default 60, per target)
+# Usage: scripts/run-fuzzers.sh [build-dir]   (FUZZ_SECONDS, default 60, per target; the WAVE
+# reader's fuzzer is run too, by scripts/run-wave-fuzzer.sh)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,4 +33,5 @@ run() {
 }
 
 run document_reader_fuzzer "$here/fuzz/corpus/document_reader"
+"$here/scripts/run-wave-fuzzer.sh" "$seconds" "$build-wave"
 echo "Fuzzing found nothing."
