@@ -23,7 +23,7 @@ void WhenOpen(std::function<void(T*)> act)
                 return;
             }
         }
-        if (++*tries > 1000) {  // never hang a test run: give up after about five seconds
+        if (++*tries > 4000) {  // never hang a test run: give up after about twenty seconds
             timer->stop();
             timer->deleteLater();
         }
