@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -18,6 +19,19 @@ constexpr int kPathRole = Qt::UserRole;
 constexpr int kOkResult = 1;
 constexpr int kCancelResult = 2;
 constexpr int kIndent = 2;  // blanks per directory level in the list
+constexpr int kRowHeight = 16;
+
+// Rows of one fixed height in the directory list.
+class FixedRowHeight : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kRowHeight);
+        return size;
+    }
+};
 
 // The root of the mounted volume that holds `path` (the longest matching mount point).
 QString RootOf(const QString& path, const QStringList& roots)
@@ -44,6 +58,7 @@ TDirectorySelectionForm::TDirectorySelectionForm(QWidget* parent) : QDialog(pare
     DirectoryListBox1 = new QListWidget(this);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(5, 32, 243, 177);
+    DirectoryListBox1->setItemDelegate(new FixedRowHeight(DirectoryListBox1));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -4,6 +4,7 @@
 
 #include "PXAuxIn.h"
 #include "PXAuxOut.h"
+#include "PXGraphLock.h"
 #include "PXIOContraptionPool.h"
 #include "PXSoundIn.h"
 #include "PXSoundOut.h"
@@ -37,10 +38,27 @@ PXContraption* Lend(Processor* processor, Release release, PXContraptionMaker* m
 PXSoundInContraption::~PXSoundInContraption() { Pool().ReleaseSoundIn(); }
 PXSoundIn& PXSoundInContraption::GetSoundIn() const noexcept { return *static_cast<PXSoundIn*>(GetSignalProcessor()); }
 
+void PXSoundInContraption::ChangeInputFile(const char* path)
+{
+    PXSoundIn& in = GetSoundIn();
+    PXUnderGraphLock(&in, [&] {
+        in.inputFile.Set(path ? path : "");
+        in.PropertiesChanged();
+    });
+}
+
 PXSoundOutContraption::~PXSoundOutContraption() { Pool().ReleaseSoundOut(); }
 PXSoundOut& PXSoundOutContraption::GetSoundOut() const noexcept
 {
     return *static_cast<PXSoundOut*>(GetSignalProcessor());
+}
+void PXSoundOutContraption::ChangeOutputFile(const char* path)
+{
+    PXSoundOut& out = GetSoundOut();
+    PXUnderGraphLock(&out, [&] {
+        out.outputFile.Set(path ? path : "");
+        out.PropertiesChanged();
+    });
 }
 
 PXAuxInContraption::PXAuxInContraption(PXContraptionMaker* maker, const char* requestedName, PXAuxIn* processor,

@@ -18,6 +18,9 @@ public:
     using PXContraption::PXContraption;
     ~PXSoundInContraption() override;
     PXSoundIn& GetSoundIn() const noexcept;
+    // "InputFile" = `path` (empty: no file) and the file reopened, under the graph lock: the
+    // audio thread may be reading the old stream. Playback stops. UI thread.
+    void ChangeInputFile(const char* path);
 };
 
 class PXSoundOutContraption : public PXContraption {
@@ -25,6 +28,9 @@ public:
     using PXContraption::PXContraption;
     ~PXSoundOutContraption() override;
     PXSoundOut& GetSoundOut() const noexcept;
+    // "OutputFile" = `path` (empty: no file) and the file reopened, under the graph lock: the
+    // audio thread may be recording into the old one. The recorder stops. UI thread.
+    void ChangeOutputFile(const char* path);
 };
 
 class PXAuxInContraption : public PXContraption {

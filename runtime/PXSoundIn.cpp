@@ -4,15 +4,10 @@
 #include <cmath>
 
 #include "DQPropertyUnits.h"
+#include "PXEngineSignals.h"
 #include "SoundfilePaths.h"
 
 namespace {
-
-constexpr float kFromShort = 1.0f / 32768.0f;
-constexpr float kPeakScale = 1.0f / 32766.0f;
-
-// Absolute value in 16 bits: -32768 stays negative, so it never raises a peak.
-int16_t Abs16(int16_t s) noexcept { return static_cast<int16_t>(s < 0 ? static_cast<int16_t>(-s) : s); }
 
 float BlockPeak(const DQSignal& s) noexcept
 {
@@ -111,16 +106,7 @@ void PXSoundIn::ProcessInput(const int16_t* source, int channelOffset, int chann
         R.Fill(0.0f);
         return;
     }
-    int16_t maxLeft = 0, maxRight = 0;
-    const int16_t* frame = source + channelOffset;
-    for (uint32_t i = 0; i < DQBlockSize; ++i, frame += channelCount) {
-        L[i] = frame[0] * kFromShort;
-        R[i] = frame[1] * kFromShort;
-        maxLeft = std::max(maxLeft, Abs16(frame[0]));
-        maxRight = std::max(maxRight, Abs16(frame[1]));
-    }
-    leftPeak = maxLeft * kPeakScale;
-    rightPeak = maxRight * kPeakScale;
+    PXConvertInput(source, channelOffset, channelCount, L, R, leftPeak, rightPeak);
 }
 
 void PXSoundIn::ProcessFile(float& leftPeak, float& rightPeak) noexcept

@@ -59,7 +59,7 @@ void PXSoundOut::PropertiesChanged()
 
 void PXSoundOut::GetOutputBuffers(const DQSignal*& l, const DQSignal*& r) const noexcept
 {
-    if (state.Get() == Playing) {
+    if (playedBlock) {
         l = &playLeft;
         r = &playRight;
     } else {
@@ -89,12 +89,14 @@ void PXSoundOut::ResetToDefaults()
     position.Set(0.0);
     length.Set(0.0);
     left = right = &DQSilentSignal;
+    playedBlock = false;
 }
 
 void PXSoundOut::OpenOutputFile()
 {
     CloseFile();
     state.Set(NoFile);
+    playedBlock = false;
     // A document or preset never starts the recorder: a file is recorded into only on request.
     action.Set(Stop);
     action.ClearChanged();
@@ -200,6 +202,7 @@ void PXSoundOut::Process() noexcept
 {
     left = &InletSignal(0);
     right = &InletSignal(1);
+    playedBlock = false;
     const PXIOContraptionPool* pool = PXIOContraptionPool::Existing();
     const PXSoundIn* soundIn = pool ? pool->GetSoundIn() : nullptr;
     const bool soundInPlaying = soundIn && soundIn->active.Get();
@@ -232,7 +235,10 @@ void PXSoundOut::Process() noexcept
     if (action.Get() != Stop) {
         if (s == WaitingForSoundIn && soundInPlaying) s = Recording;
         if (s == Recording) RecordBlock(stop, soundInPlaying);
-        else if (s == Playing) PlayBlock(stop);
+        else if (s == Playing) {
+            PlayBlock(stop);
+            playedBlock = true;
+        }
     }
     state.Set(s);
 

@@ -41,7 +41,8 @@ public:
     // Reopens the output file. UI thread under the graph lock.
     void PropertiesChanged() override;
 
-    // The two signals for the device: the file's playback while playing, else the inlets of the
+    // The two signals for the device: the file's playback when the last block played it (also
+    // the block in which the file ended, so its last frames are heard), else the inlets of the
     // last block (silence before the first). Audio thread or the export, under the graph lock.
     void GetOutputBuffers(const DQSignal*& left, const DQSignal*& right) const noexcept;
     // Back to the defaults, no file (a recording in progress is finished first). UI thread.
@@ -84,6 +85,7 @@ private:
     const DQSignal* right = &DQSilentSignal;
     DQSignal playLeft;                        // the file's playback
     DQSignal playRight;
+    bool playedBlock = false;                 // the last block filled the playback signals
     std::unique_ptr<PXWaveOutFile> file;      // null when no file is chosen or usable
     uint32_t frameCounter = 0;                // frames recorded since the start, or of the last read
     std::unique_ptr<int16_t[]> samples;       // kBufferSamples, interleaved left and right

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes as a WAVE file to the header reader, then, when it accepts them, streams
+// Feeds arbitrary bytes as a WAVE file to the recorder's header check and the header reader,
+// then, when the reader accepts them, loads them into a table and streams
 // the data through the first refills into every kind of destination at several rates; also
 // streams the file through a header record bent from the accepted one, so that the stream's
 // buffer arithmetic meets headers the reader would never give.
@@ -12,6 +13,7 @@
 #include "DQFunctionTable.h"
 #include "DQSignal.h"
 #include "PXSoundfileStream.h"
+#include "PXWaveOutFile.h"
 #include "WaveFileStats.h"
 
 namespace {
@@ -72,11 +74,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
 
+    const uint8_t knob = size ? data[size - 1] : 0;
+
+    // The recorder's own header check meets every input: it accepts or refuses without reading
+    // past the file, and reads back within what it accepted.
+    {
+        PXWaveOutFile out(FilePath().c_str(), 44100, 2, false);
+        if (out.IsOpen()) {
+            int16_t frames[2 * 64];
+            out.Seek(out.GetFrameCount() - knob % 8);
+            out.Read(frames, 64);
+        }
+    }
+
     WaveFileStats stats;
     GetWaveInfo(FilePath().c_str(), stats);
     if (!stats.valid) return 0;
 
-    const uint8_t knob = size ? data[size - 1] : 0;
+    {
+        DQFunctionTable table(1u + knob * 16u);
+        LoadWaveFile(table, FilePath().c_str(), nullptr);
+    }
     const double rates[] = {0.0, 44100.0, 22050.0, 96000.0, 1.0, -5.0};
     Stream(stats, rates[knob % 6], knob & 0x40, (knob & 0x80) ? knob * 37u : 0u);
 

@@ -25,8 +25,14 @@ TEST(TDirectorySelectionFormTest, LooksLikeTheSmallDialogItIs)
     TDirectorySelectionForm form;
     EXPECT_EQ(form.windowTitle(), "Select A Directory...");
     EXPECT_EQ(form.size(), QSize(253, 269));
+    EXPECT_EQ(form.DriveComboBox1->geometry(), QRect(5, 8, 243, 19));
     EXPECT_EQ(form.DirectoryListBox1->geometry(), QRect(5, 32, 243, 177));
+    EXPECT_EQ(form.Panel1->geometry(), QRect(5, 213, 243, 20));
     EXPECT_EQ(form.OkButton->geometry(), QRect(82, 241, 81, 23));
+    EXPECT_EQ(form.CancelButton->geometry(), QRect(167, 241, 81, 23));
+    ASSERT_GT(form.DirectoryListBox1->count(), 0);
+    form.show();
+    EXPECT_EQ(form.DirectoryListBox1->visualItemRect(form.DirectoryListBox1->item(0)).height(), 16);
     EXPECT_EQ(form.OkButton->text(), "OK");
     EXPECT_EQ(form.CancelButton->text(), "Cancel");
     EXPECT_GE(form.DriveComboBox1->findData(QStringLiteral("/")), 0);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "DQDynSigContext.h"
 #include "PXAuxIn.h"
@@ -11,6 +14,7 @@
 #include "PXIOContraptions.h"
 #include "PXSoundIn.h"
 #include "PXSoundOut.h"
+#include "WaveTestFiles.h"
 
 namespace {
 
@@ -66,10 +70,11 @@ TEST_F(IOContraptionPoolTest, EachChannelIsLentToOneContraptionAtATime)
         const char* type;
         bool input;
         int channel;
+        int help;
     };
     const Case cases[] = {
-        {"SoundIn", true, 0}, {"SoundOut", false, 0}, {"AuxIn2", true, 2},
-        {"AuxIn7", true, 7},  {"AuxOut3", false, 3},  {"AuxOut7", false, 7},
+        {"SoundIn", true, 0, 1000}, {"SoundOut", false, 0, 1001}, {"AuxIn2", true, 2, 1024},
+        {"AuxIn7", true, 7, 1024},  {"AuxOut3", false, 3, 1024},  {"AuxOut7", false, 7, 1024},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -77,6 +82,7 @@ TEST_F(IOContraptionPoolTest, EachChannelIsLentToOneContraptionAtATime)
         ASSERT_NE(maker, nullptr);
         EXPECT_TRUE(maker->HasUniqueName());
         EXPECT_STREQ(maker->GetCategory(), "Input / Output");
+        EXPECT_EQ(maker->GetHelpContext(), c.help);
         EXPECT_TRUE(maker->CanCreate());
         PXContraption* first = Make(c.type);
         ASSERT_NE(first, nullptr);
@@ -184,6 +190,81 @@ TEST_F(IOContraptionPoolTest, GivingBackTheMainChannelsRestoresTheirDefaults)
     EXPECT_EQ(soundOut.punchMode.Get(), 0);
     EXPECT_EQ(soundOut.recordDuration.Get(), 300);
     EXPECT_EQ(soundOut.GetState(), PXSoundOut::NoFile);
+}
+
+// The windows change the sound files while the audio thread plays and records them. The change
+// is made under the graph lock, so the audio thread never meets a stream or a recording file half
+// replaced (run under ThreadSanitizer and AddressSanitizer to see it).
+TEST_F(IOContraptionPoolTest, SoundFilesChangeUnderTheGraphLockWhileAudioRuns)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "pxpoolXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern;
+    const std::string inputs[] = {dir + "/a.wav", dir + "/b.wav"};
+    const std::string outputs[] = {dir + "/r0.wav", dir + "/r1.wav"};
+    for (int f = 0; f < 2; ++f)
+        wavetest::WriteBytes(inputs[f], wavetest::Generated16(2, 44100, 3000, [f](uint32_t, uint16_t) {
+                                 return static_cast<int16_t>(1000 * (f + 1));
+                             }));
+
+    auto* in = static_cast<PXSoundInContraption*>(Make("SoundIn"));
+    auto* out = static_cast<PXSoundOutContraption*>(Make("SoundOut"));
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    PXSoundIn& soundIn = in->GetSoundIn();
+    PXSoundOut& soundOut = out->GetSoundOut();
+    {
+        std::lock_guard guard(graph.GetLock());
+        graph.Connect(&soundIn, 0, &soundOut, 0);
+        graph.Connect(&soundIn, 1, &soundOut, 1);
+    }
+    soundIn.useADC.Set(false);
+    soundIn.loop.Set(true);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        while (!stop.load()) {
+            {
+                std::lock_guard guard(graph.GetLock());
+                float l = 0, r = 0;
+                soundIn.ProcessInput(nullptr, 0, 2, l, r);
+                graph.Process();
+            }
+            blocks.fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 150; ++i) {
+        in->ChangeInputFile(i % 5 == 4 ? "" : inputs[i % 2].c_str());
+        soundIn.active.Set(true);
+        out->ChangeOutputFile(outputs[i % 2].c_str());
+        soundOut.action.Set(PXSoundOut::Record);
+        const int seen = blocks.load();
+        while (blocks.load() < seen + 2) std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+    out->ChangeOutputFile("");
+    in->ChangeInputFile(nullptr);
+    EXPECT_FALSE(soundIn.fileIsGood.Get());
+    EXPECT_EQ(soundOut.GetState(), PXSoundOut::NoFile);
+
+    // Both recordings are whole files holding only what the SoundIn played.
+    for (const auto& path : outputs) {
+        SCOPED_TRACE(path);
+        WaveFileStats stats;
+        GetWaveInfo(path.c_str(), stats);
+        ASSERT_TRUE(stats.valid);
+        EXPECT_GT(stats.frameCount, 0u);
+        const auto bytes = wavetest::ReadBytes(path);
+        for (uint32_t k = 0; k < stats.frameCount * 2; ++k) {
+            const int v = static_cast<int16_t>(bytes[stats.dataOffset + 2 * k] | (bytes[stats.dataOffset + 2 * k + 1] << 8));
+            ASSERT_TRUE(v == 0 || (v >= 999 && v <= 1000) || (v >= 1999 && v <= 2000)) << k << ": " << v;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

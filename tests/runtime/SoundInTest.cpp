@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
+#include "DQPropertyInfo.h"
+#include "DQPropertyUnits.h"
 #include "PXSoundIn.h"
+#include "PXSoundOut.h"
 #include "WaveTestFiles.h"
 
 using namespace wavetest;
@@ -143,6 +147,50 @@ TEST_F(SoundInTest, FilesThatCannotBePlayedAndTheDefaults)
     EXPECT_FALSE(in.active.Get());
     EXPECT_FALSE(in.loop.Get());
     EXPECT_EQ(in.loopDelay.Get(), 0.0);
+}
+
+// The two main channels' properties are part of the document format: names, order, types and
+// defaults; all persistent, abstract units, and no range (so no MIDI or automation controller).
+TEST(SoundIOPropertiesTest, TablesHoldTheDocumentedPropertiesAndDefaults)
+{
+    struct Case {
+        const char* what;
+        DQSignalProcessor* processor;
+        std::vector<std::pair<const char*, uint16_t>> properties;  // name, type tag
+        const char* defaults;                                      // the table's text form
+    };
+    PXSoundIn in;
+    PXSoundOut out;
+    const Case cases[] = {
+        {"SoundIn", &in,
+         {{"UseADC", 0}, {"InputFile", 5}, {"FileIsGood", 0}, {"Active", 0}, {"Loop", 0}, {"LoopDelay", 2},
+          {"AutoRewind", 0}, {"Location", 2}, {"Duration", 2}},
+         "{ 1, \"\", 0, 0, 0, 0, 0, 0, 0 }"},
+        {"SoundOut", &out,
+         {{"OutputFile", 5}, {"Action", 1}, {"FileMode", 1}, {"PunchMode", 1}, {"RecordDuration", 1}},
+         "{ \"\", 0, 0, 0, 300 }"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DQPropertyTable* table = c.processor->GetPropertyTable();
+        ASSERT_EQ(table->GetCount(), static_cast<int>(c.properties.size()));
+        EXPECT_EQ(table->GetPersistentCount(), table->GetCount());
+        for (int i = 0; i < table->GetCount(); ++i) {
+            const DQPropertyInfo* info = table->GetPropertyInfo(i);
+            EXPECT_STREQ(info->GetName(), c.properties[i].first) << i;
+            EXPECT_EQ(info->GetTypeTag(), c.properties[i].second) << i;
+            EXPECT_EQ(table->GetProperty(i)->GetTypeTag(), c.properties[i].second) << i;
+            EXPECT_TRUE(info->IsPersistent()) << i;
+            EXPECT_FALSE(info->HasRange()) << i;
+            EXPECT_EQ(info->GetUnits(), &DQAbstractUnitsInstance) << i;
+        }
+        std::ostringstream text;
+        table->Write(text);
+        EXPECT_EQ(text.str(), c.defaults);
+    }
+    // The recorder's state and its position and length are not part of the table.
+    EXPECT_EQ(out.GetPropertyTable()->IndexOf("state"), -1);
+    EXPECT_EQ(out.GetState(), PXSoundOut::NoFile);
 }
 
 }  // namespace

@@ -236,18 +236,32 @@ TEST_F(SoundOutTest, PlaybackReplacesTheInletsUntilTheFileEnds)
     for (int b = 0; b < 6; ++b) {
         graph.Process();
         out->GetOutputBuffers(left, right);
-        if (b < 3) {
-            EXPECT_EQ(out->GetState(), PXSoundOut::Playing) << b;
+        if (b < 4) {
+            // The fourth block plays frames 768 .. 999, then silence, and the recorder stops: the
+            // device still hears that block, so no frame of the file is lost.
+            EXPECT_EQ(out->GetState(), b < 3 ? PXSoundOut::Playing : PXSoundOut::Idle) << b;
             for (uint32_t i = 0; i < DQBlockSize; ++i) {
-                ASSERT_EQ((*left)[i], (b * 256 + i) / 32768.0f);
-                ASSERT_EQ((*right)[i], -(b * 256.0f + i) / 32768.0f);
+                const uint32_t n = b * 256 + i;
+                const float want = n < 1000 ? n / 32768.0f : 0.0f;
+                ASSERT_EQ((*left)[i], want) << n;
+                ASSERT_EQ((*right)[i], -want) << n;
             }
         } else {
-            // The fourth block plays frames 768 .. 999 and the recorder stops: the inlets again.
+            // After the file: the inlets again.
             EXPECT_EQ(out->GetState(), PXSoundOut::Idle) << b;
             EXPECT_EQ((*left)[5], RampSource::V(b * 256 + 5));
         }
     }
+    // Stopping playback gives the device the inlets from that block on.
+    out->action.Set(PXSoundOut::Play);
+    graph.Process();
+    out->GetOutputBuffers(left, right);
+    EXPECT_EQ((*left)[3], 3 / 32768.0f);
+    out->action.Set(PXSoundOut::Stop);
+    graph.Process();
+    out->GetOutputBuffers(left, right);
+    EXPECT_EQ(out->GetState(), PXSoundOut::Idle);
+    EXPECT_EQ((*left)[3], RampSource::V(source.n - 256 + 3));
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(SoundfileStreamTest, OtherRatesInterpolateLinearly)
                                return static_cast<int16_t>((n % 2) * 2000);
                            }));
     SignalStream stream(path.c_str(), slow);
-    const auto out = ReadBlocks(stream, 130, 44100.0, 1);  // past the first refill of the file
+    const auto out = ReadBlocks(stream, 130, 44100.0, 1);
     for (uint32_t j = 0; j + 2 < out[0].size(); ++j) {
         const uint32_t n = j / 2;
         const float a = (n % 2) * 2000 / 32767.0f, b = ((n + 1) % 2) * 2000 / 32767.0f;
@@ -106,6 +106,21 @@ TEST_F(SoundfileStreamTest, OtherRatesInterpolateLinearly)
         ASSERT_NEAR(out[0][j], want, 1e-6f) << j;
     }
     EXPECT_EQ(stream.GetPosition(), 130 * DQBlockSize / 2);
+
+    // Across the buffer refills (stereo 16-bit: L = 16383), the right-hand neighbour of the last
+    // buffer frame is the next file frame: no frame is repeated, skipped or taken as silence.
+    const auto ramp = Make("ramp22.wav", Generated16(2, 22050, 40000, [](uint32_t n, uint16_t c) {
+                               return static_cast<int16_t>(c ? -static_cast<int>(n % 1000) : static_cast<int>(n % 1000) * 20);
+                           }));
+    SignalStream across(path.c_str(), ramp);
+    const auto v = ReadBlocks(across, 300, 44100.0);  // 38400 file frames: two refills
+    for (uint32_t j = 0; j < v[0].size(); ++j) {
+        const uint32_t n = j / 2;
+        const float a = (n % 1000) * 20 / 32767.0f, b = ((n + 1) % 1000) * 20 / 32767.0f;
+        const float ra = -static_cast<float>(n % 1000) / 32767.0f, rb = -static_cast<float>((n + 1) % 1000) / 32767.0f;
+        ASSERT_NEAR(v[0][j], j % 2 ? a + (b - a) * 0.5f : a, 1e-6f) << j;
+        ASSERT_NEAR(v[1][j], j % 2 ? ra + (rb - ra) * 0.5f : ra, 1e-6f) << j;
+    }
 
     // 96000 -> 44100 (step above 1) and an absurd 4 GHz rate never read past the buffer: every
     // value is one the file holds or lies between two neighbours.

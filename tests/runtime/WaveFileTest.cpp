@@ -181,6 +181,19 @@ TEST_F(WaveFileTest, WriterCreatesAHeaderThatItFinishes)
     EXPECT_EQ(stats.channels, 2);
     EXPECT_EQ(stats.frameCount, 3u);
     EXPECT_EQ(stats.dataOffset, 44u);
+
+    // Overwriting (as the export does) empties any existing file, of this format or another.
+    for (uint16_t channels : {2, 1}) {
+        SCOPED_TRACE(channels);
+        Write("new.wav", Generated16(channels, 22050, 50, [](uint32_t, uint16_t) { return int16_t{9}; }));
+        PXWaveOutFile again(path.c_str(), 44100, 2, true);
+        ASSERT_TRUE(again.IsOpen());
+        EXPECT_EQ(again.GetFrameCount(), 0u);
+        const auto fresh = ReadBytes(path);
+        ASSERT_EQ(fresh.size(), 44u);
+        EXPECT_EQ(Le32At(fresh, 24), 44100u);
+        EXPECT_EQ(Le32At(fresh, 40), 0u);
+    }
 }
 
 TEST_F(WaveFileTest, WriterAppendsOnlyWhenTheHeaderMatches)
