@@ -298,6 +298,60 @@ TEST_F(NullStreamTest, SettingsAreClampedToWhatTheBuffersHold)
     }
 }
 
+TEST_F(NullStreamTest, DefaultsAndMasksChooseTheSlotsThatOpen)
+{
+    stream = std::make_unique<KWWaveStream>();
+    KWWaveStream& s = *stream;
+    EXPECT_EQ(s.GetInputBufferCount(), 4);
+    EXPECT_EQ(s.GetInputBufferSize(), 16384);
+    EXPECT_EQ(s.GetOutputBufferCount(), 4);
+    EXPECT_EQ(s.GetOutputBufferSize(), 16384);
+    EXPECT_EQ(s.GetInputDeviceMask(), -1);
+    EXPECT_EQ(s.GetOutputDeviceMask(), -1);
+    EXPECT_FALSE(s.GetPrerollUpdates());
+    EXPECT_TRUE(s.GetRampEnds());
+    EXPECT_TRUE(s.GetOverdrive());
+    for (int slot = 0; slot < KWWaveStream::SlotCount; ++slot) {
+        EXPECT_EQ(s.GetInputDevices(slot), 0) << slot;
+        EXPECT_EQ(s.GetOutputDevices(slot), 0) << slot;
+        EXPECT_EQ(s.GetInputDeviceChannels(slot), 2) << slot;
+        EXPECT_EQ(s.GetOutputDeviceChannels(slot), 2) << slot;
+    }
+    EXPECT_EQ(s.GetOutputDeviceChannelCount(0), 0) << "(None)";
+    EXPECT_EQ(s.GetOutputDeviceChannelCount(NullOutput(s)), 2);
+
+    // Slots with a device open only when their mask bit is set; each gets its own buffer of
+    // frames x its channel count.
+    s.SetOutputBuffers(4, 2048);
+    for (int slot : {0, 2, 5}) s.SetOutputDevices(slot, NullOutput(s));
+    s.SetOutputDeviceChannels(5, 4);
+    for (int slot : {1, 6}) s.SetInputDevices(slot, NullInput(s));
+    s.SetOutputDeviceMask(~(1 << 2));
+    s.SetInputDeviceMask(1 << 1);
+    std::mutex seenMutex;
+    std::vector<int> seenIn, seenOut;
+    std::atomic<int> calls{0};
+    s.SetOnProcess([&](KWWaveStream&, int16_t* const* in, int16_t* const* out, int frames, uint32_t) {
+        std::lock_guard guard(seenMutex);
+        seenIn.clear();
+        seenOut.clear();
+        for (int slot = 0; slot < KWWaveStream::SlotCount; ++slot) {
+            if (in[slot] != nullptr) seenIn.push_back(slot);
+            if (out[slot] != nullptr) {
+                seenOut.push_back(slot);
+                std::fill(out[slot], out[slot] + frames * s.GetOutputDeviceChannels(slot), int16_t{0});
+            }
+        }
+        ++calls;
+    });
+    s.Open();
+    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 2; }));
+    s.Close();
+    std::lock_guard guard(seenMutex);
+    EXPECT_EQ(seenOut, (std::vector<int>{0, 5}));
+    EXPECT_EQ(seenIn, (std::vector<int>{1}));
+}
+
 TEST_F(NullStreamTest, OpeningRaisesInputToOutputSizeAndSettersReopen)
 {
     KWWaveStream& s = Make(4, 8192);
