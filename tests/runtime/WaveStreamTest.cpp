@@ -88,8 +88,11 @@ TEST_P(NullStreamFadeTest, FirstBufferFadesInAndLastFadesOut)
     });
     s.Open();
     if (p.preroll) {
+        s.Lock();  // the output thread appends under the stream lock
+        const std::vector<uint32_t> prerolled(playTimes.begin(), playTimes.begin() + std::min<size_t>(4, playTimes.size()));
+        s.Unlock();
         EXPECT_EQ(calls.load(), 4) << "every buffer is filled before the devices start";
-        EXPECT_EQ(playTimes, std::vector<uint32_t>(4, 0u));
+        EXPECT_EQ(prerolled, std::vector<uint32_t>(4, 0u));
     }
     ASSERT_TRUE(WaitFor([&] { return calls.load() >= 12; }));
     s.Close();
