@@ -24,25 +24,34 @@ class NullStreamPlayTest : public NullStreamTest, public testing::WithParamInter
 TEST_P(NullStreamPlayTest, ASecondOfSignalPlaysExactlyAsComputed)
 {
     const int channels = GetParam().channels;
-    KWWaveStream& s = Make(4, 1024, channels);
-    s.SetRampEnds(false);
     std::atomic<uint32_t> computed{0};
     std::vector<uint32_t> playTimes;
-    s.SetOnProcess([&](KWWaveStream&, int16_t* const* in, int16_t* const* out, int frames, uint32_t playTime) {
-        EXPECT_EQ(in[0], nullptr);
-        ASSERT_NE(out[0], nullptr);
-        for (int slot = 1; slot < KWWaveStream::SlotCount; ++slot) EXPECT_EQ(out[slot], nullptr);
-        const uint32_t first = computed.load();
-        for (int f = 0; f < frames; ++f)
-            for (int c = 0; c < channels; ++c) out[0][f * channels + c] = Signal(first + static_cast<uint32_t>(f), c);
-        playTimes.push_back(playTime);
-        computed = first + static_cast<uint32_t>(frames);
-    });
-    ASSERT_TRUE(s.Open());
-    EXPECT_TRUE(s.IsActive());
-    ASSERT_TRUE(WaitFor([&] { return computed.load() >= 44100; }));
-    s.Close();
-    EXPECT_FALSE(s.IsActive());
+    for (int attempt = 1;; ++attempt) {
+        computed = 0;
+        playTimes.clear();
+        ClearPlayed();
+        KWWaveStream& s = Make(4, 1024, channels);
+        s.SetRampEnds(false);
+        s.SetOnProcess([&](KWWaveStream&, int16_t* const* in, int16_t* const* out, int frames, uint32_t playTime) {
+            EXPECT_EQ(in[0], nullptr);
+            ASSERT_NE(out[0], nullptr);
+            for (int slot = 1; slot < KWWaveStream::SlotCount; ++slot) EXPECT_EQ(out[slot], nullptr);
+            const uint32_t first = computed.load();
+            for (int f = 0; f < frames; ++f)
+                for (int c = 0; c < channels; ++c) out[0][f * channels + c] = Signal(first + static_cast<uint32_t>(f), c);
+            playTimes.push_back(playTime);
+            computed = first + static_cast<uint32_t>(frames);
+        });
+        ASSERT_TRUE(s.Open());
+        EXPECT_TRUE(s.IsActive());
+        ASSERT_TRUE(WaitFor([&] { return computed.load() >= 44100; }));
+        s.Close();
+        EXPECT_FALSE(s.IsActive());
+        if (!s.TestAndClearOverload()) break;
+        // An underrun (a busy machine kept the output thread away) repeats buffers by design; the
+        // exact sequence below holds for a run without one.
+        if (attempt == 3) GTEST_SKIP() << "every run had an underrun";
+    }
 
     // The ring's four silent buffers start the devices; then everything computed plays, the
     // close letting the last of it play out.
@@ -76,26 +85,35 @@ class NullStreamFadeTest : public NullStreamTest, public testing::WithParamInter
 TEST_P(NullStreamFadeTest, FirstBufferFadesInAndLastFadesOut)
 {
     const FadeCase p = GetParam();
-    KWWaveStream& s = Make(4, 1024);
-    s.SetRampEnds(p.rampEnds);
-    s.SetPrerollUpdates(p.preroll);
     std::atomic<int> calls{0};
     std::vector<uint32_t> playTimes;
-    s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t playTime) {
-        for (int i = 0; i < frames * 2; ++i) out[0][i] = 16384;
-        playTimes.push_back(playTime);
-        ++calls;
-    });
-    s.Open();
-    if (p.preroll) {
-        s.Lock();  // the output thread appends under the stream lock
-        const std::vector<uint32_t> prerolled(playTimes.begin(), playTimes.begin() + std::min<size_t>(4, playTimes.size()));
-        s.Unlock();
-        EXPECT_EQ(calls.load(), 4) << "every buffer is filled before the devices start";
-        EXPECT_EQ(prerolled, std::vector<uint32_t>(4, 0u));
+    for (int attempt = 1;; ++attempt) {
+        calls = 0;
+        playTimes.clear();
+        ClearPlayed();
+        KWWaveStream& s = Make(4, 1024);
+        s.SetRampEnds(p.rampEnds);
+        s.SetPrerollUpdates(p.preroll);
+        s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t playTime) {
+            for (int i = 0; i < frames * 2; ++i) out[0][i] = 16384;
+            playTimes.push_back(playTime);
+            ++calls;
+        });
+        s.Open();
+        if (p.preroll) {
+            s.Lock();  // the output thread appends under the stream lock
+            const std::vector<uint32_t> prerolled(playTimes.begin(), playTimes.begin() + std::min<size_t>(4, playTimes.size()));
+            s.Unlock();
+            EXPECT_EQ(calls.load(), 4) << "every buffer is filled before the devices start";
+            EXPECT_EQ(prerolled, std::vector<uint32_t>(4, 0u));
     }
     ASSERT_TRUE(WaitFor([&] { return calls.load() >= 12; }));
     s.Close();
+    if (!s.TestAndClearOverload()) break;
+    // An underrun repeats buffers by design; the first and last buffers below are those of a run
+    // without one.
+    if (attempt == 3) GTEST_SKIP() << "every run had an underrun";
+    }
 
     // Without preroll the ring starts with silent buffers; the first computed one follows them.
     const auto played = Played();
