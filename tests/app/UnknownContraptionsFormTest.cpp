@@ -48,6 +48,9 @@ TEST(UnknownContraptionsForm, ExecuteListsTheRowsAndOkCloses)
         bool focusMoved = false;
         WhenOpen<TUnknownContraptionsForm>([&](TUnknownContraptionsForm* f) {
             shown = Shown(f->ListView1);
+            // Focus moves only inside the active window; the dialog becomes active a little after
+            // it shows.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
             f->ListView1->setFocus();
             QTest::mouseClick(f->Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
             focusMoved = f->Button1->hasFocus() || QApplication::focusWidget() == f->Button1;
