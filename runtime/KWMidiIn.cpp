@@ -16,6 +16,7 @@ bool KWMidiIn::Open()
     running = false;
     clockCount = 0;
     intervalIndex = 0;
+    publications.fetch_add(1);  // a reader still copying from before the close takes it again
     records[0].position = -1;
     records[0].time = 0;
     records[0].tempo = DefaultTempo;
@@ -60,26 +61,26 @@ bool KWMidiIn::GetClockState(double& tempo, int32_t& position, uint32_t& time) c
 
 KWMidiIn::ClockValues KWMidiIn::Published() const noexcept
 {
+    // Every publication is counted before its record is written, and all these operations are
+    // sequentially consistent: a copy that saw any value of a write in progress also sees the
+    // count move, and is taken again.
     for (;;) {
-        const uint32_t before = publications.load(std::memory_order_acquire);
-        const ClockRecord& r = records[published.load(std::memory_order_acquire)];
-        ClockValues v{r.position.load(std::memory_order_relaxed), r.time.load(std::memory_order_relaxed),
-                      r.tempo.load(std::memory_order_relaxed)};
-        std::atomic_thread_fence(std::memory_order_acquire);
-        // Two publications in between would let the writer reuse the record being read.
-        if (publications.load(std::memory_order_relaxed) - before < 2) return v;
+        const uint32_t before = publications.load();
+        const ClockRecord& r = records[published.load()];
+        const ClockValues v{r.position.load(), r.time.load(), r.tempo.load()};
+        if (publications.load() == before) return v;
     }
 }
 
 void KWMidiIn::Publish(const ClockValues& values) noexcept
 {
-    const uint32_t next = published.load(std::memory_order_relaxed) ^ 1u;
+    const uint32_t next = published.load() ^ 1u;
+    publications.fetch_add(1);
     ClockRecord& r = records[next];
-    r.position.store(values.position, std::memory_order_relaxed);
-    r.time.store(values.time, std::memory_order_relaxed);
-    r.tempo.store(values.tempo, std::memory_order_relaxed);
-    published.exchange(next, std::memory_order_acq_rel);
-    publications.fetch_add(1, std::memory_order_release);
+    r.position.store(values.position);
+    r.time.store(values.time);
+    r.tempo.store(values.tempo);
+    published.exchange(next);
 }
 
 void KWMidiIn::MidiInputOpened() noexcept { openTime = KWMilliseconds(); }

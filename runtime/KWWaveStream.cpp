@@ -454,7 +454,9 @@ void KWWaveStream::OutputThreadMain() noexcept
             KWAudioBuffer& header = outputQueues[slot].GetHeader(currentOutput);
             if (header.done) outputDevices[slot]->Queue(header);  // results ignored, as on any device thread
         }
-        inputBytesLeft -= outputBufferSize;
+        // Counted only while recording: without an input the count would fall without end and
+        // overflow after some hours of output.
+        if (openInputCount > 0) inputBytesLeft -= outputBufferSize;
         currentOutput = (currentOutput + 1) % count;
         StoreLoad(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
 

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <optional>
 #include <algorithm>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,16 @@ TEST_F(AlsaBackendTest, TestDeviceIsListedBeforeTheNullDevice)
         const auto devices = KWListAudioDevices(d);
         ASSERT_GE(devices.size(), 2u);
         EXPECT_EQ(devices.back().name, "Null Audio");
+        // ALSA's clockless "null" PCM and the sound servers' generic plug-ins are not devices of
+        // their own; every listed device reports a usable channel count.
+        for (const KWAudioDeviceInfo& device : devices) {
+            const std::string base = device.address.substr(0, device.address.find(':'));
+            EXPECT_NE(base, "null") << device.name;
+            EXPECT_NE(base, "jack") << device.name;
+            EXPECT_NE(base, "pulse") << device.name;
+            EXPECT_GE(device.channels, 2) << device.name;
+            EXPECT_LE(device.channels, 32) << device.name;
+        }
         const auto found = Find(d);
         ASSERT_TRUE(found.has_value()) << "the JACK test PCM opens for 44.1 kHz 16-bit stereo";
         EXPECT_EQ(found->address, "tessivox_test_jack");

@@ -48,9 +48,10 @@ TEST(UnknownContraptionsForm, ExecuteListsTheRowsAndOkCloses)
         bool focusMoved = false;
         WhenOpen<TUnknownContraptionsForm>([&](TUnknownContraptionsForm* f) {
             shown = Shown(f->ListView1);
-            // Focus follows clicks only in the active window; under load it may not be active yet.
             f->activateWindow();
-            (void)QTest::qWaitForWindowActive(f);
+            // Focus moves only inside the active window; the dialog becomes active a little after
+            // it shows.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
             f->ListView1->setFocus();
             QTest::mouseClick(f->Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
             focusMoved = f->Button1->hasFocus() || QApplication::focusWidget() == f->Button1;

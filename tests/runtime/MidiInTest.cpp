@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "KWMidiIn.h"
@@ -144,6 +147,37 @@ TEST_F(MidiInTest, ClocksWithoutMeasurableIntervalsNeverDivideByZero)
     EXPECT_TRUE(std::isfinite(s->tempo));
     EXPECT_GT(s->tempo, 0.0);
     EXPECT_EQ(s->position, 64);
+}
+
+TEST_F(MidiInTest, ClockStateIsNeverReadHalfWritten)
+{
+    // Song positions sent with the stamp (position) x 1 ms: every consistent copy has its time
+    // exactly `position` milliseconds after the open time.
+    const uint32_t open = in->GetOpenTime();
+    Send(0xFA, 0, 0, 0);
+    Send(0xF2, 1, 0, 6);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (uint32_t k = 0; !stop.load(); ++k) {
+            const uint32_t sixteenths = k & 0x3FFF;
+            KWMidiTestInput::Inject(0xF2, static_cast<uint8_t>(sixteenths & 0x7F), static_cast<uint8_t>(sixteenths >> 7),
+                                    sixteenths * 6);
+        }
+    });
+    long reads = 0, torn = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end) {
+        for (int i = 0; i < 1000; ++i) {
+            const auto s = State();
+            if (!s) continue;
+            ++reads;
+            if (s->time - open != static_cast<uint32_t>(s->position) || s->tempo != 120.0) ++torn;
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " copies";
 }
 
 TEST(MidiInWithoutDevices, ListIsEmptyWithoutSequencerAndOpeningDoesNothing)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DQDynSigContext.h"
+#include "DQPropertyUnits.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXTestSignalGenerator.h"
@@ -169,6 +170,21 @@ TEST_F(TestGenRender, NoiseStaysInRangeAndSineResumesWhereItStood)
     EXPECT_NEAR(Frequency(resumed), 2000.0, 0.5);
 }
 
+TEST_F(TestGenRender, EveryWaveformOtherThanOneIsNoise)
+{
+    gen->Amplitude.Set(1.0);
+    for (int waveform : {0, 2, -1, 7}) {
+        gen->Waveform.Set(waveform);
+        Render(0.2);
+        const auto x = Render(0.5);
+        EXPECT_NEAR(Rms(x, 0, x.size()), 1.0 / std::sqrt(3.0), 0.01) << waveform;
+        EXPECT_GT(std::abs(Frequency(x) - 440.0), 100.0) << waveform;
+    }
+    gen->Waveform.Set(1);
+    Render(0.2);
+    EXPECT_NEAR(Frequency(Render(0.5)), 440.0, 0.1);
+}
+
 TEST_F(TestGenRender, PhasorKeepsUnitAmplitudeForTenMinutes)
 {
     gen->Amplitude.Set(1.0);
@@ -215,17 +231,22 @@ TEST(TestGenMaker, MakesTheTypeWithItsProperties)
     struct Row {
         const char* name;
         uint16_t type;
+        const DQPropertyUnits* units;
         double min, max;
     };
-    const Row rows[] = {{"Amplitude", DQProperty::DoubleType, 0.0, 1.0},
-                        {"Frequency", DQProperty::DoubleType, 10.0, 20000.0},
-                        {"Waveform", DQProperty::IntType, 0.0, 1.0}};
+    const Row rows[] = {{"Amplitude", DQProperty::DoubleType, &DQGainUnitsInstance, 0.0, 1.0},
+                        {"Frequency", DQProperty::DoubleType, &DQFrequencyUnitsInstance, 10.0, 20000.0},
+                        {"Waveform", DQProperty::IntType, &DQAbstractUnitsInstance, 0.0, 1.0}};
     for (int i = 0; i < 3; ++i) {
         const DQPropertyInfo* info = table->GetPropertyInfo(i);
         EXPECT_STREQ(info->GetName(), rows[i].name);
         EXPECT_EQ(table->GetProperty(i)->GetTypeTag(), rows[i].type);
+        EXPECT_EQ(info->GetUnits(), rows[i].units) << rows[i].name;
         EXPECT_EQ(info->GetMinimum(), rows[i].min);
         EXPECT_EQ(info->GetMaximum(), rows[i].max);
+        EXPECT_TRUE(info->IsPersistent()) << rows[i].name;
+        // A new generator takes every value on its first block.
+        EXPECT_TRUE(table->GetProperty(i)->IsChanged()) << rows[i].name;
     }
     std::ostringstream text;
     table->Write(text);

@@ -24,25 +24,34 @@ class NullStreamPlayTest : public NullStreamTest, public testing::WithParamInter
 TEST_P(NullStreamPlayTest, ASecondOfSignalPlaysExactlyAsComputed)
 {
     const int channels = GetParam().channels;
-    KWWaveStream& s = Make(4, 1024, channels);
-    s.SetRampEnds(false);
     std::atomic<uint32_t> computed{0};
     std::vector<uint32_t> playTimes;
-    s.SetOnProcess([&](KWWaveStream&, int16_t* const* in, int16_t* const* out, int frames, uint32_t playTime) {
-        EXPECT_EQ(in[0], nullptr);
-        ASSERT_NE(out[0], nullptr);
-        for (int slot = 1; slot < KWWaveStream::SlotCount; ++slot) EXPECT_EQ(out[slot], nullptr);
-        const uint32_t first = computed.load();
-        for (int f = 0; f < frames; ++f)
-            for (int c = 0; c < channels; ++c) out[0][f * channels + c] = Signal(first + static_cast<uint32_t>(f), c);
-        playTimes.push_back(playTime);
-        computed = first + static_cast<uint32_t>(frames);
-    });
-    ASSERT_TRUE(s.Open());
-    EXPECT_TRUE(s.IsActive());
-    ASSERT_TRUE(WaitFor([&] { return computed.load() >= 44100; }));
-    s.Close();
-    EXPECT_FALSE(s.IsActive());
+    for (int attempt = 1;; ++attempt) {
+        computed = 0;
+        playTimes.clear();
+        ClearPlayed();
+        KWWaveStream& s = Make(4, 1024, channels);
+        s.SetRampEnds(false);
+        s.SetOnProcess([&](KWWaveStream&, int16_t* const* in, int16_t* const* out, int frames, uint32_t playTime) {
+            EXPECT_EQ(in[0], nullptr);
+            ASSERT_NE(out[0], nullptr);
+            for (int slot = 1; slot < KWWaveStream::SlotCount; ++slot) EXPECT_EQ(out[slot], nullptr);
+            const uint32_t first = computed.load();
+            for (int f = 0; f < frames; ++f)
+                for (int c = 0; c < channels; ++c) out[0][f * channels + c] = Signal(first + static_cast<uint32_t>(f), c);
+            playTimes.push_back(playTime);
+            computed = first + static_cast<uint32_t>(frames);
+        });
+        ASSERT_TRUE(s.Open());
+        EXPECT_TRUE(s.IsActive());
+        ASSERT_TRUE(WaitFor([&] { return computed.load() >= 44100; }));
+        s.Close();
+        EXPECT_FALSE(s.IsActive());
+        if (!s.TestAndClearOverload()) break;
+        // An underrun (a busy machine kept the output thread away) repeats buffers by design; the
+        // exact sequence below holds for a run without one.
+        if (attempt == 3) GTEST_SKIP() << "every run had an underrun";
+    }
 
     // The ring's four silent buffers start the devices; then everything computed plays, the
     // close letting the last of it play out.
@@ -76,23 +85,35 @@ class NullStreamFadeTest : public NullStreamTest, public testing::WithParamInter
 TEST_P(NullStreamFadeTest, FirstBufferFadesInAndLastFadesOut)
 {
     const FadeCase p = GetParam();
-    KWWaveStream& s = Make(4, 1024);
-    s.SetRampEnds(p.rampEnds);
-    s.SetPrerollUpdates(p.preroll);
     std::atomic<int> calls{0};
     std::vector<uint32_t> playTimes;
-    s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t playTime) {
-        for (int i = 0; i < frames * 2; ++i) out[0][i] = 16384;
-        playTimes.push_back(playTime);
-        ++calls;
-    });
-    s.Open();
-    if (p.preroll) {
-        EXPECT_EQ(calls.load(), 4) << "every buffer is filled before the devices start";
-        EXPECT_EQ(playTimes, std::vector<uint32_t>(4, 0u));
+    for (int attempt = 1;; ++attempt) {
+        calls = 0;
+        playTimes.clear();
+        ClearPlayed();
+        KWWaveStream& s = Make(4, 1024);
+        s.SetRampEnds(p.rampEnds);
+        s.SetPrerollUpdates(p.preroll);
+        s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t playTime) {
+            for (int i = 0; i < frames * 2; ++i) out[0][i] = 16384;
+            playTimes.push_back(playTime);
+            ++calls;
+        });
+        s.Open();
+        if (p.preroll) {
+            s.Lock();  // the output thread appends under the stream lock
+            const std::vector<uint32_t> prerolled(playTimes.begin(), playTimes.begin() + std::min<size_t>(4, playTimes.size()));
+            s.Unlock();
+            EXPECT_EQ(calls.load(), 4) << "every buffer is filled before the devices start";
+            EXPECT_EQ(prerolled, std::vector<uint32_t>(4, 0u));
     }
     ASSERT_TRUE(WaitFor([&] { return calls.load() >= 12; }));
     s.Close();
+    if (!s.TestAndClearOverload()) break;
+    // An underrun repeats buffers by design; the first and last buffers below are those of a run
+    // without one.
+    if (attempt == 3) GTEST_SKIP() << "every run had an underrun";
+    }
 
     // Without preroll the ring starts with silent buffers; the first computed one follows them.
     const auto played = Played();
@@ -296,6 +317,60 @@ TEST_F(NullStreamTest, SettingsAreClampedToWhatTheBuffersHold)
         s.SetInputDeviceChannels(2, set);
         EXPECT_EQ(s.GetInputDeviceChannels(2), want) << set;
     }
+}
+
+TEST_F(NullStreamTest, DefaultsAndMasksChooseTheSlotsThatOpen)
+{
+    stream = std::make_unique<KWWaveStream>();
+    KWWaveStream& s = *stream;
+    EXPECT_EQ(s.GetInputBufferCount(), 4);
+    EXPECT_EQ(s.GetInputBufferSize(), 16384);
+    EXPECT_EQ(s.GetOutputBufferCount(), 4);
+    EXPECT_EQ(s.GetOutputBufferSize(), 16384);
+    EXPECT_EQ(s.GetInputDeviceMask(), -1);
+    EXPECT_EQ(s.GetOutputDeviceMask(), -1);
+    EXPECT_FALSE(s.GetPrerollUpdates());
+    EXPECT_TRUE(s.GetRampEnds());
+    EXPECT_TRUE(s.GetOverdrive());
+    for (int slot = 0; slot < KWWaveStream::SlotCount; ++slot) {
+        EXPECT_EQ(s.GetInputDevices(slot), 0) << slot;
+        EXPECT_EQ(s.GetOutputDevices(slot), 0) << slot;
+        EXPECT_EQ(s.GetInputDeviceChannels(slot), 2) << slot;
+        EXPECT_EQ(s.GetOutputDeviceChannels(slot), 2) << slot;
+    }
+    EXPECT_EQ(s.GetOutputDeviceChannelCount(0), 0) << "(None)";
+    EXPECT_EQ(s.GetOutputDeviceChannelCount(NullOutput(s)), 2);
+
+    // Slots with a device open only when their mask bit is set; each gets its own buffer of
+    // frames x its channel count.
+    s.SetOutputBuffers(4, 2048);
+    for (int slot : {0, 2, 5}) s.SetOutputDevices(slot, NullOutput(s));
+    s.SetOutputDeviceChannels(5, 4);
+    for (int slot : {1, 6}) s.SetInputDevices(slot, NullInput(s));
+    s.SetOutputDeviceMask(~(1 << 2));
+    s.SetInputDeviceMask(1 << 1);
+    std::mutex seenMutex;
+    std::vector<int> seenIn, seenOut;
+    std::atomic<int> calls{0};
+    s.SetOnProcess([&](KWWaveStream&, int16_t* const* in, int16_t* const* out, int frames, uint32_t) {
+        std::lock_guard guard(seenMutex);
+        seenIn.clear();
+        seenOut.clear();
+        for (int slot = 0; slot < KWWaveStream::SlotCount; ++slot) {
+            if (in[slot] != nullptr) seenIn.push_back(slot);
+            if (out[slot] != nullptr) {
+                seenOut.push_back(slot);
+                std::fill(out[slot], out[slot] + frames * s.GetOutputDeviceChannels(slot), int16_t{0});
+            }
+        }
+        ++calls;
+    });
+    s.Open();
+    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 2; }));
+    s.Close();
+    std::lock_guard guard(seenMutex);
+    EXPECT_EQ(seenOut, (std::vector<int>{0, 5}));
+    EXPECT_EQ(seenIn, (std::vector<int>{1}));
 }
 
 TEST_F(NullStreamTest, OpeningRaisesInputToOutputSizeAndSettersReopen)

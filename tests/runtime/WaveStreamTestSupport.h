@@ -60,6 +60,11 @@ protected:
         std::lock_guard guard(mutex);
         return played;
     }
+    void ClearPlayed()
+    {
+        std::lock_guard guard(mutex);
+        played.clear();
+    }
     size_t PlayedCount()
     {
         std::lock_guard guard(mutex);
