@@ -325,7 +325,7 @@ bool TRealTimeEngine::CloseMidiControllers()
         controllersIn.SetOnChannelMessage(nullptr);
         TheMidiControlServer.ResetQueue();
     }
-    if (!(syncOpen && &SyncSource() == &controllersIn)) controllersIn.Close();
+    if (!(syncOpen && syncSource.load() == &controllersIn)) controllersIn.Close();
     controllersOpen = false;
     return true;
 }
@@ -344,7 +344,7 @@ bool TRealTimeEngine::CloseSyncInput()
 {
     if (!syncOpen) return true;
     syncOpen = false;
-    if (&SyncSource() == &controllersIn) {
+    if (syncSource.load() == &controllersIn) {
         if (!controllersOpen) controllersIn.Close();
     } else {
         syncIn.Close();
@@ -359,7 +359,7 @@ void TRealTimeEngine::SetMidiDevices(int controllersDevice, int syncDevice)
         reopenControllers = controllersOpen;
         CloseMidiControllers();
         // Sync on the same device listened through the controllers object: move it off first.
-        if (syncOpen && &SyncSource() == &controllersIn) {
+        if (syncOpen && syncSource.load() == &controllersIn) {
             reopenSync = true;
             CloseSyncInput();
         }
