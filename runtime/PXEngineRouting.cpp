@@ -23,7 +23,7 @@ PXChannelRouting PXRouteChannels(const std::array<int, 8>& device, const std::ar
         } else {
             int& offset = running[first];
             offset += 2;
-            const int channels = std::max(2, deviceChannels(device[c]));
+            const int channels = PXEvenChannelCount(deviceChannels(device[c]));
             r.pairOffset[c] = offset % channels;
         }
     }

@@ -18,8 +18,13 @@ struct PXChannelRouting {
     uint32_t mask = 0;                          // bit k: slot k in use
 };
 
+// The channels of a device that hold whole stereo pairs: an odd count loses its last channel, and
+// anything below 2 (a mono device, a bad report) counts as one pair, so that every pair offset is
+// even and a pair never straddles two others or the end of a frame.
+constexpr int PXEvenChannelCount(int reported) noexcept { return reported < 2 ? 2 : reported & ~1; }
+
 // `device[c]`: device list index of channel c (0 = none); `used[c]`: the channel is in use;
-// `deviceChannels(d)`: the channel count device d reports (at least 2 is assumed).
+// `deviceChannels(d)`: the channel count device d reports (see PXEvenChannelCount).
 PXChannelRouting PXRouteChannels(const std::array<int, 8>& device, const std::array<bool, 8>& used,
                                  const std::function<int(int device)>& deviceChannels);
 

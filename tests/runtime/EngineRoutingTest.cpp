@@ -56,6 +56,28 @@ TEST(EngineRouting, UnusedChannelStillTakesAPairLeavingItSilent)
     EXPECT_EQ(silent[0].pairOffset, 0);
 }
 
+TEST(EngineRouting, OddOrBadChannelCountsKeepPairsWholeAndInsideTheFrame)
+{
+    // Four channels on one device that reports `reported` channels; only channel 2 is used.
+    struct Case {
+        int reported;
+        int offsetOfChannel2;
+        int slotChannels;
+    };
+    const Case cases[] = {{0, 0, 2}, {1, 0, 2}, {3, 0, 2}, {5, 0, 2}, {6, 4, 6}, {7, 4, 6}};
+    for (const Case& c : cases) {
+        const auto r = PXRouteChannels({1, 1, 1, 1, 0, 0, 0, 0}, {false, false, true, false, false, false, false, false},
+                                       [&](int) { return c.reported; });
+        for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(r.pairOffset[ch] % 2, 0) << c.reported;
+        EXPECT_EQ(r.pairOffset[2], c.offsetOfChannel2) << c.reported;
+        EXPECT_EQ(r.slotChannels[0], c.slotChannels) << c.reported;
+        for (const PXSilentPair& s : PXSilentPairs(r)) {
+            EXPECT_LE(s.pairOffset + 2, r.slotChannels[0]) << c.reported;
+            EXPECT_NE(s.pairOffset, r.pairOffset[2]) << c.reported;
+        }
+    }
+}
+
 TEST(EngineSignals, OutputTruncatesAndClips)
 {
     DQSignal left(1.5f), right(-1.0f);

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DQSignal.h"
+#include "KWMidiIn.h"
+#include "KWWaveStream.h"
+#include "MeterSnapshot.h"
+#include "PXBufferIterators.h"
+#include "PXEngineNotifyTarget.h"
+#include "PXSoundfileStream.h"
+#include "PXSyncChase.h"
+#include "WaveFileStats.h"
+
+// Connects the patch to the audio and MIDI devices: maps the sixteen channels of the I/O pool
+// onto the wave stream's device slots, runs the document block by block on the stream's output
+// thread, follows MIDI clock, routes the controllers input to the MIDI control server, keeps the
+// level meters with a ring of time-stamped snapshots for the main window, and plays sound files
+// for the sound-file dialog's preview.
+//
+// Threads: every public operation but the audio-thread ones below belongs to the user-interface
+// thread, which must not call Start, Stop, RestartIfDevicesChanged or the preview operations
+// while it holds the graph lock (the output thread may be waiting for that lock). Lock order on
+// the audio thread: stream, graph, MIDI control server.
+class PXDocument;
+
+class TRealTimeEngine {
+public:
+    static constexpr int kChannels = 8;
+    static constexpr int kRingSize = 60;             // snapshots
+    static constexpr int kSnapshotInterval = 8;      // blocks between snapshots
+    static constexpr double kBlockMilliseconds = 5.804988662131519;  // 256 frames at 44100 Hz
+    static constexpr int kMaxPreviewChannels = 8;    // device channels a preview writes at most
+    // Buffer settings from the settings store are kept within what the engine processes: whole
+    // blocks, at most as many as the sync period table holds.
+    static constexpr int kMinOutputBufferBytes = 1024;
+    static constexpr int kMaxOutputBufferBytes = PXSyncChase::kMaxBlocks * 1024;
+    static constexpr int kDefaultBufferBytes = 16384;
+    static constexpr int kDefaultBufferCount = 4;
+
+    // Lists the audio and MIDI devices. Reads no settings: call RealTimeEngineCreate for that.
+    TRealTimeEngine();
+    TRealTimeEngine(const TRealTimeEngine&) = delete;
+    TRealTimeEngine& operator=(const TRealTimeEngine&) = delete;
+    // Closes the stream and both MIDI inputs; writes no settings.
+    ~TRealTimeEngine();
+
+    // Reads the device, buffer and MIDI settings from the keys "WaveStream" and "MidiAndSync".
+    void RealTimeEngineCreate();
+    // Closes the stream and writes the settings back, creating the keys when missing.
+    void RealTimeEngineDestroy();
+
+    // ---- audio on and off
+    // Opens the devices of the used channels (nothing when no output channel is used) and runs the
+    // patch. Raises EWaveOutError / EWaveInError when a device fails; running is set only after.
+    bool Start();
+    bool Stop();
+    bool IsRunning() const noexcept { return running.load(); }
+    bool CanEnableAudio() const noexcept { return true; }
+    // After every patch edit: restarts when running and the used channels changed.
+    void RestartIfDevicesChanged();
+    bool IsSoundOutInUse() const noexcept;
+    // Whether an output buffer was late since the last call. Any thread.
+    bool TestAndClearOverload() noexcept { return overloadLatch.exchange(false); }
+    // Processing time over buffer time, mean of the last five buffers. Any thread.
+    double GetCpuLoad() const noexcept { return WaveStream.GetCpuLoad(); }
+    // An error the input thread met (the input then stops, the output goes on); once.
+    std::optional<EWaveInError> TakeInputThreadError() { return WaveStream.TakeInputThreadError(); }
+    // The newest snapshot whose block has started to sound, copied out under the stream lock.
+    MeterSnapshot GetMeterSnapshot();
+
+    // ---- MIDI
+    bool CanEnableMidiControllers() const noexcept;
+    bool IsMidiControllersOpen() const noexcept { return controllersOpen.load(); }
+    bool OpenMidiControllers();
+    bool CloseMidiControllers();
+    bool CanChaseSync() const noexcept;
+    bool IsSyncInputOpen() const noexcept { return syncOpen.load(); }
+    bool OpenSyncInput();
+    bool CloseSyncInput();
+    // The settings dialog's choice (-1 = none); reopens what was open.
+    void SetMidiDevices(int controllersDevice, int syncDevice);
+    int GetControllersDevice() const noexcept { return controllersIn.DeviceIndex(); }
+    int GetSyncDevice() const noexcept { return syncIn.DeviceIndex(); }
+    const std::vector<std::string>& GetMidiInputDeviceNames() const noexcept { return controllersIn.DeviceNames(); }
+    KWMidiIn& ControllersInput() noexcept { return controllersIn; }
+    KWMidiIn& SyncInput() noexcept { return syncIn; }
+    // Milliseconds subtracted from the play time when following MIDI clock. A value that is not a
+    // finite number is refused.
+    double GetSyncOffset() const noexcept { return syncOffset.load(); }
+    void SetSyncOffset(double milliseconds) noexcept;
+
+    // ---- messages: the main window's target receives kSyncStarted and kSyncStopped; null for none.
+    void SetMainWindow(PXEngineNotifyTarget* target) noexcept { mainWindow.store(target); }
+
+    // ---- sound-file preview. `notify` receives kPreviewEnded once when the file has played to its
+    // end; it must stay alive until StopSoundfilePreview (or another start) returns. `stats` may be
+    // null (the header is read here). Raises EWaveOutError when the preview opens a device that fails.
+    void StartSoundfilePreview(PXEngineNotifyTarget* notify, const char* fileName, const WaveFileStats* stats);
+    void StopSoundfilePreview();
+    bool IsPreviewOwningStream() const noexcept { return previewOwnsStream; }
+
+    // ---- audio thread (the wave stream's closures, with the stream lock held)
+    void ProcessBuffer(KWWaveStream& sender, int16_t* const* inputs, int16_t* const* outputs, int frames,
+                       uint32_t playTime) noexcept;
+    void ProcessPreviewBuffer(KWWaveStream& sender, int16_t* const* inputs, int16_t* const* outputs, int frames,
+                              uint32_t playTime) noexcept;
+    // Makes the document's clock follow MIDI clock for a buffer of `blocks` blocks; fills the
+    // period table while chasing. Caller holds the graph lock.
+    void ChaseSync(int blocks, uint32_t playTime) noexcept;
+    static void ConvertInput(const int16_t* source, int pairOffset, int channels, DQSignal& left, DQSignal& right,
+                             float& leftPeak, float& rightPeak) noexcept;
+    static void ConvertOutput(int16_t* destination, int pairOffset, int channels, const DQSignal& left,
+                              const DQSignal& right, float& leftPeak, float& rightPeak) noexcept;
+
+    // The device stream; the settings dialog sets its buffer properties with the engine stopped.
+    KWWaveStream WaveStream;
+    // Device list index per input channel (SoundIn, AuxIn1..7) and per output channel (SoundOut,
+    // AuxOut1..7); 0 = none. Written by the settings dialog with the engine stopped; an index
+    // outside the device list counts as none.
+    std::array<int, kChannels> InDevice{};
+    std::array<int, kChannels> OutDevice{};
+
+private:
+    using Pair = MeterSnapshot::Pair;
+    using PreviewStream = PXSoundfileStream<PXInterleavedBufferIterator<int16_t>>;
+
+    // How the channels of one direction map onto stream slots, as Start built them.
+    struct Packing {
+        std::array<int, kChannels> slot{};        // per channel, -1 = none
+        std::array<int, kChannels> pairOffset{};  // per channel
+        std::array<int, kChannels> channels{};    // per slot: device channels it is opened with
+    };
+    struct SilentPair {
+        int slot;
+        int pairOffset;
+    };
+
+    uint8_t UsedInputs() const noexcept;
+    uint8_t UsedOutputs() const noexcept;
+    int ValidInDevice(int channel) const noexcept;
+    int ValidOutDevice(int channel) const noexcept;
+    void ResetMetersAndRing();
+    void ReadSettings();
+    void WriteSettings();
+    KWMidiIn& SyncSource() noexcept;
+    void Post(std::atomic<PXEngineNotifyTarget*>& target, uint32_t message, bool once) noexcept;
+    // Audio thread: one iterator per channel of every open output slot, at most kMaxPreviewChannels.
+    int PreviewIterators(int16_t* const* outputs, PXInterleavedBufferIterator<int16_t> (&its)[kMaxPreviewChannels]) const noexcept;
+    void SnapshotBlock(const PXDocument& doc, double blockTime) noexcept;
+
+    std::atomic<bool> running{false};          // audio started
+    std::atomic<bool> controllersOpen{false};  // the controllers input is open and routed
+    std::atomic<bool> syncOpen{false};         // the sync input is open
+    std::atomic<KWMidiIn*> syncSource{nullptr};  // the object the sync input listens through
+
+    std::array<Pair, kChannels> inputMeters{};   // audio thread while running
+    std::array<Pair, kChannels> outputMeters{};
+    std::array<MeterSnapshot, kRingSize> ring{};  // under the stream lock
+    int ringRead = 0, ringWrite = 0;               // newest entry shown / written
+    int snapshotCountdown = 0;                     // blocks until the next snapshot
+    std::atomic<bool> overloadLatch{false};
+
+    Packing outputPacking, inputPacking;          // read by the audio thread while the stream is open
+    std::array<int, kChannels> mixOrder{};        // output channels, those sharing a pair adjacent
+    std::array<SilentPair, kChannels> silentPairs{};
+    int silentPairCount = 0;
+    uint8_t usedInputs = 0, usedOutputs = 0;      // bit c: channel c was used at the last Start
+
+    DQSignal workLeft, workRight;                 // sums of output channels sharing a device pair
+
+    KWMidiIn controllersIn;                       // MIDI controllers; serves sync too on the same device
+    KWMidiIn syncIn;                              // MIDI clock
+    std::atomic<double> syncOffset{0.0};          // ms
+
+    bool chasing = false;                              // audio thread while running
+    double syncPeriods[PXSyncChase::kMaxBlocks] = {};  // samples per tick per block of the buffer
+    int syncPeriodCount = 0;
+
+    std::atomic<PXEngineNotifyTarget*> mainWindow{nullptr};
+    bool previewOwnsStream = false;                       // the preview opened the stream itself
+    std::atomic<PXEngineNotifyTarget*> previewNotify{nullptr};  // cleared after one message
+    std::unique_ptr<PreviewStream> preview;               // changed under the stream lock
+    bool previewFinished = false;                         // under the stream lock: the file has ended
+};

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KWMidiInput.h"
+#include "KWNullAudio.h"
+#include "PXContraption.h"
+#include "PXContraptionFactory.h"
+#include "PXContraptionTypes.h"
+#include "PXDocument.h"
+#include "PXDocumentDialogs.h"
+#include "PXEngineNotifyTarget.h"
+#include "PXStoredDocAppData.h"
+#include "PXTestSignalGenerator.h"
+#include "TRealTimeEngine.h"
+
+namespace enginetest {
+
+// A document that is never asked anything.
+struct QuietDialogs : PXDocumentDialogs {
+    bool QuerySaveChanges(bool& cancel) override
+    {
+        cancel = false;
+        return false;
+    }
+    bool ConfirmRevert() override { return true; }
+    std::optional<std::string> GetOpenFileName() override { return std::nullopt; }
+    std::optional<std::string> GetSaveFileName(const std::string&) override { return std::nullopt; }
+    void ShowMessage(const std::string&, const std::string&) override {}
+    void ReportUnknownContraptions(const std::vector<std::string>&) override {}
+};
+
+// Counts the messages the engine posts, from whatever thread.
+struct PostCounter : PXEngineNotifyTarget {
+    void PostEngineMessage(uint32_t message) noexcept override
+    {
+        std::lock_guard guard(mutex);
+        messages.push_back(message);
+    }
+    int Count(uint32_t message)
+    {
+        std::lock_guard guard(mutex);
+        int n = 0;
+        for (uint32_t m : messages) n += m == message;
+        return n;
+    }
+    std::mutex mutex;
+    std::vector<uint32_t> messages;
+};
+
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Power of one frequency in a block of samples (Goertzel), normalised so that a sine of amplitude
+// A at that frequency gives about A.
+inline double ToneLevel(const std::vector<double>& x, double frequency)
+{
+    const double w = 2.0 * std::numbers::pi * frequency / 44100.0;
+    const double coeff = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (double v : x) {
+        const double s0 = v + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(x.size());
+}
+
+inline double Rms(const std::vector<double>& x)
+{
+    double sum = 0.0;
+    for (double v : x) sum += v * v;
+    return std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+// The single document over the real type list, the engine on the null output device with its
+// settings in a private folder, the test MIDI input listed, and every frame the null output plays.
+class EngineTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        setenv("XDG_CONFIG_HOME", dir.path().toUtf8().constData(), 1);
+        KWNullAudio::ResetHooks();
+        KWNullAudio::SetOutputMonitor([this](const int16_t* samples, uint32_t frames, int channels) {
+            std::lock_guard guard(mutex);
+            for (uint32_t i = 0; i < frames * static_cast<uint32_t>(channels); ++i) played.push_back(samples[i]);
+            playedChannels = channels;
+        });
+        KWMidiTestInput::Enable(true);
+        PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
+        PXDocument::CreateInstance(&dialogs, &appData);
+        doc = PXDocument::Instance();
+        engine = std::make_unique<TRealTimeEngine>();
+        engine->SetMainWindow(&mainWindow);
+        engine->InDevice.fill(0);
+        engine->OutDevice.fill(0);
+        engine->OutDevice[0] = NullOutput();
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        delete doc;
+        KWNullAudio::ResetHooks();
+        KWMidiTestInput::Enable(false);
+    }
+
+    int NullOutput() const { return static_cast<int>(engine->WaveStream.GetOutputDeviceNames().size()) - 1; }
+    int NullInput() const { return static_cast<int>(engine->WaveStream.GetInputDeviceNames().size()) - 1; }
+    int TestMidi() const { return static_cast<int>(engine->GetMidiInputDeviceNames().size()) - 1; }
+
+    PXContraption* Make(const std::string& type) { return doc->NewContraption(type, nullptr); }
+    PXContraption* Tone(double frequency, double amplitude, PXContraption* target)
+    {
+        PXContraption* gen = Make("TestGen");
+        auto* p = static_cast<PXTestSignalGenerator*>(gen->GetSignalProcessor());
+        p->Amplitude.Set(amplitude);
+        p->Frequency.Set(frequency);
+        if (target) {
+            doc->Connect(gen, 0, target, 0);
+            doc->Connect(gen, 0, target, 1);
+        }
+        return gen;
+    }
+
+    size_t PlayedFrames()
+    {
+        std::lock_guard guard(mutex);
+        return playedChannels ? played.size() / static_cast<size_t>(playedChannels) : 0;
+    }
+    // Channel `ch` of the frames [first, first + count) played so far, full scale 1.0.
+    std::vector<double> Channel(int ch, size_t first, size_t count)
+    {
+        std::lock_guard guard(mutex);
+        std::vector<double> x;
+        for (size_t f = first; f < first + count; ++f)
+            x.push_back(played[f * static_cast<size_t>(playedChannels) + static_cast<size_t>(ch)] / 32767.0);
+        return x;
+    }
+
+    QTemporaryDir dir;
+    QuietDialogs dialogs;
+    PXStoredDocAppData appData;
+    PXDocument* doc = nullptr;
+    PostCounter mainWindow;
+    std::unique_ptr<TRealTimeEngine> engine;
+    std::mutex mutex;
+    std::vector<int16_t> played;
+    int playedChannels = 0;
+};
+
+}  // namespace enginetest

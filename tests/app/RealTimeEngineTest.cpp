@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+#include "EngineTestSupport.h"
+#include "KWMillisecondClock.h"
+#include "PXIOContraptionPool.h"
+#include "PXPropertyController.h"
+#include "PXPropertyControllerTable.h"
+#include "PXSoundIn.h"
+#include "Registry.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr size_t kSecond = 44100;
+
+TEST_F(EngineTest, TestGenIntoSoundOutPlaysItsToneOnTheNullDevice)
+{
+    PXContraption* out = Make("SoundOut");
+    Tone(440.0, 0.5, out);
+    ASSERT_TRUE(engine->Start());
+    EXPECT_TRUE(engine->IsRunning());
+    EXPECT_TRUE(engine->WaveStream.IsActive());
+    EXPECT_EQ(engine->WaveStream.GetOutputDeviceMask(), 1);
+    EXPECT_EQ(engine->WaveStream.GetInputDeviceMask(), 0);
+    ASSERT_TRUE(WaitFor([&] { return PlayedFrames() >= kSecond + kSecond / 2; }));
+    const MeterSnapshot snap = engine->GetMeterSnapshot();
+    EXPECT_FALSE(engine->TestAndClearOverload()) << "no buffer was late";
+    engine->Stop();
+    EXPECT_FALSE(engine->WaveStream.IsActive());
+
+    // A second after the amplitude's smoothing has settled.
+    for (int ch = 0; ch < 2; ++ch) {
+        const std::vector<double> x = Channel(ch, kSecond / 2, kSecond);
+        EXPECT_NEAR(ToneLevel(x, 440.0), 0.5, 0.005) << ch;
+        EXPECT_NEAR(Rms(x), 0.5 / std::sqrt(2.0), 0.005) << ch;
+        EXPECT_LT(ToneLevel(x, 880.0), 0.001) << "no harmonic";
+        int crossings = 0;
+        for (size_t i = 1; i < x.size(); ++i) crossings += (x[i - 1] < 0.0) != (x[i] < 0.0);
+        EXPECT_NEAR(crossings, 880, 2);
+    }
+    // The meters see the same level; the clock state comes along.
+    EXPECT_NEAR(snap.outputMeters[0].left, 0.5, 0.002);
+    EXPECT_NEAR(snap.outputMeters[0].right, 0.5, 0.002);
+    EXPECT_EQ(snap.outputMeters[1].left, 0.0f);
+    EXPECT_EQ(snap.inputMeters[0].left, 0.0f);
+    EXPECT_FALSE(snap.clockRunning);
+    EXPECT_NEAR(snap.tempo, doc->GetTempo(), 1e-9);
+    EXPECT_FALSE(snap.chasing);
+}
+
+TEST_F(EngineTest, ChannelsOnOneDevicePairAreSummedAndShareTheirMeter)
+{
+    // SoundOut and AuxOut2 on the null device: it opens once with 2 channels and plays both tones.
+    engine->OutDevice[2] = NullOutput();
+    Tone(440.0, 0.25, Make("SoundOut"));
+    Tone(1000.0, 0.25, Make("AuxOut2"));
+    Make("AuxOut1");  // used, but on no device
+    ASSERT_TRUE(engine->Start());
+    EXPECT_EQ(engine->WaveStream.GetOutputDeviceMask(), 1);
+    EXPECT_EQ(engine->WaveStream.GetOutputDeviceChannels(0), 2);
+    ASSERT_TRUE(WaitFor([&] { return PlayedFrames() >= kSecond; }));
+    const MeterSnapshot snap = engine->GetMeterSnapshot();
+    engine->Stop();
+
+    const std::vector<double> x = Channel(0, kSecond / 2, kSecond / 2);
+    EXPECT_NEAR(ToneLevel(x, 440.0), 0.25, 0.005);
+    EXPECT_NEAR(ToneLevel(x, 1000.0), 0.25, 0.005);
+    EXPECT_GT(snap.outputMeters[0].left, 0.4f);
+    EXPECT_EQ(snap.outputMeters[0].left, snap.outputMeters[2].left);
+    EXPECT_EQ(snap.outputMeters[0].right, snap.outputMeters[2].right);
+    EXPECT_EQ(snap.outputMeters[1].left, 0.0f) << "a channel without a device is not metered";
+}
+
+TEST_F(EngineTest, StartWithoutUsedOutputsOpensNothingAndTheRestartCheckFollowsUseADC)
+{
+    engine->InDevice[0] = NullInput();
+    PXContraption* in = Make("SoundIn");
+    PXSoundIn* soundIn = PXIOContraptionPool::Instance().GetSoundIn();
+    ASSERT_NE(soundIn, nullptr);
+    soundIn->useADC.Set(false);
+    ASSERT_TRUE(engine->Start());
+    EXPECT_TRUE(engine->IsRunning()) << "running without an output";
+    EXPECT_FALSE(engine->WaveStream.IsActive());
+
+    // An output appears: the used set changed, so the engine restarts and opens the device.
+    PXContraption* out = Make("SoundOut");
+    doc->Connect(in, 0, out, 0);
+    doc->Connect(in, 1, out, 1);
+    engine->RestartIfDevicesChanged();
+    EXPECT_TRUE(engine->WaveStream.IsActive());
+    EXPECT_EQ(engine->WaveStream.GetInputDeviceMask(), 0) << "UseADC off: the input channel is not used";
+
+    // UseADC on: the input device opens and its signal comes through to the meters and the output.
+    KWNullAudio::SetInputSource([](int16_t* samples, uint32_t frames, int channels) {
+        for (uint32_t f = 0; f < frames; ++f)
+            for (int c = 0; c < channels; ++c) samples[f * channels + c] = static_cast<int16_t>(f % 2 ? 8192 : -8192);
+    });
+    soundIn->useADC.Set(true);
+    engine->RestartIfDevicesChanged();
+    EXPECT_EQ(engine->WaveStream.GetInputDeviceMask(), 1);
+    const size_t before = PlayedFrames();
+    ASSERT_TRUE(WaitFor([&] { return PlayedFrames() >= before + kSecond / 2; }));
+    const MeterSnapshot snap = engine->GetMeterSnapshot();
+    engine->Stop();
+    EXPECT_NEAR(snap.inputMeters[0].left, 8192.0 / 32766.0, 1e-4);
+    EXPECT_NEAR(snap.outputMeters[0].left, 8191.0 / 32768.0, 1e-4);
+    // The output ring delays what is played by its four buffers.
+    const std::vector<double> x = Channel(1, before + kSecond / 2 - 1000, 1000);
+    EXPECT_NEAR(Rms(x), 8191.0 / 32767.0, 1e-3);
+}
+
+TEST_F(EngineTest, SnapshotsComeEveryEighthBlockAndOnlyOnceDue)
+{
+    engine->WaveStream.SetOutputBuffers(4, 4096 * 4);  // 16 blocks per buffer
+    Tone(440.0, 0.5, Make("SoundOut"));
+    doc->StartClock();
+    ASSERT_TRUE(engine->Start());
+    const MeterSnapshot first = engine->GetMeterSnapshot();
+    EXPECT_TRUE(first.clockRunning) << "entry 0 takes the document's clock state at Start";
+    EXPECT_EQ(first.position, 0);
+    EXPECT_EQ(first.time, 0);
+
+    std::set<int32_t> times;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < end) {
+        const MeterSnapshot s = engine->GetMeterSnapshot();
+        const uint32_t now = KWMilliseconds();
+        if (s.time != 0) {
+            EXPECT_LE(static_cast<int32_t>(static_cast<uint32_t>(s.time) - now), 0) << "shown before it sounds";
+            times.insert(s.time);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    engine->Stop();
+    ASSERT_GE(times.size(), 8u);
+    // Consecutive snapshots lie a whole number of eight-block steps (46.44 ms) apart.
+    int32_t previous = *times.begin();
+    for (int32_t t : times) {
+        if (t == previous) continue;
+        const double steps = (t - previous) / (8 * TRealTimeEngine::kBlockMilliseconds);
+        EXPECT_NEAR(steps, std::round(steps), 0.05) << t - previous;
+        EXPECT_GE(std::round(steps), 1.0);
+        previous = t;
+    }
+}
+
+TEST_F(EngineTest, BufferThatIsNotWholeBlocksOrTooLongForTheTableStaysInBounds)
+{
+    Tone(440.0, 0.5, Make("SoundOut"));
+    ASSERT_TRUE(engine->Start());
+    engine->Stop();  // the channel tables stay as Start built them
+    // While chasing MIDI clock, too: the period table must hold.
+    engine->SetMidiDevices(TestMidi(), TestMidi());
+    engine->OpenSyncInput();
+    const uint32_t open = engine->ControllersInput().GetOpenTime();
+    ASSERT_TRUE(KWMidiTestInput::Inject(0xFA, 0, 0, KWMilliseconds() - open));
+    ASSERT_TRUE(KWMidiTestInput::Inject(0xF8, 0, 0, KWMilliseconds() - open));
+
+    for (const int frames : {70 * 256 + 100, 100, 3 * 256 + 1}) {
+        constexpr int16_t kGuard = 0x5A5A;
+        std::vector<int16_t> buffer(static_cast<size_t>(frames) * 2 + 64, kGuard);
+        int16_t* outputs[8] = {buffer.data()};
+        int16_t* inputs[8] = {};
+        engine->ProcessBuffer(engine->WaveStream, inputs, outputs, frames, KWMilliseconds());
+        for (size_t i = static_cast<size_t>(frames) * 2; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kGuard) << frames;
+        const size_t whole = static_cast<size_t>(frames / 256) * 256 * 2;
+        for (size_t i = whole; i < static_cast<size_t>(frames) * 2; ++i) ASSERT_EQ(buffer[i], 0) << frames;
+        if (whole > 0) {
+            int16_t peak = 0;
+            for (size_t i = 0; i < whole; ++i) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(buffer[i])));
+            EXPECT_GT(peak, 0) << "whole blocks are processed";
+        }
+        EXPECT_TRUE(std::isfinite(doc->GetClockPosition()));
+        EXPECT_GT(doc->GetClockPeriod(), 0.0);
+    }
+    EXPECT_TRUE(doc->IsClockRunning()) << "the clock was chasing";
+}
+
+// ---- MIDI --------------------------------------------------------------------------------------
+
+TEST_F(EngineTest, BoundControllerMovesItsPropertyThroughTheEngine)
+{
+    PXContraption* gen = Tone(440.0, 0.1, Make("SoundOut"));
+    PXPropertyController* amplitude = gen->GetControllerTable().Controller(0);
+    ASSERT_NE(amplitude, nullptr);
+    amplitude->GetPrimaryMidiClient()->SetBinding(0xB0, 0, 7);
+    engine->SetMidiDevices(TestMidi(), -1);
+    ASSERT_TRUE(engine->CanEnableMidiControllers());
+    EXPECT_FALSE(engine->CanChaseSync());
+    engine->OpenMidiControllers();
+    EXPECT_TRUE(engine->IsMidiControllersOpen());
+    ASSERT_TRUE(engine->Start());
+    auto& p = static_cast<PXTestSignalGenerator*>(gen->GetSignalProcessor())->Amplitude;
+    const uint32_t open = engine->ControllersInput().GetOpenTime();
+    ASSERT_TRUE(KWMidiTestInput::Inject(0xB0, 7, 127, KWMilliseconds() - open));
+    const double expected = (127 << 7) / 16384.0;
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(p.Get() - expected) < 1e-9; })) << p.Get();
+
+    // Once the routing is closed, messages no longer arrive.
+    engine->CloseMidiControllers();
+    EXPECT_FALSE(engine->ControllersInput().IsOpen());
+    EXPECT_FALSE(KWMidiTestInput::Inject(0xB0, 7, 0, KWMilliseconds() - open)) << "no open test input";
+    engine->Stop();
+    EXPECT_NEAR(p.Get(), expected, 1e-9);
+}
+
+TEST_F(EngineTest, MidiClockStartsChasesAndStopsTheSongClock)
+{
+    engine->WaveStream.SetOutputBuffers(4, 4096 * 4);
+    Tone(440.0, 0.5, Make("SoundOut"));
+    engine->SetMidiDevices(-1, TestMidi());
+    ASSERT_TRUE(engine->CanChaseSync());
+    engine->OpenSyncInput();
+    ASSERT_TRUE(engine->SyncInput().IsOpen());
+    ASSERT_TRUE(engine->Start());
+
+    // Start and 50 clocks 20 ms apart: 125 beats per minute once 48 intervals are measured.
+    KWMidiIn& in = engine->SyncInput();
+    const uint32_t base = KWMilliseconds() - in.GetOpenTime();
+    ASSERT_TRUE(KWMidiTestInput::Inject(0xFA, 0, 0, base));
+    for (uint32_t i = 0; i < 50; ++i) ASSERT_TRUE(KWMidiTestInput::Inject(0xF8, 0, 0, base + 20 * i));
+    const uint32_t lastClock = in.GetOpenTime() + base + 20 * 49;
+
+    ASSERT_TRUE(WaitFor([&] { return engine->GetMeterSnapshot().chasing; }));
+    EXPECT_TRUE(doc->IsClockRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const MeterSnapshot a = engine->GetMeterSnapshot();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const MeterSnapshot b = engine->GetMeterSnapshot();
+    EXPECT_TRUE(b.clockRunning);
+    EXPECT_TRUE(b.chasing);
+    EXPECT_NEAR(b.tempo, 125.0, 2.5) << "the period steers around the MIDI tempo within a buffer";
+    // Over a second the song clock runs at 125 beats per minute and sits where MIDI clock puts it.
+    const double ticksPerMs = (b.position - a.position) / static_cast<double>(b.time - a.time);
+    EXPECT_NEAR(ticksPerMs * 60000.0 / 24.0, 125.0, 3.0);
+    const double expected = 49.0 + (static_cast<int32_t>(static_cast<uint32_t>(b.time) - lastClock)) * 0.05;
+    EXPECT_NEAR(b.position, expected, 1.5);
+    EXPECT_EQ(mainWindow.Count(PXEngineNotifyTarget::kSyncStarted), 1);
+    EXPECT_EQ(mainWindow.Count(PXEngineNotifyTarget::kSyncStopped), 0);
+
+    // MIDI stop: the song clock stops within a buffer and the main window hears it once.
+    ASSERT_TRUE(KWMidiTestInput::Inject(0xFC, 0, 0, KWMilliseconds() - in.GetOpenTime()));
+    EXPECT_TRUE(WaitFor([&] { return !doc->IsClockRunning(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(mainWindow.Count(PXEngineNotifyTarget::kSyncStopped), 1);
+    EXPECT_EQ(mainWindow.Count(PXEngineNotifyTarget::kSyncStarted), 1);
+    engine->Stop();
+}
+
+TEST_F(EngineTest, ControllersAndSyncOnOneDeviceShareItsInput)
+{
+    const int d = TestMidi();
+    engine->SetMidiDevices(d, d);
+    KWMidiIn& controllers = engine->ControllersInput();
+    KWMidiIn& sync = engine->SyncInput();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool controllersObjectOpen, syncObjectOpen, controllersOpen, syncOpen;
+    };
+    const Step steps[] = {
+        {"open sync", [&] { engine->OpenSyncInput(); }, true, false, false, true},
+        {"open controllers", [&] { engine->OpenMidiControllers(); }, true, false, true, true},
+        {"close controllers", [&] { engine->CloseMidiControllers(); }, true, false, false, true},
+        {"close sync", [&] { engine->CloseSyncInput(); }, false, false, false, false},
+        {"open both", [&] { engine->OpenMidiControllers(); engine->OpenSyncInput(); }, true, false, true, true},
+        {"close sync first", [&] { engine->CloseSyncInput(); }, true, false, true, false},
+        {"change only controllers, sync closed", [&] { engine->SetMidiDevices(-1, d); }, false, false, true, false},
+        {"sync elsewhere", [&] { engine->SetMidiDevices(d, -1); engine->CloseMidiControllers(); engine->SetMidiDevices(-1, d); engine->OpenSyncInput(); }, false, true, false, true},
+        {"controllers onto the sync device", [&] { engine->SetMidiDevices(d, d); engine->CloseSyncInput(); }, false, false, false, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(controllers.IsOpen(), s.controllersObjectOpen) << s.what;
+        EXPECT_EQ(sync.IsOpen(), s.syncObjectOpen) << s.what;
+        EXPECT_EQ(engine->IsMidiControllersOpen(), s.controllersOpen) << s.what;
+        EXPECT_EQ(engine->IsSyncInputOpen(), s.syncOpen) << s.what;
+    }
+}
+
+// ---- preview -------------------------------------------------------------------------------------
+
+void WriteMonoWave(const std::string& path, const std::vector<int16_t>& samples)
+{
+    auto put32 = [](std::ofstream& f, uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [](std::ofstream& f, uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream f(path, std::ios::binary);
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    f.write("RIFF", 4);
+    put32(f, 36 + bytes);
+    f.write("WAVEfmt ", 8);
+    put32(f, 16);
+    put16(f, 1);
+    put16(f, 1);
+    put32(f, 44100);
+    put32(f, 88200);
+    put16(f, 2);
+    put16(f, 16);
+    f.write("data", 4);
+    put32(f, bytes);
+    f.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+TEST_F(EngineTest, PreviewOfAMonoFileWithTheEngineStoppedOpensOneStereoDeviceAndNotifiesOnce)
+{
+    std::vector<int16_t> samples(6000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(1 + (i * 7) % 20000);
+    const std::string path = (dir.path() + "/mono.wav").toStdString();
+    WriteMonoWave(path, samples);
+    engine->OutDevice[3] = NullOutput();  // a second device channel the preview needs not
+
+    PostCounter dialog;
+    engine->StartSoundfilePreview(&dialog, path.c_str(), nullptr);
+    EXPECT_TRUE(engine->IsPreviewOwningStream());
+    EXPECT_FALSE(engine->IsRunning());
+    EXPECT_EQ(engine->WaveStream.GetOutputDeviceMask(), 1);
+    EXPECT_EQ(engine->WaveStream.GetOutputDeviceChannels(0), 2);
+    EXPECT_EQ(engine->WaveStream.GetInputDeviceMask(), 0);
+    ASSERT_TRUE(WaitFor([&] { return dialog.Count(PXEngineNotifyTarget::kPreviewEnded) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return PlayedFrames() >= samples.size() + 1000; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(dialog.Count(PXEngineNotifyTarget::kPreviewEnded), 1);
+    engine->StopSoundfilePreview();
+    EXPECT_FALSE(engine->WaveStream.IsActive());
+    EXPECT_FALSE(engine->IsPreviewOwningStream());
+
+    // Both channels carry the file from its first frame (no fade-in), then silence.
+    const std::vector<double> left = Channel(0, 0, samples.size() + 1000);
+    const std::vector<double> right = Channel(1, 0, samples.size() + 1000);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(std::lround(left[i] * 32767.0), samples[i]) << i;
+        ASSERT_EQ(left[i], right[i]) << i;
+    }
+    for (size_t i = samples.size(); i < left.size(); ++i) ASSERT_EQ(left[i], 0.0) << i;
+    EXPECT_EQ(mainWindow.messages.size(), 0u);
+}
+
+TEST_F(EngineTest, PreviewMixedIntoTheRunningEngineEndsMidBufferAndNotifiesOnce)
+{
+    Tone(440.0, 0.0, Make("SoundOut"));  // a silent patch
+    ASSERT_TRUE(engine->Start());
+    ASSERT_TRUE(WaitFor([&] { return PlayedFrames() > 0; }));  // past the fade-in
+    std::vector<int16_t> samples(5000, 1000);  // ends inside a 4096-frame buffer
+    const std::string path = (dir.path() + "/steady.wav").toStdString();
+    WriteMonoWave(path, samples);
+    PostCounter dialog;
+    engine->StartSoundfilePreview(&dialog, path.c_str(), nullptr);
+    EXPECT_FALSE(engine->IsPreviewOwningStream());
+    ASSERT_TRUE(WaitFor([&] { return dialog.Count(PXEngineNotifyTarget::kPreviewEnded) == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(dialog.Count(PXEngineNotifyTarget::kPreviewEnded), 1);
+    engine->Stop();
+    engine->StopSoundfilePreview();
+
+    // The file's 5000 frames of 1000 sit in the engine's output, on both channels.
+    const std::vector<double> left = Channel(0, 0, PlayedFrames());
+    const std::vector<double> right = Channel(1, 0, PlayedFrames());
+    size_t count = 0;
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (std::lround(left[i] * 32767.0) == 1000) ++count;
+        ASSERT_EQ(left[i], right[i]);
+    }
+    EXPECT_EQ(count, samples.size());
+}
+
+// ---- settings ------------------------------------------------------------------------------------
+
+TEST_F(EngineTest, SettingsAreReadWithTheirRulesAndWrittenBack)
+{
+    const int outputs = static_cast<int>(engine->WaveStream.GetOutputDeviceNames().size());
+    const int midiDevices = static_cast<int>(engine->GetMidiInputDeviceNames().size());
+    struct Value {
+        const char* name;
+        int32_t value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Value> wave;     // values of "WaveStream"; no key when empty and !waveKey
+        bool waveKey;
+        std::vector<Value> midi;
+        std::vector<uint8_t> offset;  // "SyncOffset" bytes; none when empty
+        int inSize, inCount, outSize, outCount;
+        bool overdrive;
+        int out0, out3, in1;
+        int controllers, sync;
+        double syncOffset;
+    };
+    const double twelve = 12.5, nan = std::nan("");
+    auto bytes = [](double v) {
+        std::vector<uint8_t> b(8);
+        std::memcpy(b.data(), &v, 8);
+        return b;
+    };
+    const int defaultOut0 = outputs > 1 ? 1 : 0;
+    const Case cases[] = {
+        {"no keys", {}, false, {}, {}, 16384, 4, 16384, 4, true, defaultOut0, 0, 0, 0, 0, 0.0},
+        {"key without values keeps the defaults", {{"OutDevice3", 1}}, true, {}, {}, 16384, 4, 16384, 4, true,
+         defaultOut0, 1, 0, 0, 0, 0.0},
+        {"counts outside 2..8 become 4; input raised to output",
+         {{"InputBufferCount", 1}, {"OutputBufferCount", 8}, {"InputBufferSize", 16384}, {"OutputBufferSize", 32768}},
+         true, {}, {}, 32768, 4, 32768, 8, true, defaultOut0, 0, 0, 0, 0, 0.0},
+        {"count 9; sizes brought to whole blocks within the table",
+         {{"OutputBufferCount", 9}, {"OutputBufferSize", 1000000000}, {"InputBufferSize", 5000}}, true, {}, {}, 65536,
+         4, 65536, 4, true, defaultOut0, 0, 0, 0, 0, 0.0},
+        {"odd size rounds down to a block; tiny size is one block",
+         {{"OutputBufferSize", 5000}, {"InputBufferSize", 100}, {"Overdrive", 0}}, true, {}, {}, 4096, 4, 4096, 4,
+         false, defaultOut0, 0, 0, 0, 0, 0.0},
+        {"device indices outside the lists are no device",
+         {{"OutDevice0", -3}, {"OutDevice3", outputs}, {"InDevice1", -1}}, true, {}, {}, 16384, 4, 16384, 4, true, 0,
+         0, 0, 0, 0, 0.0},
+        {"MIDI indices: negative is none, past the list is ignored",
+         {}, false, {{"ControllersDevice", -7}, {"SyncInDevice", midiDevices}}, bytes(twelve), 16384, 4, 16384, 4,
+         true, defaultOut0, 0, 0, -1, 0, 12.5},
+        {"a sync offset that is no number, or of the wrong size, is ignored", {}, false, {}, bytes(nan), 16384, 4,
+         16384, 4, true, defaultOut0, 0, 0, 0, 0, 0.0},
+        {"short sync offset", {}, false, {}, {1, 2, 3}, 16384, 4, 16384, 4, true, defaultOut0, 0, 0, 0, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        RegistryKey::DeleteKey("WaveStream");
+        RegistryKey::DeleteKey("MidiAndSync");
+        if (c.waveKey) {
+            auto key = RegistryKey::Open("WaveStream", true);
+            for (const Value& v : c.wave) key->WriteInteger(v.name, v.value);
+        }
+        if (!c.midi.empty() || !c.offset.empty()) {
+            auto key = RegistryKey::Open("MidiAndSync", true);
+            for (const Value& v : c.midi) key->WriteInteger(v.name, v.value);
+            if (!c.offset.empty()) key->WriteBinary("SyncOffset", c.offset.data(), c.offset.size());
+        }
+        TRealTimeEngine e;
+        e.SetMidiDevices(0, 0);
+        e.RealTimeEngineCreate();
+        const KWWaveStream& s = e.WaveStream;
+        EXPECT_EQ(s.GetInputBufferSize(), c.inSize) << c.what;
+        EXPECT_EQ(s.GetInputBufferCount(), c.inCount) << c.what;
+        EXPECT_EQ(s.GetOutputBufferSize(), c.outSize) << c.what;
+        EXPECT_EQ(s.GetOutputBufferCount(), c.outCount) << c.what;
+        EXPECT_EQ(s.GetOverdrive(), c.overdrive) << c.what;
+        EXPECT_EQ(e.OutDevice[0], c.out0) << c.what;
+        EXPECT_EQ(e.OutDevice[3], c.out3) << c.what;
+        EXPECT_EQ(e.InDevice[1], c.in1) << c.what;
+        EXPECT_EQ(e.GetControllersDevice(), c.controllers) << c.what;
+        EXPECT_EQ(e.GetSyncDevice(), c.sync) << c.what;
+        EXPECT_EQ(e.GetSyncOffset(), c.syncOffset) << c.what;
+    }
+
+    // Written back and read again unchanged.
+    {
+        TRealTimeEngine e;
+        e.OutDevice[5] = NullOutput();
+        e.InDevice[2] = NullInput();
+        e.WaveStream.SetOutputBuffers(6, 8192);
+        e.WaveStream.SetInputBuffers(3, 32768);
+        e.WaveStream.SetOverdrive(false);
+        e.SetMidiDevices(TestMidi(), -1);
+        e.SetSyncOffset(-7.25);
+        e.RealTimeEngineDestroy();
+    }
+    auto key = RegistryKey::Open("WaveStream", false);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->GetValueNames().size(), 21u);
+    TRealTimeEngine e;
+    e.RealTimeEngineCreate();
+    EXPECT_EQ(e.OutDevice[5], NullOutput());
+    EXPECT_EQ(e.InDevice[2], NullInput());
+    EXPECT_EQ(e.WaveStream.GetOutputBufferCount(), 6);
+    EXPECT_EQ(e.WaveStream.GetOutputBufferSize(), 8192);
+    EXPECT_EQ(e.WaveStream.GetInputBufferCount(), 3);
+    EXPECT_EQ(e.WaveStream.GetInputBufferSize(), 32768);
+    EXPECT_FALSE(e.WaveStream.GetOverdrive());
+    EXPECT_EQ(e.GetControllersDevice(), TestMidi());
+    EXPECT_EQ(e.GetSyncDevice(), -1);
+    EXPECT_EQ(e.GetSyncOffset(), -7.25);
+}
+
+}  // namespace
