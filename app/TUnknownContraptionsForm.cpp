@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -85,6 +86,9 @@ int TUnknownContraptionsForm::Execute(const std::vector<std::string>& typeNames)
     for (const auto& [name, count] : CountNames(typeNames))
         new QTreeWidgetItem(ListView1, {QString::fromStdString(name), QString::number(count)});
     ListView1->setUpdatesEnabled(true);
+    // In the middle of the screen, not over the window that asked.
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     Button1->setFocus();
     return exec();
 }

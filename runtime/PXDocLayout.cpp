@@ -82,6 +82,11 @@ void PXDocLayout::WriteSections(std::ostream& out) const
     for (const std::string& line : notes) out << '\t' << line << kLineEnd;
 }
 
+int PXDocLayout::LimitedSize(int size, int maximum) noexcept
+{
+    return static_cast<unsigned>(size) > static_cast<unsigned>(maximum) ? maximum : size;
+}
+
 bool PXDocLayout::ReadSection(const std::string& name, std::istream& in)
 {
     if (name == "splitter:") {

@@ -29,4 +29,8 @@ struct PXDocLayout {
     // Reads the entry lines of one section (the stream holds only them). Values that cannot be
     // read keep what they were. False for a section name that is not one of the four.
     bool ReadSection(const std::string& name, std::istream& in);
+
+    // A pane size read back, brought within the largest the window can show: larger sizes, and
+    // negative ones (compared as unsigned), become `maximum`.
+    static int LimitedSize(int size, int maximum) noexcept;
 };

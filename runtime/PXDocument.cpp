@@ -59,6 +59,27 @@ Header ParseHeader(const std::string& line)
     return h;
 }
 
+// Runs `make` under the graph lock; the contraption it makes, if any, joins the graph.
+template <class Make>
+PXContraption* MakeInGraph(DQDynSigContext& context, Make make)
+{
+    std::lock_guard guard(context.GetLock());
+    PXContraption* contraption = make();
+    if (contraption) contraption->GetSignalProcessor()->SetContext(&context);
+    return contraption;
+}
+
+using ConnectionChange = bool (DQDynSigContext::*)(DQDynSigPipe*, int, DQDynSigPipe*, int);
+
+// Connects or disconnects two contraptions' processors under the graph lock; whether it happened.
+bool ChangeConnection(DQDynSigContext& context, ConnectionChange change, PXContraption* source, int outlet,
+                      PXContraption* target, int inlet)
+{
+    if (!source || !target) return false;
+    std::lock_guard guard(context.GetLock());
+    return (context.*change)(source->GetSignalProcessor(), outlet, target->GetSignalProcessor(), inlet);
+}
+
 }  // namespace
 
 // One reading of a document body (the lines after an accepted header).
@@ -164,9 +185,8 @@ private:
             }
             PXContraption* source = factory.FindByName(sourceName);
             PXContraption* target = factory.FindByName(targetName);
-            if (!source || !target) continue;  // a contraption that was not made
-            std::lock_guard guard(document.context->GetLock());
-            document.context->Connect(source->GetSignalProcessor(), outlet, target->GetSignalProcessor(), inlet);
+            // A contraption that was not made leaves the line without effect.
+            ChangeConnection(*document.context, &DQDynSigContext::Connect, source, outlet, target, inlet);
         }
     }
 
@@ -267,24 +287,16 @@ bool PXDocument::CanNewContraption(int makerIndex) const
 
 PXContraption* PXDocument::NewContraption(int makerIndex)
 {
-    PXContraption* contraption = nullptr;
-    {
-        std::lock_guard guard(context->GetLock());
-        contraption = PXContraptionFactory::Instance().CreateByIndex(makerIndex, nullptr);
-        if (contraption) contraption->GetSignalProcessor()->SetContext(context.get());
-    }
+    PXContraption* contraption =
+        MakeInGraph(*context, [&] { return PXContraptionFactory::Instance().CreateByIndex(makerIndex, nullptr); });
     if (contraption) SetModified();
     return contraption;
 }
 
 PXContraption* PXDocument::NewContraption(const std::string& typeName, const char* requestedName)
 {
-    PXContraption* contraption = nullptr;
-    {
-        std::lock_guard guard(context->GetLock());
-        contraption = PXContraptionFactory::Instance().Create(typeName, requestedName);
-        if (contraption) contraption->GetSignalProcessor()->SetContext(context.get());
-    }
+    PXContraption* contraption =
+        MakeInGraph(*context, [&] { return PXContraptionFactory::Instance().Create(typeName, requestedName); });
     if (contraption) SetModified();
     return contraption;
 }
@@ -300,24 +312,14 @@ PXContraption* PXDocument::GetContraption(int index) const
 
 bool PXDocument::Connect(PXContraption* source, int outlet, PXContraption* target, int inlet)
 {
-    if (!source || !target) return false;
-    bool made = false;
-    {
-        std::lock_guard guard(context->GetLock());
-        made = context->Connect(source->GetSignalProcessor(), outlet, target->GetSignalProcessor(), inlet);
-    }
+    const bool made = ChangeConnection(*context, &DQDynSigContext::Connect, source, outlet, target, inlet);
     if (made) SetModified();
     return made;
 }
 
 bool PXDocument::Disconnect(PXContraption* source, int outlet, PXContraption* target, int inlet)
 {
-    if (!source || !target) return false;
-    bool removed = false;
-    {
-        std::lock_guard guard(context->GetLock());
-        removed = context->Disconnect(source->GetSignalProcessor(), outlet, target->GetSignalProcessor(), inlet);
-    }
+    const bool removed = ChangeConnection(*context, &DQDynSigContext::Disconnect, source, outlet, target, inlet);
     if (removed) SetModified();
     return removed;
 }

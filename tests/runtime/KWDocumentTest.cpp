@@ -146,3 +146,39 @@ TEST_F(DocumentTest, EditsAndOtherThreadsMarkTheDocumentModified)
     audio.join();
     EXPECT_TRUE(doc->IsModified());
 }
+
+// Revert of a file that now reads only in part replaces the contents and leaves the document
+// untitled and unmodified; a file that is refused at once leaves everything as it was.
+TEST_F(DocumentTest, RevertToAFileThatNoLongerReadsWhole)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool result;
+        std::vector<std::string> names;
+        bool titled;
+    };
+    const std::string unknown = ".pxh 0.6\r\ntempo:\r\n\t120\r\ncontraptions:\r\n\tVSTGone\tVSTGone_1\t{ }\r\n"
+                                "connections:\r\ncontrollers:\r\nend\r\n";
+    const Case cases[] = {
+        {"a type without maker", unknown, true, {}, false},
+        {"a newer version", ".pxh 0.7\r\nend\r\n", false, {"TestGen_1", "Drums_1"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(doc->New());
+        doc->NewContraption("TestGen", nullptr);
+        dialogs.saveName = PathOf("r.pxh");
+        ASSERT_TRUE(doc->SaveAs());
+        ASSERT_STREQ(doc->GetTitle(), "r");
+        doc->NewContraption("Drums", nullptr);
+        WriteFile("r.pxh", c.text);
+
+        EXPECT_EQ(doc->Revert(), c.result);
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(doc->GetPath() != nullptr, c.titled);
+        EXPECT_EQ(doc->GetTitle() != nullptr, c.titled);
+        EXPECT_EQ(doc->IsModified(), !c.result);
+        dialogs.saveAnswer = Answer::No;
+    }
+}

@@ -77,3 +77,13 @@ TEST(DocLayout, NotesTextSplitsAtLineFeeds)
         EXPECT_EQ(layout.notes, lines) << text;
     }
 }
+
+TEST(DocLayout, PaneSizesAreLimitedToWhatTheWindowShows)
+{
+    const std::tuple<int, int, int> cases[] = {
+        {300, 770, 300}, {770, 770, 770}, {771, 770, 770}, {5000, 770, 770}, {0, 770, 0}, {-1, 770, 770},
+        {-2147483647 - 1, 770, 770},
+    };
+    for (const auto& [size, maximum, limited] : cases)
+        EXPECT_EQ(PXDocLayout::LimitedSize(size, maximum), limited) << size;
+}

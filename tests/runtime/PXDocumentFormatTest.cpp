@@ -317,3 +317,36 @@ TEST_F(DocumentTest, SaveKeepsTheFilesPermissions)
     EXPECT_EQ(ReadFile(path), kEmptyDocument);
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
 }
+
+// Sections the reader does not know, and sections the application declines, are skipped with all
+// their entry lines, whatever those look like; older headers before a known one are passed over.
+TEST_F(DocumentTest, UnknownSectionsAndOlderHeadersArePassedOver)
+{
+    const std::string body = Document(ToneLine("TestGen", "TestGen_1") + ToneLine("Kinds", "Kinds_1", "F, 0, 0, 0.25 0.75, \"\", 2"),
+                                      "\tTestGen_1\t0\tKinds_1\t0\r\n", "", "90");
+    const std::string afterHeader = body.substr(body.find("tempo:"));
+    const std::string strange = "future:\r\n\tcontraptions:\r\n\tend\r\n\t\tTestGen\tTestGen_9\t{ }\r\n\t\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"unknown section before the tempo", ".pxh 0.6\r\n" + strange + afterHeader},
+        {"unknown section between contraptions and connections",
+         body.substr(0, body.find("connections:")) + strange + body.substr(body.find("connections:"))},
+        {"unknown section without entries before end", body.substr(0, body.find("end\r\n")) + "later:\r\nend\r\n"},
+        {"an older header first", ".pxh 0.4\r\n" + body},
+        {"two older headers first", ".pxh 0.1 draft\r\n.pxh 0.55\r\n" + body},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.messages.clear();
+        ASSERT_TRUE(doc->OpenFile(WriteFile("sections.pxh", c.text).c_str()));
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(dialogs.reports.empty());
+        EXPECT_EQ(Names(), (std::vector<std::string>{"TestGen_1", "Kinds_1"}));
+        EXPECT_EQ(Find("Kinds_1")->GetConnectionCount(), 1);
+        EXPECT_NEAR(doc->GetTempo(), 90.0, 1e-9);
+        EXPECT_STREQ(doc->GetTitle(), "sections");
+    }
+}
