@@ -765,34 +765,28 @@ void TCustomToolWindow::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+// During a drag, Esc cancels it and Ctrl (held or let go) decides whether it may dock.
+bool TCustomToolWindow::DragKey(QKeyEvent* event, bool pressed)
+{
+    if (!FDrag) return false;
+    if (event->key() == Qt::Key_Escape) {
+        auto drag = std::move(FDrag);
+        drag->Finish(false);
+    } else if (event->key() == Qt::Key_Control) {
+        FDrag->SetCtrl(pressed);
+    }
+    event->accept();
+    return true;
+}
+
 void TCustomToolWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (FDrag) {
-        if (event->key() == Qt::Key_Escape) {
-            auto drag = std::move(FDrag);
-            drag->Finish(false);
-        } else if (event->key() == Qt::Key_Control) {
-            FDrag->SetCtrl(true);
-        }
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!DragKey(event, true)) QWidget::keyPressEvent(event);
 }
 
 void TCustomToolWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    if (FDrag) {
-        if (event->key() == Qt::Key_Escape) {
-            auto drag = std::move(FDrag);
-            drag->Finish(false);
-        } else if (event->key() == Qt::Key_Control) {
-            FDrag->SetCtrl(false);
-        }
-        event->accept();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
+    if (!DragKey(event, false)) QWidget::keyReleaseEvent(event);
 }
 
 void TCustomToolWindow::moveEvent(QMoveEvent* event)
