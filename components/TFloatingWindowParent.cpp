@@ -10,7 +10,13 @@ TFloatingWindowParent::TFloatingWindowParent(QWidget* hostForm)
     setGeometry(0, 0, 0, 0);
 }
 
-TFloatingWindowParent::~TFloatingWindowParent() { FDestroying = true; }
+TFloatingWindowParent::~TFloatingWindowParent()
+{
+    FDestroying = true;
+    // The floating bar looks at its parent while it is destroyed: delete it while this object is
+    // still a floating parent, not later from QWidget's destructor.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 void TFloatingWindowParent::keyPressEvent(QKeyEvent* event)
 {

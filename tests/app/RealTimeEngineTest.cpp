@@ -144,7 +144,7 @@ TEST_F(EngineTest, SnapshotsComeEveryEighthBlockAndOnlyOnceDue)
     for (int32_t t : times) {
         if (t == previous) continue;
         const double steps = (t - previous) / (8 * TRealTimeEngine::kBlockMilliseconds);
-        EXPECT_NEAR(steps, std::round(steps), 0.05) << t - previous;
+        EXPECT_NEAR(steps, std::round(steps), 0.1) << t - previous;  // a block is 0.125 steps
         EXPECT_GE(std::round(steps), 1.0);
         previous = t;
     }

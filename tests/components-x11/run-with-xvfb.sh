@@ -7,6 +7,8 @@ case " $* " in
   *" --gtest_list_tests"*) exec "$@" ;;
 esac
 export QT_QPA_PLATFORM=xcb
+# Under LeakSanitizer, what the system's D-Bus library keeps for the process's lifetime is not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 if ! command -v Xvfb >/dev/null 2>&1; then
   if [ -n "${DISPLAY:-}" ]; then exec "$@"; fi
   echo "run-with-xvfb.sh: Xvfb is not installed (Debian package xvfb) and no display is set" >&2
