@@ -14,6 +14,7 @@
 #include "PXContraptionFactory.h"
 #include "PXContraptionTypes.h"
 #include "PXDocument.h"
+#include "PXSilentDocumentDialogs.h"
 #include "PXDocumentDialogs.h"
 #include "PXStoredDocAppData.h"
 #include "PXTestSignalGenerator.h"
@@ -21,18 +22,7 @@
 
 namespace {
 
-struct QuietDialogs : PXDocumentDialogs {
-    bool QuerySaveChanges(bool& cancel) override
-    {
-        cancel = false;
-        return false;
-    }
-    bool ConfirmRevert() override { return true; }
-    std::optional<std::string> GetOpenFileName() override { return std::nullopt; }
-    std::optional<std::string> GetSaveFileName(const std::string&) override { return std::nullopt; }
-    void ShowMessage(const std::string&, const std::string&) override {}
-    void ReportUnknownContraptions(const std::vector<std::string>&) override {}
-};
+using QuietDialogs = PXSilentDocumentDialogs;
 
 void EngineBuffer(benchmark::State& state)
 {

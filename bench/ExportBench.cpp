@@ -10,24 +10,14 @@
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXDocument.h"
+#include "PXSilentDocumentDialogs.h"
 #include "PXIOContraptions.h"
 #include "PXOfflineExport.h"
 #include "PXTestSignalGenerator.h"
 
 namespace {
 
-struct SilentDialogs : PXDocumentDialogs {
-    bool QuerySaveChanges(bool& cancel) override
-    {
-        cancel = false;
-        return false;
-    }
-    bool ConfirmRevert() override { return true; }
-    std::optional<std::string> GetOpenFileName() override { return std::nullopt; }
-    std::optional<std::string> GetSaveFileName(const std::string&) override { return std::nullopt; }
-    void ShowMessage(const std::string&, const std::string&) override {}
-    void ReportUnknownContraptions(const std::vector<std::string>&) override {}
-};
+using SilentDialogs = PXSilentDocumentDialogs;
 
 struct SilentProgress : PXExportProgress {
     void Start(const std::string&) override {}

@@ -23,6 +23,7 @@
 #include "PXContraptionFactory.h"
 #include "PXContraptionTypes.h"
 #include "PXDocument.h"
+#include "PXSilentDocumentDialogs.h"
 #include "PXDocumentDialogs.h"
 #include "PXEngineNotifyTarget.h"
 #include "PXStoredDocAppData.h"
@@ -31,19 +32,7 @@
 
 namespace enginetest {
 
-// A document that is never asked anything.
-struct QuietDialogs : PXDocumentDialogs {
-    bool QuerySaveChanges(bool& cancel) override
-    {
-        cancel = false;
-        return false;
-    }
-    bool ConfirmRevert() override { return true; }
-    std::optional<std::string> GetOpenFileName() override { return std::nullopt; }
-    std::optional<std::string> GetSaveFileName(const std::string&) override { return std::nullopt; }
-    void ShowMessage(const std::string&, const std::string&) override {}
-    void ReportUnknownContraptions(const std::vector<std::string>&) override {}
-};
+using QuietDialogs = PXSilentDocumentDialogs;
 
 // Counts the messages the engine posts, from whatever thread.
 struct PostCounter : PXEngineNotifyTarget {
