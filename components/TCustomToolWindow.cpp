@@ -632,8 +632,7 @@ void TCustomToolWindow::mousePressEvent(QMouseEvent* event)
     if (FDrag) {
         // A second left press ends the drag without accepting it; other buttons are ignored.
         if (event->button() == Qt::LeftButton) {
-            auto drag = std::move(FDrag);
-            drag->Finish(false);
+            CancelDrag();
         }
         event->accept();
         return;
@@ -681,8 +680,7 @@ void TCustomToolWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (FDrag) {
         if (event->button() == Qt::LeftButton) {
-            auto drag = std::move(FDrag);
-            drag->Finish(false);
+            CancelDrag();
         }
         event->accept();
         return;
@@ -765,13 +763,19 @@ void TCustomToolWindow::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+// Ends the drag without applying it. FDrag is cleared first: finishing may re-enter this window.
+void TCustomToolWindow::CancelDrag()
+{
+    auto drag = std::move(FDrag);
+    drag->Finish(false);
+}
+
 // During a drag, Esc cancels it and Ctrl (held or let go) decides whether it may dock.
 bool TCustomToolWindow::DragKey(QKeyEvent* event, bool pressed)
 {
     if (!FDrag) return false;
     if (event->key() == Qt::Key_Escape) {
-        auto drag = std::move(FDrag);
-        drag->Finish(false);
+        CancelDrag();
     } else if (event->key() == Qt::Key_Control) {
         FDrag->SetCtrl(pressed);
     }

@@ -79,14 +79,32 @@ TEST(DQOscillator, RendersTheFrequencyAtFullLevel)
     }
 }
 
+// Ticks an oscillator over the 4-point ramp table from each case's start and checks every value,
+// that the phase never leaves [0, 4], and where it ends.
+struct TickCase {
+    double phase, increment;
+    std::vector<float> values;  // successive ticks
+    double phaseAfter;
+};
+
+template <class Oscillator, size_t N>
+void ExpectTicks(const DQFunctionTable& table, const TickCase (&cases)[N])
+{
+    for (const TickCase& c : cases) {
+        Oscillator osc(&table, c.phase, c.increment);
+        for (size_t k = 0; k < c.values.size(); ++k) {
+            EXPECT_FLOAT_EQ(osc.Tick(), c.values[k]) << "phase " << c.phase << " inc " << c.increment << " #" << k;
+            EXPECT_GE(osc.phase, 0.0);
+            EXPECT_LE(osc.phase, 4.0);
+        }
+        EXPECT_DOUBLE_EQ(osc.phase, c.phaseAfter) << "phase " << c.phase << " inc " << c.increment;
+    }
+}
+
 TEST(DQOscillator, TickReadsThenAdvancesWithAStrictWrap)
 {
     const RampTable t;
-    struct Case {
-        double phase, increment;
-        std::vector<float> values;  // successive ticks
-        double phaseAfter;
-    };
+    using Case = TickCase;
     const Case cases[] = {
         {1.0, 0.0, {1, 1, 1}, 1.0},                 // frequency 0 holds its value
         {0.0, 0.5, {0, 0.5f, 1, 1.5f}, 2.0},        // linear interpolation between points
@@ -95,15 +113,7 @@ TEST(DQOscillator, TickReadsThenAdvancesWithAStrictWrap)
         {0.0, 9.0, {0, 1, 2, 3, 10, 1}, 2.0},       // more than a cycle per tick: repeated subtraction
         {2.0, 4.0, {2, 2, 2}, 2.0},                 // exactly one cycle per tick
     };
-    for (const Case& c : cases) {
-        DQOscillator osc(&t, c.phase, c.increment);
-        for (size_t k = 0; k < c.values.size(); ++k) {
-            EXPECT_FLOAT_EQ(osc.Tick(), c.values[k]) << "phase " << c.phase << " inc " << c.increment << " #" << k;
-            EXPECT_GE(osc.phase, 0.0);
-            EXPECT_LE(osc.phase, 4.0);
-        }
-        EXPECT_DOUBLE_EQ(osc.phase, c.phaseAfter) << "phase " << c.phase << " inc " << c.increment;
-    }
+    ExpectTicks<DQOscillator>(t, cases);
 }
 
 TEST(DQOscillator, SetPhaseTakesAFractionOfACycle)
@@ -176,11 +186,7 @@ TEST(DQFMOscillator, AnyPhaseOrIncrementStaysInsideTheTable) { ExpectSafeForAnyF
 TEST(DQFMOscillator, PhaseWrapsBothWays)
 {
     const RampTable t;
-    struct Case {
-        double phase, increment;
-        std::vector<float> values;
-        double phaseAfter;
-    };
+    using Case = TickCase;
     const Case cases[] = {
         {1.0, -1.5, {1, 6.5f, 2, 0.5f}, 3.0},  // -0.5 wraps up to 3.5, which reads toward the guard point
         {0.0, -4.0, {0, 0, 0}, 0.0},           // landing on 0 from above needs no wrap
@@ -188,15 +194,7 @@ TEST(DQFMOscillator, PhaseWrapsBothWays)
         {0.0, 2.0, {0, 2, 10, 2}, 4.0},        // forwards exactly as the plain oscillator
         {3.0, 1.5, {3, 0.5f}, 2.0},
     };
-    for (const Case& c : cases) {
-        DQFMOscillator osc(&t, c.phase, c.increment);
-        for (size_t k = 0; k < c.values.size(); ++k) {
-            EXPECT_FLOAT_EQ(osc.Tick(), c.values[k]) << "phase " << c.phase << " inc " << c.increment << " #" << k;
-            EXPECT_GE(osc.phase, 0.0);
-            EXPECT_LE(osc.phase, 4.0);
-        }
-        EXPECT_DOUBLE_EQ(osc.phase, c.phaseAfter) << "phase " << c.phase << " inc " << c.increment;
-    }
+    ExpectTicks<DQFMOscillator>(t, cases);
 }
 
 TEST(DQFMOscillator, NegativeFrequencyRunsTheWaveBackwards)
