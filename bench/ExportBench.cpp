@@ -29,11 +29,12 @@ struct SilentProgress : PXExportProgress {
     void ShowMessage(const std::string&, const std::string&, Icon) override {}
 };
 
+PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> benchTestGenMaker("TestGen", "Signal Generators", 1002);
 PXSoundOutMaker benchSoundOutMaker;
 
 void RegisterBenchTypes(PXContraptionFactory& f)
 {
-    f.RegisterMaker(&PXTestGenMaker);
+    f.RegisterMaker(&benchTestGenMaker);
     f.RegisterMaker(&benchSoundOutMaker);
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
+#include "TempDir.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,14 +17,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        setenv("XDG_CONFIG_HOME", dir.path().toUtf8().constData(), 1);
+        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
     }
-    QTemporaryDir dir;
+    TempDir dir;
 };
 
 TEST_F(RegistryTest, FileLivesUnderXdgConfigHome)
 {
-    EXPECT_EQ(RegistryKey::FilePath(), dir.path().toStdString() + "/Vellomark/Tessivox-0.8.conf");
+    EXPECT_EQ(RegistryKey::FilePath(), dir.path() + "/Vellomark/Tessivox-0.8.conf");
 }
 
 TEST_F(RegistryTest, TypedValuesRoundTripThroughTheFile)

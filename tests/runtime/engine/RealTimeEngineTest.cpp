@@ -312,7 +312,7 @@ TEST_F(EngineTest, PreviewOfAMonoFileWithTheEngineStoppedOpensOneStereoDeviceAnd
 {
     std::vector<int16_t> samples(6000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(1 + (i * 7) % 20000);
-    const std::string path = (dir.path() + "/mono.wav").toStdString();
+    const std::string path = dir.path() + "/mono.wav";
     WriteMonoWave(path, samples);
     engine->OutDevice[3] = NullOutput();  // a second device channel the preview needs not
 
@@ -348,7 +348,7 @@ TEST_F(EngineTest, PreviewMixedIntoTheRunningEngineEndsMidBufferAndNotifiesOnce)
     ASSERT_TRUE(engine->Start());
     ASSERT_TRUE(WaitFor([&] { return PlayedFrames() > 0; }));  // past the fade-in
     std::vector<int16_t> samples(5000, 1000);  // ends inside a 4096-frame buffer
-    const std::string path = (dir.path() + "/steady.wav").toStdString();
+    const std::string path = dir.path() + "/steady.wav";
     WriteMonoWave(path, samples);
     PostCounter dialog;
     engine->StartSoundfilePreview(&dialog, path.c_str(), nullptr);

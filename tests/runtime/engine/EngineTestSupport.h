@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QTemporaryDir>
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -21,14 +19,15 @@
 #include "KWNullAudio.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
-#include "PXContraptionTypes.h"
 #include "PXDocument.h"
 #include "PXSilentDocumentDialogs.h"
 #include "PXDocumentDialogs.h"
 #include "PXEngineNotifyTarget.h"
 #include "PXStoredDocAppData.h"
 #include "PXTestSignalGenerator.h"
+#include "RuntimeTypeList.h"
 #include "TRealTimeEngine.h"
+#include "TempDir.h"
 
 namespace enginetest {
 
@@ -85,14 +84,14 @@ inline double Rms(const std::vector<double>& x)
     return std::sqrt(sum / static_cast<double>(x.size()));
 }
 
-// The single document over the real type list, the engine on the null output device with its
+// The single document over the runtime's own types, the engine on the null output device with its
 // settings in a private folder, the test MIDI input listed, and every frame the null output plays.
 class EngineTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        setenv("XDG_CONFIG_HOME", dir.path().toUtf8().constData(), 1);
+        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
         KWNullAudio::ResetHooks();
         KWNullAudio::SetOutputMonitor([this](const int16_t* samples, uint32_t frames, int channels) {
             std::lock_guard guard(mutex);
@@ -100,7 +99,7 @@ protected:
             playedChannels = channels;
         });
         KWMidiTestInput::Enable(true);
-        PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
+        PXContraptionFactory::SetTypeList(RegisterRuntimeTestTypes);
         PXDocument::CreateInstance(&dialogs, &appData);
         doc = PXDocument::Instance();
         engine = std::make_unique<TRealTimeEngine>();
@@ -150,7 +149,7 @@ protected:
         return x;
     }
 
-    QTemporaryDir dir;
+    TempDir dir;
     QuietDialogs dialogs;
     PXStoredDocAppData appData;
     PXDocument* doc = nullptr;

@@ -41,13 +41,14 @@ struct ClockProbe : DQSignalProcessor {
     int resets = 0;
 };
 
+PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> exportTestGenMaker("TestGen", "Signal Generators", 1002);
 PXSoundInMaker exportSoundInMaker;
 PXSoundOutMaker exportSoundOutMaker;
 PXFormlessContraptionMakerTemplate<ClockProbe> clockProbeMaker("ClockProbe", "Signal Generators", 0);
 
 void RegisterExportTypes(PXContraptionFactory& f)
 {
-    f.RegisterMaker(&PXTestGenMaker);
+    f.RegisterMaker(&exportTestGenMaker);
     f.RegisterMaker(&exportSoundInMaker);
     f.RegisterMaker(&exportSoundOutMaker);
     f.RegisterMaker(&clockProbeMaker);

@@ -3,9 +3,6 @@
 #include <cmath>
 
 #include "DQPropertyUnits.h"
-#include "PXContraption.h"
-
-PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> PXTestGenMaker("TestGen", "Signal Generators", 1002);
 
 namespace {
 

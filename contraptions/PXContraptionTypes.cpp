@@ -1,12 +1,17 @@
 #include "PXContraptionTypes.h"
 
+#include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXIOContraptions.h"
 #include "PXTestSignalGenerator.h"
 
+// Every contraption type's maker: one static object per type, alive for the whole run, defined
+// here and registered below in the one fixed order of the makers' indices and of the New menu.
 namespace {
 
-// The makers of the device channels: one static object per type, alive for the whole run.
+PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> testGenMaker("TestGen", "Signal Generators", 1002);
+
+// The makers of the device channels.
 PXSoundInMaker soundInMaker;
 PXSoundOutMaker soundOutMaker;
 PXAuxOutMaker auxOutMakers[] = {PXAuxOutMaker(1), PXAuxOutMaker(2), PXAuxOutMaker(3), PXAuxOutMaker(4),
@@ -19,7 +24,7 @@ PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3),
 void PXRegisterContraptionTypes(PXContraptionFactory& factory)
 {
     // Types join this list, in this order, as their processors are built.
-    factory.RegisterMaker(&PXTestGenMaker);
+    factory.RegisterMaker(&testGenMaker);
     factory.RegisterMaker(&soundInMaker);
     factory.RegisterMaker(&soundOutMaker);
     for (auto& maker : auxOutMakers) factory.RegisterMaker(&maker);

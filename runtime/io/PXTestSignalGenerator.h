@@ -6,7 +6,6 @@
 #include "DQSignalProcessor.h"
 #include "DQStaticPropertyTable.h"
 #include "NoiseGenerator.h"
-#include "PXContraptionMaker.h"
 #include "PhasorOscillator.h"
 
 // The TestGen contraption's processor: a sine tone or white noise at a set level, no inlets, one
@@ -34,6 +33,3 @@ private:
 
 // The processor by its type name.
 using PXTestGen = PXTestSignalGenerator;
-
-// "TestGen", category "Signal Generators", help topic 1002.
-extern PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> PXTestGenMaker;

@@ -218,13 +218,8 @@ TEST(TestGenNoise, GeneratorsMadeInTheSameSecondShareTheSeed)
     EXPECT_EQ(first, second);
 }
 
-TEST(TestGenMaker, MakesTheTypeWithItsProperties)
+TEST(TestGenProperties, TableHasTheThreeProperties)
 {
-    EXPECT_STREQ(PXTestGenMaker.GetTypeName(), "TestGen");
-    EXPECT_STREQ(PXTestGenMaker.GetCategory(), "Signal Generators");
-    EXPECT_EQ(PXTestGenMaker.GetHelpContext(), 1002);
-    EXPECT_FALSE(PXTestGenMaker.HasUniqueName());
-
     PXTestSignalGenerator g;
     DQPropertyTable* table = g.GetPropertyTable();
     ASSERT_EQ(table->GetCount(), 3);
