@@ -1,5 +1,5 @@
 // Renders a chain of identical stages offline, as fast as it can, for the comparison with Pure Data
-// (scripts/compare-with-puredata.sh): a 440 Hz sine through N stages into a terminal pipe, for the
+// (bench/compare-with-puredata.sh): a 440 Hz sine through N stages into a terminal pipe, for the
 // given seconds of audio at DQSampleRate. The whole process is timed from outside, and a run with
 // N = 0 gives the start-up and source cost to subtract.
 // Usage: graph_render <gain|onepole> <stages> <seconds>

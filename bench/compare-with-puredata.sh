@@ -8,7 +8,7 @@
 #
 # Pure Data is needed only for this comparison: Debian's `puredata-core` package
 # (apt-get install puredata-core). Without `pd` the script says so and exits successfully.
-# Usage: scripts/compare-with-puredata.sh [build-dir]   (environment: REPS=5 SECONDS_OF_AUDIO=60)
+# Usage: bench/compare-with-puredata.sh [build-dir]   (environment: REPS=5 SECONDS_OF_AUDIO=60)
 set -uo pipefail
 build=${1:-build}
 reps=${REPS:-5}
