@@ -122,7 +122,7 @@ DQPropertyTable* PXBassline::GetPropertyTable()
     });
 }
 
-void PXBassline::Reset()
+void PXBassline::Reset() noexcept
 {
     ramp.samplesLeft = 0;
     ramp.level = 0.0;

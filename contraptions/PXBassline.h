@@ -119,7 +119,7 @@ public:
     PXBassline();
 
     // Audio thread, under the graph lock: the ramp released and silent; nothing else.
-    void Reset() override;
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.

@@ -53,7 +53,7 @@ DQPropertyTable* PXDrums::GetPropertyTable()
     });
 }
 
-void PXDrums::Reset()
+void PXDrums::Reset() noexcept
 {
     for (Voice& v : voices) v.position = v.end;
 }

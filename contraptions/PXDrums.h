@@ -31,7 +31,7 @@ public:
     PXDrums();
 
     // Audio thread, under the graph lock: every voice silent.
-    void Reset() override;
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.

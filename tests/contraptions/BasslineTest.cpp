@@ -70,7 +70,9 @@ TEST_F(BasslineTest, NotesStartOnTheStepGridAndReleaseToSilenceHalfAStepLater)
         // The untied step releases at its tick 3 (2756 samples) over 700 samples.
         EXPECT_GT(Peak(std::vector<float>(out.begin() + on, out.begin() + on + 2700)), 0.05) << s;
         EXPECT_LT(Peak(std::vector<float>(out.begin() + on + 3460, out.begin() + on + 5500)), 1e-5) << s;
-        if (s > 0) EXPECT_NEAR(OnsetAfter(out, on - 1000, 1e-5f), static_cast<long>(on), 3) << s;
+        if (s > 0) {
+            EXPECT_NEAR(OnsetAfter(out, on - 1000, 1e-5f), static_cast<long>(on), 3) << s;
+        }
     }
 }
 
@@ -144,7 +146,9 @@ TEST_F(BasslineTest, FilterStatesStayWithinOneAndNaNNeverStaysInTheFilter)
         const std::vector<float> out = render.Render(DQBlockSize);
         const auto& filter = bass().GetFilter();
         ASSERT_TRUE(std::fabs(filter.low) <= 1.0 && std::fabs(filter.band) <= 1.0) << round;
-        if (!source->nan) ASSERT_TRUE(AllFinite(out)) << round;
+        if (!source->nan) {
+            ASSERT_TRUE(AllFinite(out)) << round;
+        }
     }
     // Back to a quiet input, the voice carries on with finite sound.
     source->amplitude = 0.5f;

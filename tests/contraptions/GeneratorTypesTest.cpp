@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DQProperty.h"
 #include "DQPropertyInfo.h"
 #include "DQPropertyTable.h"
 #include "DQSignalProcessor.h"

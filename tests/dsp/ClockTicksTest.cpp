@@ -9,6 +9,8 @@
 
 namespace {
 
+using TickAt = std::pair<int64_t, uint32_t>;  // (tick, samples rendered before it)
+
 struct Walk {
     std::vector<std::pair<uint32_t, uint32_t>> stretches;  // (from, to) in call order
     std::vector<std::pair<int64_t, uint32_t>> ticks;        // (tick, samples rendered before it)
@@ -48,7 +50,7 @@ TEST(ClockTicksTest, FirstTickAtTheCeilingThenEverySamplesPerTick)
     const Walk w = WalkBlock(10.75, 918.75);
     ExpectWholeBlock(w);
     ASSERT_EQ(w.ticks.size(), 1u);
-    EXPECT_EQ(w.ticks[0], std::make_pair<int64_t, uint32_t>(11, 229));
+    EXPECT_EQ(w.ticks[0], TickAt(11, 229));
 
     // 20 samples per tick from position -2.5: ticks -2, -1, 0, ... at 10, 30, 50, ... 250.
     const Walk fast = WalkBlock(-2.5, 20.0);
@@ -64,7 +66,7 @@ TEST(ClockTicksTest, TickOnTheFirstSampleComesBeforeAnySampleAndBlockWithoutTick
 {
     const Walk onZero = WalkBlock(7.0, 918.75);
     ASSERT_EQ(onZero.ticks.size(), 1u);
-    EXPECT_EQ(onZero.ticks[0], std::make_pair<int64_t, uint32_t>(7, 0));
+    EXPECT_EQ(onZero.ticks[0], TickAt(7, 0));
     ExpectWholeBlock(onZero);
 
     const Walk none = WalkBlock(7.5, 918.75);  // next tick 459 samples away
@@ -77,7 +79,7 @@ TEST(ClockTicksTest, OneTickPerSampleAtMost)
     const Walk w = WalkBlock(0.0, 1.0);
     ExpectWholeBlock(w);
     ASSERT_EQ(w.ticks.size(), DQBlockSize);
-    EXPECT_EQ(w.ticks.back(), std::make_pair<int64_t, uint32_t>(DQBlockSize - 1, DQBlockSize - 1));
+    EXPECT_EQ(w.ticks.back(), TickAt(DQBlockSize - 1, DQBlockSize - 1));
 }
 
 TEST(ClockTicksTest, UnusableClockValuesRenderTheBlockWithoutTicks)
