@@ -48,8 +48,7 @@ TEST_F(Additive10Test, AFrequencyJumpGlidesAtTheBlockRate)
     additive().Frequency.Set(1000.0);
     render.Render(256);
     const float first = additive().GetSmoothedFrequency();
-    EXPECT_GT(first, 100.0f);
-    EXPECT_LT(first, 200.0f);
+    EXPECT_NEAR(first, 100.0f + 0.166f * 900.0f, 1.0f);  // a = 1 - b of the 5 Hz block-rate pole
     render.Render(44100);
     EXPECT_NEAR(additive().GetSmoothedFrequency(), 1000.0f, 0.01f);
     EXPECT_NEAR(Frequency(render.Render(44100)), 1000.0, 0.1);

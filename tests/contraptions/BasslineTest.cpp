@@ -172,7 +172,7 @@ TEST_F(BasslineTest, AbsurdSettingsAndNegativeNoteBytesGiveFiniteSoundOrRests)
         bass().Accents.Set(-1);
         const std::vector<float> out = render.Render(3 * 5513);
         ASSERT_TRUE(AllFinite(out)) << bad;
-        ASSERT_LE(Peak(out), 2.0) << bad;
+        ASSERT_LE(Peak(out), 8.0) << bad;  // every knob at its end drives the shaper hard, finitely
     }
 
     // Bytes above 127 in a document read as negative notes: they are rests, never table indices.

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr double kSamplesPerStep = 5512.5;  // 6 ticks at 120 bpm
+constexpr double kFromShort = 1.0 / 32767.0;  // the sound-file layer reads 16-bit values so
 
 class DrumsTest : public testing::Test {
 protected:
@@ -96,7 +97,7 @@ TEST_F(DrumsTest, A22050HzSamplePlaysAtHalfRate)
     const std::vector<float> out = render.Render(4000);
     EXPECT_DOUBLE_EQ(drums().GetVoice(0).rate, 0.5);
     for (size_t j : {1u, 2u, 101u, 2001u, 3997u})
-        EXPECT_NEAR(out[j], 0.75 * 10.0 * (j * 0.5) / 32768.0, 1e-6) << j;
+        EXPECT_NEAR(out[j], 0.75 * 10.0 * (j * 0.5) * kFromShort, 1e-6) << j;
 }
 
 TEST_F(DrumsTest, Gate0And1LeavesOnlyVoice0OnASharedStepAndCutsARingingVoice)
@@ -107,14 +108,14 @@ TEST_F(DrumsTest, Gate0And1LeavesOnlyVoice0OnASharedStepAndCutsARingingVoice)
     SetVoice(1, WriteFile("half.wav", 44100, 16384), 0b10001);    // 0.5, also on step 4
     render.Start();
     std::vector<float> out = render.Render(5 * 5513);
-    EXPECT_NEAR(out[100], 0.75 * 0.25, 1e-5);      // voice 0 alone
-    EXPECT_NEAR(out[4 * 5513 + 600], 0.75 * 0.5, 1e-5);  // voice 1 cut voice 0 at once
+    EXPECT_NEAR(out[100], 0.75 * 8192 * kFromShort, 1e-6);      // voice 0 alone
+    EXPECT_NEAR(out[4 * 5513 + 600], 0.75 * 16384 * kFromShort, 1e-6);  // voice 1 cut voice 0 at once
 
     // Without the switch both sound together.
     drums().Gate0And1.Set(false);
     render.Start();
     out = render.Render(1024);
-    EXPECT_NEAR(out[100], 0.75 * 0.75, 1e-5);
+    EXPECT_NEAR(out[100], 0.75 * (8192 + 16384) * kFromShort, 1e-6);
 }
 
 TEST_F(DrumsTest, MutesTakeEffectAtTheNextBarStart)

@@ -22,7 +22,7 @@ TEST_F(SampleFileTest, ReadsTheWholeFileAsOneChannelAtItsOwnRate)
     EXPECT_EQ(sample.FrameCount(), 1000u);
     EXPECT_DOUBLE_EQ(sample.Rate(), 0.5);
     const DQFunctionTable& t = *sample.Table();
-    for (uint32_t n : {0u, 1u, 500u, 999u}) EXPECT_FLOAT_EQ(t[n], (10.0f * n + 1000.0f) * 0.5f / 32768.0f) << n;
+    for (uint32_t n : {0u, 1u, 500u, 999u}) EXPECT_NEAR(t[n], (10.0 * n + 1000.0) * 0.5 / 32767.0, 1e-7) << n;
     EXPECT_EQ(t[1000], 0.0f);  // the guard point
 }
 
