@@ -154,6 +154,8 @@ void TMainForm::BuildMenus()
     NotesWindowItem = CheckItem(ViewMenu, "NotesWindowItem", "Notes");
     ViewMenu->addSeparator();
     VolumeControlItem = Item(ViewMenu, "VolumeControlItem", "&Volume Control...");
+    // The panes and the status bar are shown at first; the toggles invert these checks.
+    for (QAction* item : {StatusBarItem, PatcherPaneItem, PropertiesPaneItem, AutomationPaneItem}) item->setChecked(true);
 
     ControlMenu = bar->addMenu("&Control");
     ControlMenu->setObjectName("ControlMenu");

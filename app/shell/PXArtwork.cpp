@@ -74,19 +74,16 @@ QImage ProgramIcon(int size)
     p.setPen(Qt::NoPen);
     p.setBrush(ground);
     p.drawRoundedRect(QRectF(s * 0.03, s * 0.03, s * 0.94, s * 0.94), s * 0.2, s * 0.2);
-    // Two sources patched into one sink, and the sink's output as a wave.
-    const QRectF a(s * 0.14, s * 0.16, s * 0.28, s * 0.18), b(s * 0.58, s * 0.16, s * 0.28, s * 0.18);
-    const QRectF c(s * 0.36, s * 0.5, s * 0.28, s * 0.18);
-    const double cable = std::max(1.0, s * 0.055);
-    DrawCable(p, QPointF(a.center().x(), a.bottom()), QPointF(c.left() + c.width() * 0.3, c.top()), cable, kAmber);
-    DrawCable(p, QPointF(b.center().x(), b.bottom()), QPointF(c.right() - c.width() * 0.3, c.top()), cable, kAmber);
-    DrawModule(p, a, kTeal);
-    DrawModule(p, b, kTeal);
-    DrawModule(p, c, kPaper);
+    // A source patched into a sink below it, and the sound leaving the sink.
+    const QRectF source(s * 0.12, s * 0.14, s * 0.42, s * 0.2), sink(s * 0.46, s * 0.5, s * 0.42, s * 0.2);
+    const double cable = std::max(1.0, s * 0.06);
+    DrawCable(p, QPointF(source.center().x(), source.bottom()), QPointF(sink.center().x(), sink.top()), cable, kAmber);
+    DrawModule(p, source, kTeal);
+    DrawModule(p, sink, kPaper);
     if (size >= 24) {
-        p.setPen(QPen(kAmber, std::max(1.0, s * 0.04), Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(kAmber, std::max(1.0, s * 0.045), Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(Sine(s * 0.18, s * 0.82, s * 0.83, s * 0.06, 2.0));
+        p.drawPath(Sine(s * 0.14, s * 0.86, s * 0.84, s * 0.055, 2.5));
     }
     return image;
 }

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "PXArtwork.h"
 #include "PXHelpFile.h"
 
@@ -16,7 +18,9 @@ TInitialHelpForm::TInitialHelpForm(QWidget* parent)
 {
     setObjectName("InitialHelpForm");
     setWindowTitle("Welcome to Tessivox");
-    setFixedSize(kWidth, kHeight);
+    QFont small = font();
+    small.setPixelSize(11);  // the form's 11-pixel font
+    setFont(small);
 
     Image1 = new QLabel(this);
     Image1->setPixmap(QPixmap::fromImage(PXArtwork::ProgramIcon(32)));
@@ -29,31 +33,40 @@ TInitialHelpForm::TInitialHelpForm(QWidget* parent)
     Memo1->viewport()->setCursor(Qt::ArrowCursor);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->document()->setDocumentMargin(0);
     QPalette face = Memo1->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
     Memo1->setPalette(face);
-    Memo1->setPlainText("Welcome to Tessivox, the modular real-time audio environment.\n"
-                        "\n"
-                        "The help file contains an introductory section to help you get started \n"
-                        "using  Tessivox. Would you like to view the introduction now?");
-    Memo1->setGeometry(56, 8, kWidth - 64, 72);
-    Memo1->viewport()->installEventFilter(this);
+    const QString text = "Welcome to Tessivox, the modular real-time audio environment.\n"
+                         "\n"
+                         // The memo's last two lines are one sentence: they wrap as one paragraph.
+                         "The help file contains an introductory section to help you get started "
+                         "using  Tessivox. Would you like to view the introduction now?";
+    Memo1->setPlainText(text);
 
     NoFutureCheckBox = new QCheckBox("Don't display this message in the future", this);
-    NoFutureCheckBox->adjustSize();
-    NoFutureCheckBox->move(56, kHeight - 30 - NoFutureCheckBox->height() / 2 + 6);
-
     Button1 = new QPushButton("&Yes", this);
     Button2 = new QPushButton("&No", this);
     Button1->setDefault(true);
-    Button1->setGeometry(kWidth - 2 * 83, 88, 75, 25);
-    Button2->setGeometry(kWidth - 83, 88, 75, 25);
-    NoFutureCheckBox->move(56, 118);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
+    // The text's height as this system's font sets it; the dialog grows when it needs to.
+    constexpr int textLeft = 56, margin = 10, buttonWidth = 75, buttonHeight = 23;
+    const int textWidth = kWidth - textLeft - margin;
+    const int textHeight =
+        Memo1->fontMetrics().boundingRect(QRect(0, 0, textWidth - 8, 10000), Qt::TextWordWrap, text).height() + 6;
+    const int buttonsTop = std::max(8 + textHeight + 6, 56);
+    Memo1->setGeometry(textLeft, 8, textWidth, buttonsTop - 14);
+    Button1->setGeometry(kWidth - margin - 2 * buttonWidth - 6, buttonsTop, buttonWidth, buttonHeight);
+    Button2->setGeometry(kWidth - margin - buttonWidth, buttonsTop, buttonWidth, buttonHeight);
+    NoFutureCheckBox->adjustSize();
+    NoFutureCheckBox->move(textLeft, buttonsTop + buttonHeight + 8);
+    setFixedSize(kWidth, std::max(kHeight, NoFutureCheckBox->geometry().bottom() + margin));
+    Memo1->viewport()->installEventFilter(this);
+
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void TInitialHelpForm::Button1Click()

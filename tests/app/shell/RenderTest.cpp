@@ -40,7 +40,7 @@ TEST_F(Render, ProgramWindows)
     StartShown({TESSIVOX_EXAMPLE_DOCUMENT});
     form->resize(1000, 640);
     QApplication::processEvents();
-    EXPECT_EQ(form->windowTitle(), "first-patch.pxh - Tessivox");
+    EXPECT_EQ(form->windowTitle(), "first-patch - Tessivox");  // the document's title: no extension
     EXPECT_GT(Save(form, "main-window"), 20);
 
     TSplashForm splash;

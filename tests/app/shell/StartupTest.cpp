@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 #include "KWHelp.h"
 #include "MainWindowFixture.h"
 #include "PXAutoCreatedForms.h"
@@ -23,18 +25,18 @@ namespace {
 
 class Startup : public MainWindowTest {};
 
-// Runs `act` on the welcome dialog once it is shown modally.
-void WhenWelcomeOpens(std::function<void(TInitialHelpForm*)> act)
+// Runs `act` on the welcome dialog once it is shown modally, while the returned timer lives.
+std::unique_ptr<QTimer> WhenWelcomeOpens(std::function<void(TInitialHelpForm*)> act)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [t = timer.get(), act] {
         if (InitialHelpForm && InitialHelpForm->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
+            t->stop();
             act(InitialHelpForm);
         }
     });
     timer->start(5);
+    return timer;
 }
 
 }  // namespace
@@ -61,10 +63,11 @@ TEST_F(Startup, WelcomeOfferedUntilTheUserDeclinesForTheFuture)
     Start();
     // "&No" without the check box: offered again next time.
     bool seen = false;
-    WhenWelcomeOpens([&seen](TInitialHelpForm* f) {
+    auto watch1 = WhenWelcomeOpens([&seen](TInitialHelpForm* f) {
         seen = true;
         EXPECT_EQ(f->windowTitle(), "Welcome to Tessivox");
-        EXPECT_EQ(f->size(), QSize(434, 141));
+        EXPECT_EQ(f->width(), 434);
+        EXPECT_GE(f->height(), 141);  // taller only when this system's font needs it
         EXPECT_TRUE(f->Button1->isDefault());
         EXPECT_TRUE(f->Memo1->toPlainText().contains("Would you like to view the introduction now?"));
         f->Button2->click();
@@ -74,14 +77,14 @@ TEST_F(Startup, WelcomeOfferedUntilTheUserDeclinesForTheFuture)
     EXPECT_FALSE(RegistryKey::KeyExists(kNoInitialHelpKey));
 
     // Checked and "&No": the key is made and the dialog never comes again.
-    WhenWelcomeOpens([](TInitialHelpForm* f) {
+    auto watch2 = WhenWelcomeOpens([](TInitialHelpForm* f) {
         f->NoFutureCheckBox->setChecked(true);
         f->Button2->click();
     });
     HideSplashAndOfferHelp();
     EXPECT_TRUE(RegistryKey::KeyExists(kNoInitialHelpKey));
     seen = false;
-    WhenWelcomeOpens([&seen](TInitialHelpForm* f) {
+    auto watch3 = WhenWelcomeOpens([&seen](TInitialHelpForm* f) {
         seen = true;
         f->Button2->click();
     });
@@ -103,7 +106,7 @@ TEST_F(Startup, WelcomeYesOpensTheIntroduction)
         opened = path;
         return true;
     });
-    WhenWelcomeOpens([](TInitialHelpForm* f) {
+    auto watch4 = WhenWelcomeOpens([](TInitialHelpForm* f) {
         // A press on the text sends the focus to "&Yes".
         QTest::mouseClick(f->Memo1->viewport(), Qt::LeftButton);
         EXPECT_TRUE(f->Button1->hasFocus() || !f->isActiveWindow());
