@@ -9,8 +9,8 @@ case "$build" in /*) ;; *) build="$here/$build" ;; esac
 
 packages=(
   g++ make cmake pkg-config
-  xvfb
-  qt6-base-dev libgl-dev libxkbcommon-dev
+  xvfb desktop-file-utils
+  qt6-base-dev libgl-dev libxkbcommon-dev libxcb1-dev
   libasound2-dev libasound2-plugins jackd2
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
