@@ -41,4 +41,5 @@ fi
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 cmake -S "$here" -B "$build" -DTESSIVOX_WERROR="$werror" ${TESSIVOX_CMAKE_ARGS:-}
-cmake --build "$build" -j"$(nproc)"
+# TESSIVOX_BUILD_TARGET builds one target (with what it needs) instead of everything.
+cmake --build "$build" -j"$(nproc)" ${TESSIVOX_BUILD_TARGET:+--target "$TESSIVOX_BUILD_TARGET"}
