@@ -462,3 +462,36 @@ TEST_F(MainWindowTest, Visual1WithBothFlagsZeroHidesBothUpperPanes)
     ASSERT_TRUE(data.ReadSection("splitter:", negative));
     EXPECT_GE(form->Panel2->width(), 0);
 }
+
+TEST_F(MainWindowTest, CancellingTheCloseKeepsWindowDocumentAndAudio)
+{
+    StartShown();
+    PXDocument* document = PXDocument::Instance();
+    document->SetModified();
+    ASSERT_TRUE(RealTimeEngine->Start());  // no output channel is used: no device opens
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Cancel))
+                box->button(QMessageBox::Cancel)->click();
+    });
+    cancel.start(5);
+    EXPECT_FALSE(form->close());
+    cancel.stop();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(PXDocument::Instance(), document);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(RealTimeEngine->IsRunning());
+    // Closed for good: the engine stops and the document goes.
+    document->SetModified();
+    QTimer discard;
+    QObject::connect(&discard, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::No))
+                box->button(QMessageBox::No)->click();
+    });
+    discard.start(5);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(RealTimeEngine->IsRunning());
+    EXPECT_EQ(PXDocument::Instance(), nullptr);
+}
