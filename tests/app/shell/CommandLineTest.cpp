@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include "PXCommandLine.h"
 #include "TempDir.h"
 
@@ -91,4 +96,23 @@ TEST(CommandLine, ExpandLongPathNameGivesTheAbsoluteNormalForm)
     // What does not exist comes back as it was given.
     EXPECT_EQ(ExpandLongPathName("no/such/../file.pxh"), "no/such/../file.pxh");
     EXPECT_EQ(ExpandLongPathName(""), "");
+}
+
+TEST(CommandLine, ErrorBoxNeedsNoWindow)
+{
+    QString caption, text;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                caption = box->windowTitle();
+                text = box->text();
+                EXPECT_EQ(box->parentWidget(), nullptr);
+                box->button(QMessageBox::Ok)->click();
+            }
+    });
+    answer.start(5);
+    ReportCommandLineError(2, "second.pxh");
+    EXPECT_EQ(caption, "Tessivox Command Line Error");
+    EXPECT_EQ(text, "Bad command line parameter number 2: \"second.pxh\"");
 }
