@@ -53,18 +53,18 @@ TSoundOutForm::TSoundOutForm(PXContraption* c)
     PlayStopButton->setIconSize(QSize(16, 16));
     RecordStopButton->setIconSize(QSize(16, 16));
     Label2 = Add<QLabel>("Label2", {86, 84, 80, 13}, QStringLiteral("Record mode:"));
-    RecModeComboBox = Add<QComboBox>("RecModeComboBox", {86, 99, 82, 21});
+    RecModeComboBox = Add<QComboBox>("RecModeComboBox", {86, 99, 76, 21});
     RecModeComboBox->addItems({QStringLiteral("Append"), QStringLiteral("Overwrite")});
-    Label3 = Add<QLabel>("Label3", {174, 84, 80, 13}, QStringLiteral("Punch mode:"));
-    PunchModeComboBox = Add<QComboBox>("PunchModeComboBox", {174, 99, 100, 21});
+    Label3 = Add<QLabel>("Label3", {166, 84, 80, 13}, QStringLiteral("Punch mode:"));
+    PunchModeComboBox = Add<QComboBox>("PunchModeComboBox", {166, 99, 96, 21});
     PunchModeComboBox->addItems({QStringLiteral("Manual"), QStringLiteral("SoundIn Sync"), QStringLiteral("Timed")});
-    RecDurationNumberEdit = Add<KWNumberEdit>("RecDurationNumberEdit", {280, 99, 30, 21});
+    RecDurationNumberEdit = Add<KWNumberEdit>("RecDurationNumberEdit", {266, 99, 46, 21});
     RecDurationNumberEdit->SetMin(0.1);
     RecDurationNumberEdit->SetMax(10000);
     RecDurationNumberEdit->SetValue(1);
     RecDurationNumberEdit->SetIncrement(1);
     RecDurationNumberEdit->SetAutoIncrement(false);
-    SecsLabel = Add<QLabel>("SecsLabel", {312, 103, 28, 13}, QStringLiteral("(sec)"));
+    SecsLabel = Add<QLabel>("SecsLabel", {314, 103, 28, 13}, QStringLiteral("(sec)"));
     SetGlyphs(PXTransportGlyph::Play, PXTransportGlyph::Record);
     Timer1.setInterval(1000);
 

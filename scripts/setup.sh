@@ -12,6 +12,7 @@ packages=(
   xvfb
   qt6-base-dev libgl-dev libxkbcommon-dev
   libasound2-dev libasound2-plugins jackd2
+  sox
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )

@@ -36,6 +36,7 @@
 #include "PXDocument.h"
 #include "PXHostServices.h"
 #include "PXIOContraptionPool.h"
+#include "PXPropertyController.h"
 #include "PXSilentDocumentDialogs.h"
 #include "PXStoredDocAppData.h"
 #include "TContraptionForm.h"
