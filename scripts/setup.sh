@@ -12,7 +12,7 @@ packages=(
   xvfb
   qt6-base-dev libgl-dev libxkbcommon-dev
   libasound2-dev libasound2-plugins jackd2
-  sox
+  sox libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )
