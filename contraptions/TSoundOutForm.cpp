@@ -58,12 +58,13 @@ TSoundOutForm::TSoundOutForm(PXContraption* c)
     Label3 = Add<QLabel>("Label3", {166, 84, 80, 13}, QStringLiteral("Punch mode:"));
     PunchModeComboBox = Add<QComboBox>("PunchModeComboBox", {166, 99, 96, 21});
     PunchModeComboBox->addItems({QStringLiteral("Manual"), QStringLiteral("SoundIn Sync"), QStringLiteral("Timed")});
-    RecDurationNumberEdit = Add<KWNumberEdit>("RecDurationNumberEdit", {266, 99, 46, 21});
+    RecDurationNumberEdit = Add<KWNumberEdit>("RecDurationNumberEdit", {266, 99, 48, 21});
     RecDurationNumberEdit->SetMin(0.1);
     RecDurationNumberEdit->SetMax(10000);
     RecDurationNumberEdit->SetValue(1);
     RecDurationNumberEdit->SetIncrement(1);
     RecDurationNumberEdit->SetAutoIncrement(false);
+    RecDurationNumberEdit->SetIntegersOnly(true);  // the recording length is whole seconds
     SecsLabel = Add<QLabel>("SecsLabel", {314, 103, 28, 13}, QStringLiteral("(sec)"));
     SetGlyphs(PXTransportGlyph::Play, PXTransportGlyph::Record);
     Timer1.setInterval(1000);
