@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "DQDynSigContext.h"
+#include "PXGraphLock.h"
 #include "WindowTestSupport.h"
 
 namespace windowtest {
@@ -16,6 +17,7 @@ TEST_F(WindowTest, AudioThreadFlagsWhileTheWindowFlushesAndEdits)
     PXContraption* c = Make("Kinds");
     KindsProcessor& p = Kinds(c);
     auto* f = Open<TKindsForm>(c);
+    ASSERT_EQ(p.Context(), doc->GetContext()) << "the window's state and the audio thread share one lock";
     const int pitch = f->PropertyIndex("Pitch");
     const int level = f->PropertyIndex("Level");
     std::atomic<bool> stop{false};
@@ -52,10 +54,7 @@ TEST_F(WindowTest, AudioThreadFlagsWhileTheWindowFlushesAndEdits)
     (void)level;
     // Closing while the audio thread could still flag: the state detaches under the graph lock.
     std::thread late([&] {
-        for (int i = 0; i < 2000; ++i) {
-            std::lock_guard guard(doc->GetContext()->GetLock());
-            c->PropertyChanged(pitch, false);
-        }
+        for (int i = 0; i < 2000; ++i) PXUnderGraphLock(&p, [&] { c->PropertyChanged(pitch, false); });
     });
     c->GetFormState().CloseForm();
     late.join();
