@@ -12,6 +12,7 @@ packages=(
   xvfb desktop-file-utils
   qt6-base-dev libgl-dev libxkbcommon-dev libxcb1-dev
   libasound2-dev libasound2-plugins jackd2
+  sox libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )

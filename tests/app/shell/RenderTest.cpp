@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@ namespace {
 int Save(QWidget* w, const char* name)
 {
     const QImage image = w->grab().toImage();
+    QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
     image.save(QString(TESSIVOX_RENDER_DIR) + "/" + name + ".png");
     std::set<QRgb> colours;
     for (int y = 0; y < image.height(); y += 3)
