@@ -208,6 +208,9 @@ void PXBassline::RenderSamples(uint32_t from, uint32_t to, float amp, float driv
     const float g = 1.0f / drive;
     const float a = outputGain.a, b = outputGain.b, target = outputGain.target;
     float gain = outputGain.gain;
+    // Once a step no longer changes the gain (a one-pole in float settles within a few thousand
+    // samples of a change), every later step keeps it: the loop then skips the smoother's chain.
+    const bool gainSettled = a * target + b * gain == gain;
 
     for (uint32_t i = from; i < to; ++i) {
         const double source = useInlet ? static_cast<double>(in[i]) : static_cast<double>(oscillator.Tick());
@@ -227,7 +230,7 @@ void PXBassline::RenderSamples(uint32_t from, uint32_t to, float amp, float driv
         }
         sample = gy * y;
 
-        gain = a * target + b * gain;
+        if (!gainSettled) gain = a * target + b * gain;
         out[i] = gain * amp * sample;
     }
     outputGain.gain = gain;
