@@ -4,6 +4,7 @@
 #include "PXContraptionFactory.h"
 #include "PXIOContraptions.h"
 #include "PXTestSignalGenerator.h"
+#include "VSTPluginScan.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
 // here and registered below in the one fixed order of the makers' indices and of the New menu.
@@ -29,4 +30,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&soundOutMaker);
     for (auto& maker : auxOutMakers) factory.RegisterMaker(&maker);
     for (auto& maker : auxInMakers) factory.RegisterMaker(&maker);
+
+    // The plug-ins the start-up scan found, after every built-in type.
+    VSTRegisterPluginTypes(factory);
 }

@@ -14,6 +14,7 @@ packages=(
   libasound2-dev libasound2-plugins jackd2
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  lsp-plugins-vst dpf-plugins-vst dragonfly-reverb-vst
 )
 
 missing=()
