@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "DQFlushToZeroGuard.h"
+#include "DQPreset.h"
 #include "PXEngineNotifyTarget.h"
 #include "VSTHostCallback.h"
 #include "VSTTestSupport.h"
@@ -29,7 +30,7 @@ protected:
         VSTHost::SetNotifyTarget(nullptr);
         VSTDocumentTest::TearDown();
         for (const char* name : {"FakeVST", "FakeLiar", "FakeAutomate", "FakeFloat", "FakeAdding", "FakeRefused",
-                                 "FakeNoIdentity", "FakeTexts"})
+                                 "FakeNoIdentity", "FakeTexts", "FakeLong"})
             ConfigureFake(name, FakeVSTConfig{});
     }
 };
@@ -177,7 +178,12 @@ TEST_F(VSTFakePluginTest, TableTextKeepsFloatsAndFollowsTheTableRules)
     c->StorePreset(0);
     std::ostringstream preset;
     c->GetPreset(0).Write(preset);
-    EXPECT_EQ(preset.str(), "{ 7, -1, nan, 0.300000012 }");
+    EXPECT_EQ(preset.str(), "{ 7, -1, nan, 0.3 }");
+    p.GetParameterProperty(1).Set(1.0 / 3.0);
+    c->StorePreset(1);
+    std::ostringstream third;
+    c->GetPreset(1).Write(third);
+    EXPECT_EQ(third.str(), "{ 7, 0.333333333, nan, 0.3 }");
 }
 
 TEST_F(VSTFakePluginTest, LyingCountsAreClampedOrRefused)
@@ -220,8 +226,8 @@ TEST_F(VSTFakePluginTest, LongTextsAreCutInsideTheHostsBuffer)
 {
     FakeVSTConfig config;
     config.longTexts = true;
-    ConfigureFake("FakeTexts", config);
-    PXContraption* c = Make("FakeTexts");
+    ConfigureFake("FakeLong", config);
+    PXContraption* c = Make("FakeLong");
     ASSERT_NE(c, nullptr);
     VSTSignalProcessor& p = Processor(c);
     EXPECT_STREQ(p.GetPropertyTable()->GetPropertyInfo(0)->GetName(), "WWWWWWWW");
