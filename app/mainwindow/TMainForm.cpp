@@ -34,7 +34,6 @@
 #include "PXDocLayout.h"
 #include "PXDocument.h"
 #include "PXEngineMessageRelay.h"
-#include "KWPluginMenu.h"
 #include "VSTHostCallback.h"
 #include "PXFileAssociation.h"
 #include "PXHelpFile.h"
@@ -113,7 +112,6 @@ TMainForm::TMainForm(TRealTimeEngine& engine_, const std::vector<std::string>& a
     PXDocument::CreateInstance(documentDialogs.get(), documentAppData.get());
     PXEngineMessageRelay::Instance().Attach(this);
     engine.SetMainWindow(&PXEngineMessageRelay::Instance());
-    SetPluginMenuScan(KWBuildPluginMenu);
     VSTHost::SetNotifyTarget(&PXEngineMessageRelay::Instance());
     FormCreate();
 }
