@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DQFlushToZeroGuard.h"
+#include "KWAudioClock.h"
 #include "KWMillisecondClock.h"
 #include "KWThreadPriority.h"
 
@@ -285,6 +286,7 @@ bool KWWaveStream::Open()
             inputBytesLeft = 0;
             inputSemaphores.ClearAll();
             for (int k = 0; k < openInputCount; ++k) inputCall(inputDevices[openInputSlots[k]]->Start());
+            inputThreadEnded = false;
             inputThread = std::thread([this] { InputThreadMain(); });
         }
 
@@ -326,7 +328,7 @@ void KWWaveStream::Preroll()
 
 void KWWaveStream::StopThreads() noexcept
 {
-    running = false;
+    StopRunning();
     inputSemaphores.ReleaseAll(openInputCount, 1);
     if (outputThread.joinable()) outputThread.join();
     if (inputThread.joinable()) inputThread.join();
@@ -340,17 +342,17 @@ void KWWaveStream::Close()
         return;
     }
     if (outputThread.joinable() && std::this_thread::get_id() == outputThread.get_id()) {
-        running = false;  // the closure asked: the thread ends after this buffer; Close again later
+        StopRunning();  // the closure asked: the thread ends after this buffer; Close again later
         return;
     }
 
     if (locked) {
-        running = false;
+        StopRunning();
         Unlock();
     } else if (rampEnds && openOutputCount > 0) {
         stopping = true;
     } else {
-        running = false;
+        StopRunning();
     }
 
     // The fade-out needs one more buffer back from the devices; a stalled device never gives it,
@@ -358,7 +360,7 @@ void KWWaveStream::Close()
     const Clock::time_point limit =
         Clock::now() + std::chrono::milliseconds((outputBufferCount + 2) * outputBufferTime + 1000);
     while (!outputThreadEnded && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    running = false;
+    StopRunning();
     if (outputThread.joinable()) outputThread.join();  // ends within two buffer times and a bounded drain
 
     int inputFailure = 0;
@@ -447,7 +449,7 @@ void KWWaveStream::OutputThreadMain() noexcept
             inputBytesLeft = inputBufferSize;
         }
 
-        const Clock::time_point start = Clock::now();
+        const int64_t start = KWAudioClock::Now();
         Process(playTime);
         for (int k = 0; k < openOutputCount; ++k) {
             const int slot = openOutputSlots[k];
@@ -458,10 +460,10 @@ void KWWaveStream::OutputThreadMain() noexcept
         // overflow after some hours of output.
         if (openInputCount > 0) inputBytesLeft -= outputBufferSize;
         currentOutput = (currentOutput + 1) % count;
-        StoreLoad(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+        StoreLoad(KWAudioClock::Now() - start);
 
         if (stopping) {
-            running = false;
+            StopRunning();
             break;
         }
         if (GetCpuLoad() > 1.0) {
@@ -551,10 +553,36 @@ void KWWaveStream::Drain() noexcept
     }
 }
 
+void KWWaveStream::StopRunning() noexcept
+{
+    running = false;
+    // A test waiting for the threads to be idle looks again.
+    outputSemaphores.Poke();
+    inputSemaphores.Poke();
+}
+
+bool KWWaveStream::WaitUntilThreadsIdle(std::chrono::milliseconds limit)
+{
+    const Clock::time_point end = Clock::now() + limit;
+    if (!outputSemaphores.WaitUntilIdle(openOutputCount, limit, [this] { return !running.load(); })) return false;
+    if (openInputCount == 0) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    return inputSemaphores.WaitUntilIdle(openInputCount, std::max(left, std::chrono::milliseconds(0)),
+                                         [this] { return !running.load() || inputThreadEnded.load(); });
+}
+
 // ---- input thread ----------------------------------------------------------------------------
 
 void KWWaveStream::InputThreadMain() noexcept
 {
+    struct Ended {
+        KWWaveStream& stream;
+        ~Ended()
+        {
+            stream.inputThreadEnded = true;
+            stream.inputSemaphores.Poke();
+        }
+    } ended{*this};
     KWSetTimeCriticalPriority();
     const auto timeout = std::chrono::milliseconds(2 * inputBufferTime);
     for (;;) {

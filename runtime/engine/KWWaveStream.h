@@ -116,7 +116,8 @@ public:
     // Whether an underrun or an overloaded buffer happened since the last call; clears the count.
     // Any thread.
     bool TestAndClearOverload() noexcept { return overloadCount.exchange(0) != 0; }
-    // Mean processing time of the last five output buffers over one buffer's duration. Any thread.
+    // Mean processing time of the last five output buffers over one buffer's duration, both on the
+    // audio clock (KWAudioClock). Any thread.
     double GetCpuLoad() const noexcept;
     // Milliseconds of one buffer, rounded up: truncate(frames / 44100 x 1000 + 1).
     int GetInputBufferTime() const noexcept { return inputBufferTime; }
@@ -125,6 +126,12 @@ public:
     // An error the input thread met when it handed a buffer back (the input thread then ends; the
     // output goes on). Returns it once. UI thread.
     std::optional<EWaveInError> TakeInputThreadError();
+
+    // For tests that play the null devices by hand (KWNullAudio::Advance): waits until the output
+    // and input threads have handled every buffer the devices handed back and wait for the next,
+    // or have stopped running; false when they did not get there within `limit`. Not on the
+    // stream's threads.
+    bool WaitUntilThreadsIdle(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     // Diagnostics: the output thread's recorded priority (15 time-critical, 0 normal) and the
     // processing time of the latest buffer in nanoseconds. Any thread.
@@ -159,6 +166,8 @@ private:
     void Drain() noexcept;
     // Ends the threads without a fade (after a failed open).
     void StopThreads() noexcept;
+    // Clears running (the threads end); any thread.
+    void StopRunning() noexcept;
     void Process(uint32_t playTime) noexcept;
     void StoreLoad(int64_t nanoseconds) noexcept;
 
@@ -202,6 +211,7 @@ private:
     int inputBufferTime = 0, outputBufferTime = 0;
     std::thread outputThread, inputThread;
     std::atomic<bool> outputThreadEnded{true};
+    std::atomic<bool> inputThreadEnded{true};
     std::mutex inputErrorMutex;
     std::optional<EWaveInError> inputError;
     std::recursive_mutex streamMutex;  // the stream lock
