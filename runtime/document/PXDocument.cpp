@@ -113,6 +113,9 @@ public:
         }
     }
 
+    // Whether the input ended in a read error.
+    bool Failed() const noexcept { return lines.Failed(); }
+
     bool damaged = false;               // something could not be read and was left out
     std::vector<std::string> unknown;   // type names without a maker, one per contraption
 
@@ -453,7 +456,12 @@ bool PXDocument::ReadFrom(std::istream& first, bool& changed)
 
     std::string line;
     for (;;) {
-        PXDocumentLineReader(*in).Next(line);  // at the end of the input the line stays empty
+        PXDocumentLineReader headerLine(*in);
+        headerLine.Next(line);  // at the end of the input the line stays empty
+        if (headerLine.Failed()) {  // the file could not be read: the document stays as it is
+            dialogs->ShowMessage(kOpenErrorMessage, kCaption);
+            return false;
+        }
         const Header header = ParseHeader(line);
         if (header.magic != kMagic || !header.versionRead) {
             dialogs->ShowMessage(kNotADocumentMessage, kReadErrorCaption);
@@ -491,7 +499,7 @@ bool PXDocument::ReadFrom(std::istream& first, bool& changed)
     temporary.reset();
 
     if (!reader.unknown.empty()) dialogs->ReportUnknownContraptions(reader.unknown);
-    if (!ended || reader.damaged) {
+    if (!ended || reader.damaged || reader.Failed()) {
         // What could be read stays, untitled, so that a plain Save cannot overwrite the file.
         dialogs->ShowMessage(kOpenErrorMessage, kCaption);
         return false;

@@ -6,14 +6,42 @@ namespace {
 using Traits = std::char_traits<char>;
 }  // namespace
 
+int PXDocumentLineReader::Take() noexcept
+{
+    try {
+        return in.rdbuf()->sbumpc();
+    } catch (...) {
+        failed = true;
+    }
+    try {
+        in.setstate(std::ios::badbit);
+    } catch (...) {
+        // A stream that throws on a bad state: the state is set all the same.
+    }
+    return Traits::eof();
+}
+
+int PXDocumentLineReader::Look() noexcept
+{
+    try {
+        return in.rdbuf()->sgetc();
+    } catch (...) {
+        failed = true;
+    }
+    try {
+        in.setstate(std::ios::badbit);
+    } catch (...) {
+    }
+    return Traits::eof();
+}
+
 PXDocumentLineReader::Result PXDocumentLineReader::Next(std::string& line)
 {
     line.clear();
     if (AtEnd()) return Result::End;
-    std::streambuf* buffer = in.rdbuf();
     bool truncated = false;
     for (;;) {
-        const int c = buffer->sbumpc();
+        const int c = Take();
         if (Traits::eq_int_type(c, Traits::eof())) {
             in.setstate(std::ios::eofbit);
             break;
@@ -31,15 +59,14 @@ PXDocumentLineReader::Result PXDocumentLineReader::Next(std::string& line)
 
 bool PXDocumentLineReader::NextIsEntry()
 {
-    return !AtEnd() && in.rdbuf()->sgetc() == '\t';
+    return !AtEnd() && Look() == '\t';
 }
 
 bool PXDocumentLineReader::Skip()
 {
     if (AtEnd()) return false;
-    std::streambuf* buffer = in.rdbuf();
     for (;;) {
-        const int c = buffer->sbumpc();
+        const int c = Take();
         if (Traits::eq_int_type(c, Traits::eof())) {
             in.setstate(std::ios::eofbit);
             return true;
@@ -51,7 +78,7 @@ bool PXDocumentLineReader::Skip()
 bool PXDocumentLineReader::AtEnd()
 {
     if (!in.good() || !in.rdbuf()) return true;
-    if (Traits::eq_int_type(in.rdbuf()->sgetc(), Traits::eof())) {
+    if (Traits::eq_int_type(Look(), Traits::eof())) {
         in.setstate(std::ios::eofbit);
         return true;
     }
