@@ -72,6 +72,11 @@ public:
     bool Connect(DQDynSigPipe* source, int outlet, DQDynSigPipe* target, int inlet);
     bool Disconnect(DQDynSigPipe* source, int outlet, DQDynSigPipe* target, int inlet);
     void RebuildOrder();
+    // A batch of edits (a document read, a paste of many connections) rebuilds the evaluation order
+    // once, when the last batch ends, instead of after every edit that asks for it; until then the
+    // graph runs on the order it had. Batches nest. UI thread, caller holds the graph lock.
+    void DeferRebuild() noexcept { ++deferrals; }
+    void EndDeferral();
 
     // Resets every pipe of the evaluation order. Takes the lock.
     void ResetAll();
@@ -81,6 +86,8 @@ public:
     void Dump(std::ostream& out) const;
 
     bool IsOrdered(const DQDynSigPipe* pipe) const noexcept { return pipe->orderMark == generation; }
+    // Raised by one at every rebuild of the evaluation order.
+    uint32_t Generation() const noexcept { return generation; }
     const std::vector<DQDynSigPipe*>& AllPipes() const noexcept { return allPipes; }
     const std::vector<DQDynSigPipe*>& TerminalPipes() const noexcept { return terminalPipes; }
     const std::vector<DQDynSigPipe*>& UpdateList() const noexcept { return updateList; }
@@ -98,6 +105,8 @@ public:
 private:
     void Visit(DQDynSigPipe* pipe);
     bool HasLimiterFor(const DQDynSigPipe* pipe) const noexcept;
+    // RebuildOrder, or only noted while a batch defers it.
+    void RebuildOrDefer();
 
     DQMutex lock;
     bool destroying = false;
@@ -107,4 +116,6 @@ private:
     std::vector<DQDynSigPipe*> allPipes;         // registration order
     std::vector<std::unique_ptr<OutletLimiter>> limiters;
     std::vector<std::unique_ptr<OutletLimiter>> limitersForReuse;  // only during a rebuild
+    int deferrals = 0;                           // batches under way
+    bool rebuildDeferred = false;                // an edit asked for a rebuild during them
 };

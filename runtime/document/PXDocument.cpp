@@ -236,6 +236,18 @@ private:
     PXDocumentLineReader lines;
 };
 
+PXDocument::EditBatch::EditBatch(PXDocument& document) : context(*document.context)
+{
+    std::lock_guard guard(context.GetLock());
+    context.DeferRebuild();
+}
+
+PXDocument::EditBatch::~EditBatch()
+{
+    std::lock_guard guard(context.GetLock());
+    context.EndDeferral();
+}
+
 void PXDocument::CreateInstance(PXDocumentDialogs* dialogs, PXDocAppData* appData)
 {
     if (!instance) instance = new PXDocument(dialogs, appData);
@@ -494,7 +506,12 @@ bool PXDocument::ReadFrom(std::istream& first, bool& changed)
     Clear();
     changed = true;
     Reader reader(*this, *in);
-    const bool ended = reader.Run();
+    bool ended;
+    {
+        // The connections rebuild the evaluation order once, after the last of them.
+        EditBatch batch(*this);
+        ended = reader.Run();
+    }
     converted.close();
     temporary.reset();
 
