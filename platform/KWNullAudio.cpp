@@ -38,7 +38,6 @@ Hooks& TheHooks()
 }
 
 constexpr int64_t kNoWait = -1;
-constexpr int64_t kMillisecond = 1'000'000;  // ns
 
 class NullAudioDevice final : public KWQueuedAudioDevice {
 public:
@@ -123,13 +122,15 @@ private:
     void Transfer(KWAudioBuffer& buffer, const std::atomic<bool>& abort) noexcept override
     {
         // The device's clock: a buffer follows the one before without a gap, unless the device had
-        // run out of buffers: then it plays (or records) silence for the gap and the buffer starts
-        // when it was queued; lateness up to 10 ms is absorbed.
+        // run out of buffers before it was queued, as a card would: then the gap plays (or
+        // records) as silence, counts as a run-out, and the buffer starts when it was queued.
         int64_t queued = 0;
         Change([&] { queued = queuedAt[queuedHead]; });
         if (!clockRunning) {
             next = std::max(queued, KWAudioClock::Now());
-        } else if (queued - next > 10 * kMillisecond) {
+        } else if (queued > next) {
+            CountXrun();
+            if (direction == KWAudioDirection::Output) PlaySilence(queued - next);
             next = queued;
         }
         clockRunning = true;
@@ -160,6 +161,21 @@ private:
         next = end;
     }
 
+    // A gap of `nanoseconds` in the output, as the monitor hears it.
+    void PlaySilence(int64_t nanoseconds) noexcept
+    {
+        // At most a minute of it: the monitor is for tests, which never leave a device that long.
+        uint64_t frames = static_cast<uint64_t>(std::min(static_cast<double>(nanoseconds) * 1e-9, 60.0) * KWAudioSampleRate);
+        Hooks& h = TheHooks();
+        std::lock_guard guard(h.mutex);
+        if (!h.monitor) return;
+        while (frames > 0) {
+            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(frames, kSilenceFrames));
+            h.monitor(silence.data(), n, channels);
+            frames -= n;
+        }
+    }
+
     void DeviceReset() noexcept override
     {
         // The clock starts again with the next buffer after the returned ones.
@@ -167,8 +183,11 @@ private:
         if (direction == KWAudioDirection::Input) Change([&] { started = false; });
     }
 
+    static constexpr uint32_t kSilenceFrames = 1024;
+
     DoneCallback ownerCallback;
     void* ownerContext;
+    std::vector<int16_t> silence = std::vector<int16_t>(kSilenceFrames * static_cast<size_t>(channels));
     bool clockRunning = false;  // `next` is set; worker thread, or Reset with the worker idle
     int64_t next = 0;           // when the next buffer starts, on the audio clock (ns)
     // Progress, under the state mutex.

@@ -292,6 +292,8 @@ bool KWWaveStream::Open()
 
         currentOutput = 0;
         overloadCount = 0;
+        xrunsSeen.fill(0);
+        ringRunOutOwed = 0;
         fadeInPending = rampEnds && !prerollUpdates;
         stopping = false;
         outputSemaphores.ClearAll();
@@ -414,12 +416,15 @@ void KWWaveStream::OutputThreadMain() noexcept
         std::unique_lock lock(streamMutex);
         int extra = 0;
         while (outputSemaphores.TryAll(openOutputCount)) ++extra;
+        bool ringCameBack = false;
 
         if (!stopping) {
             if (extra == count - 1) {
+                ringCameBack = true;
                 // Every buffer of the ring came back: the devices ran dry. Fill the ring with
                 // copies of the buffer computed last and compute the next one normally.
                 ++overloadCount;
+                CountUnderrun();
                 const int source = currentOutput == 0 ? count - 1 : currentOutput - 1;
                 for (int e = 0; e < extra; ++e) {
                     for (int k = 0; k < openOutputCount; ++k) {
@@ -455,6 +460,20 @@ void KWWaveStream::OutputThreadMain() noexcept
             const int slot = openOutputSlots[k];
             KWAudioBuffer& header = outputQueues[slot].GetHeader(currentOutput);
             if (header.done) outputDevices[slot]->Queue(header);  // results ignored, as on any device thread
+        }
+        // A device that ran out of sound: a buffer was late, whether or not the whole ring had come
+        // back (a device may hold more than the ring shows). The run-out that a return of the whole
+        // ring announced, reported by the device in this or the next buffer, is the same one.
+        uint64_t xruns = TakeDeviceXruns();
+        if (ringCameBack) ringRunOutOwed = 2;
+        if (xruns > 0 && ringRunOutOwed > 0) {
+            --xruns;
+            ringRunOutOwed = 0;
+        }
+        if (ringRunOutOwed > 0) --ringRunOutOwed;
+        if (xruns > 0) {
+            ++overloadCount;
+            CountUnderrun();
         }
         // Counted only while recording: without an input the count would fall without end and
         // overflow after some hours of output.
@@ -551,6 +570,25 @@ void KWWaveStream::Drain() noexcept
         if (allDone || Clock::now() >= limit) return;
         std::this_thread::sleep_for(nap);
     }
+}
+
+void KWWaveStream::CountUnderrun() noexcept
+{
+    underrunFlag = 1;
+    underrunTotal.fetch_add(1);
+}
+
+uint64_t KWWaveStream::TakeDeviceXruns() noexcept
+{
+    uint64_t fresh = 0;
+    for (int k = 0; k < openOutputCount; ++k) {
+        const int slot = openOutputSlots[k];
+        const uint64_t n = outputDevices[slot]->XrunCount();
+        fresh += n - xrunsSeen[slot];
+        xrunsSeen[slot] = n;
+    }
+    deviceXrunTotal.fetch_add(fresh);
+    return fresh;
 }
 
 void KWWaveStream::StopRunning() noexcept

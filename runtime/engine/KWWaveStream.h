@@ -116,6 +116,14 @@ public:
     // Whether an underrun or an overloaded buffer happened since the last call; clears the count.
     // Any thread.
     bool TestAndClearOverload() noexcept { return overloadCount.exchange(0) != 0; }
+    // Whether an output buffer was not ready in time since the last call: an output device ran out
+    // of sound (the whole ring came back, or the device reported it), which is what a listener
+    // hears as a dropout; an overloaded buffer that was still in time does not count. Any thread.
+    bool TestAndClearUnderrun() noexcept { return underrunFlag.exchange(0) != 0; }
+    // Diagnostics since the stream was made, any thread: output buffers that were not ready in
+    // time (as TestAndClearUnderrun counts them), and the output devices' own run-outs.
+    uint64_t GetUnderrunCount() const noexcept { return underrunTotal.load(); }
+    uint64_t GetDeviceXrunCount() const noexcept { return deviceXrunTotal.load(); }
     // Mean processing time of the last five output buffers over one buffer's duration, both on the
     // audio clock (KWAudioClock). Any thread.
     double GetCpuLoad() const noexcept;
@@ -170,6 +178,10 @@ private:
     void StopRunning() noexcept;
     void Process(uint32_t playTime) noexcept;
     void StoreLoad(int64_t nanoseconds) noexcept;
+    // Counts an output buffer that was not ready in time. Output thread.
+    void CountUnderrun() noexcept;
+    // Takes the output devices' new run-outs. Output thread.
+    uint64_t TakeDeviceXruns() noexcept;
 
     // Settings.
     int inputBufferCount = 0, inputBufferSize = 0;
@@ -206,6 +218,11 @@ private:
     std::array<std::atomic<int32_t>, 5> loadHistory{};  // units of 100 microseconds
     int loadIndex = 0;                                  // output thread
     std::atomic<int> overloadCount{0};
+    std::atomic<int> underrunFlag{0};               // late buffers since the owner last asked
+    std::atomic<uint64_t> underrunTotal{0};
+    std::atomic<uint64_t> deviceXrunTotal{0};
+    std::array<uint64_t, SlotCount> xrunsSeen{};    // per output slot: its device's count taken; output thread
+    int ringRunOutOwed = 0;                         // buffers in which a device may still report the ring's run-out
     std::atomic<int> outputPriority{15};
     std::atomic<int64_t> lastProcessingNs{0};
     int inputBufferTime = 0, outputBufferTime = 0;

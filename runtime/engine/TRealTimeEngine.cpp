@@ -303,7 +303,9 @@ void TRealTimeEngine::ProcessBuffer(KWWaveStream& sender, int16_t* const* inputs
     // Controller messages reach block k one output buffer after they arrived: the dispatch clock
     // of block k is the present time less one buffer time plus k + 1 block times.
     const double dispatchBase = static_cast<double>(KWMilliseconds()) - sender.GetOutputBufferTime();
-    if (!overloadLatch.load() && sender.TestAndClearOverload()) overloadLatch = true;
+    // The status bar's overload: an output buffer that was not ready in time (not a high load
+    // that still kept up).
+    if (!overloadLatch.load() && sender.TestAndClearUnderrun()) overloadLatch = true;
 
     PXDocument* doc = PXDocument::Instance();
     PXIOContraptionPool* pool = PXIOContraptionPool::Existing();

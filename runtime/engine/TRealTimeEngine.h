@@ -72,7 +72,8 @@ public:
     // After every patch edit: restarts when running and the used channels changed.
     void RestartIfDevicesChanged();
     bool IsSoundOutInUse() const noexcept;
-    // Whether an output buffer was late since the last call. Any thread.
+    // Whether an output buffer was not ready in time since the last call (the status bar shows it
+    // in red); a high load that still kept up does not count. Any thread.
     bool TestAndClearOverload() noexcept { return overloadLatch.exchange(false); }
     // Processing time over buffer time, mean of the last five buffers. Any thread.
     double GetCpuLoad() const noexcept { return WaveStream.GetCpuLoad(); }

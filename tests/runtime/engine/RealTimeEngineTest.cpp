@@ -130,8 +130,7 @@ TEST_F(EngineTest, SnapshotsComeEveryEighthBlockAndOnlyOnceDue)
     std::set<int32_t> times;
     const int64_t end = KWAudioClock::Now() + int64_t{800} * 1000000;
     while (KWAudioClock::Now() < end) {
-        ASSERT_TRUE(KWNullAudio::Advance(256));
-        ASSERT_TRUE(engine->WaveStream.WaitUntilThreadsIdle());
+        ASSERT_TRUE(Step(engine->WaveStream, 256));
         const MeterSnapshot s = engine->GetMeterSnapshot();
         const uint32_t now = KWMilliseconds();
         if (s.time != 0) {
@@ -181,6 +180,47 @@ TEST_F(EngineTest, BufferThatIsNotWholeBlocksOrTooLongForTheTableStaysInBounds)
         EXPECT_GT(doc->GetClockPeriod(), 0.0);
     }
     EXPECT_TRUE(doc->IsClockRunning()) << "the clock was chasing";
+}
+
+// The status bar's overload means an output buffer that was not ready in time: a load above the
+// buffer's time that still keeps up is not one; a run of buffers so slow that the ring runs dry is.
+TEST_F(EngineTest, OverloadShownIsABufferNotReadyInTime)
+{
+    engine->WaveStream.SetOutputBuffers(4, 1024 * 4);
+    Tone(440.0, 0.5, Make("SoundOut"));
+    ASSERT_TRUE(engine->Start());
+    KWWaveStream& stream = engine->WaveStream;
+    // The patch's work made heavy by hand: the clock moves on while a buffer is computed.
+    std::atomic<int> heavy{0};
+    std::atomic<int64_t> work{0};
+    stream.Lock();
+    stream.SetOnProcess([&](KWWaveStream& sender, int16_t* const* inputs, int16_t* const* outputs, int frames,
+                            uint32_t playTime) {
+        if (heavy.load() > 0) {
+            --heavy;
+            KWAudioClock::Advance(work.load());
+        }
+        engine->ProcessBuffer(sender, inputs, outputs, frames, playTime);
+    });
+    stream.Unlock();
+    auto heavyBuffers = [&](int count, double bufferTimes) {
+        work = static_cast<int64_t>(KWAudioClock::FrameTime(1024, 44100) * bufferTimes);
+        heavy = count;
+        ASSERT_TRUE(Step(stream, 1024));
+        while (heavy.load() > 0) ASSERT_TRUE(Step(stream, 0));  // the work itself moves the clock
+        PlayBuffers(stream, 8);
+    };
+    PlayBuffers(stream, 8);
+    EXPECT_FALSE(engine->TestAndClearOverload());
+
+    heavyBuffers(6, 1.2);
+    EXPECT_TRUE(stream.TestAndClearOverload()) << "the stream counts the overloaded buffers";
+    EXPECT_FALSE(engine->TestAndClearOverload()) << "every buffer was ready in time";
+
+    heavyBuffers(2, 3.0);
+    EXPECT_TRUE(engine->TestAndClearOverload()) << "the ring ran dry";
+    EXPECT_FALSE(engine->TestAndClearOverload()) << "reading clears it";
+    StopEngine();
 }
 
 // ---- MIDI --------------------------------------------------------------------------------------

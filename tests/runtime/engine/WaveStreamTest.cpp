@@ -148,6 +148,9 @@ TEST_F(NullStreamTest, LateThreadRepeatsTheLastBufferAndCountsAnUnderrun)
     CloseWhilePlaying(s);
     EXPECT_TRUE(s.TestAndClearOverload());
     EXPECT_FALSE(s.TestAndClearOverload()) << "reading clears the count";
+    EXPECT_TRUE(s.TestAndClearUnderrun());
+    EXPECT_EQ(s.GetUnderrunCount(), 1u) << "the ring's return and the device's run-out are one underrun";
+    EXPECT_EQ(s.GetDeviceXrunCount(), 1u);
 
     // The buffer computed last before the gap plays three times: once, then twice more to fill
     // the ring; the next one computed follows.
@@ -157,6 +160,45 @@ TEST_F(NullStreamTest, LateThreadRepeatsTheLastBufferAndCountsAnUnderrun)
     ASSERT_NE(at, ids.end());
     ASSERT_GE(ids.end() - at, 4);
     EXPECT_EQ(std::vector<int>(at, at + 4), (std::vector<int>{before, before, before, before + 1}));
+}
+
+// A buffer that reaches a null device after it ran out of sound leaves a gap of silence and counts
+// as an underrun, as on a card, even when the whole ring never came back at once.
+TEST_F(NullStreamTest, ALateBufferIsAGapOfSilenceAndAnUnderrun)
+{
+    KWWaveStream& s = Make(2, 256);  // two 5.8 ms buffers
+    s.SetRampEnds(false);
+    std::atomic<int> calls{0};
+    std::atomic<int64_t> work{0};
+    s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t) {
+        const int id = ++calls;
+        for (int i = 0; i < frames * 2; ++i) out[0][i] = static_cast<int16_t>(id);
+        KWAudioClock::Advance(work.exchange(0));
+    });
+    s.Open();
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 4; }));
+    EXPECT_FALSE(s.TestAndClearUnderrun());
+    // The next buffer takes a buffer time and 3 ms to compute: the device plays out what it holds
+    // and waits 3 ms for it.
+    const int late = calls.load() + 1;
+    work = KWAudioClock::FrameTime(256, 44100) + 3'000'000;
+    PlayBuffers(s, 6);
+    CloseWhilePlaying(s);
+    EXPECT_TRUE(s.TestAndClearUnderrun());
+    EXPECT_FALSE(s.TestAndClearUnderrun()) << "reading clears it";
+    EXPECT_TRUE(s.TestAndClearOverload());
+    EXPECT_EQ(s.GetUnderrunCount(), 1u);
+    EXPECT_EQ(s.GetDeviceXrunCount(), 1u);
+
+    const auto played = Played();
+    const auto at = std::find_if(played.begin(), played.end(), [&](const auto& b) { return b[0] == late; });
+    ASSERT_NE(at, played.end());
+    ASSERT_GE(at - played.begin(), 2);
+    const std::vector<int16_t>& gap = *(at - 1);
+    EXPECT_EQ(gap.size(), 132u * 2) << "3 ms of silence";
+    EXPECT_EQ(std::count(gap.begin(), gap.end(), 0), static_cast<long>(gap.size()));
+    EXPECT_EQ((*(at - 2))[0], late - 1);
+    EXPECT_EQ((*(at + 1))[0], late + 1);
 }
 
 struct OverdriveCase {

@@ -17,14 +17,18 @@
 // advance it, and every step lets the stream's output thread handle what the devices handed back
 // before the next step, so that a run is the same on a busy machine as on an idle one.
 
+// One step: the stream's threads first handle what is pending, then the clock moves by `frames`
+// and the threads handle what the devices handed back.
+inline bool Step(KWWaveStream& s, uint32_t frames)
+{
+    return s.WaitUntilThreadsIdle() && KWNullAudio::Advance(frames) && s.WaitUntilThreadsIdle();
+}
+
 // Plays `buffers` of the stream's output buffers.
 inline void PlayBuffers(KWWaveStream& s, int buffers)
 {
     const uint32_t frames = static_cast<uint32_t>(s.GetOutputBufferSize() / 4);
-    for (int i = 0; i < buffers; ++i) {
-        ASSERT_TRUE(KWNullAudio::Advance(frames));
-        ASSERT_TRUE(s.WaitUntilThreadsIdle());
-    }
+    for (int i = 0; i < buffers; ++i) ASSERT_TRUE(Step(s, frames));
 }
 
 // Plays output buffers until `done` holds; false when it did not within `limit` buffers.
@@ -33,7 +37,7 @@ inline bool PlayUntil(KWWaveStream& s, const std::function<bool()>& done, int li
     const uint32_t frames = static_cast<uint32_t>(s.GetOutputBufferSize() / 4);
     for (int i = 0; i < limit; ++i) {
         if (done()) return true;
-        if (!KWNullAudio::Advance(frames) || !s.WaitUntilThreadsIdle()) return false;
+        if (!Step(s, frames)) return false;
     }
     return done();
 }
@@ -43,10 +47,7 @@ inline void PlayFor(KWWaveStream& s, int milliseconds, uint32_t stepFrames = 0)
 {
     if (stepFrames == 0) stepFrames = static_cast<uint32_t>(s.GetOutputBufferSize() / 4);
     const int64_t end = KWAudioClock::Now() + int64_t{milliseconds} * 1000000;
-    while (KWAudioClock::Now() < end) {
-        ASSERT_TRUE(KWNullAudio::Advance(stepFrames));
-        ASSERT_TRUE(s.WaitUntilThreadsIdle());
-    }
+    while (KWAudioClock::Now() < end) ASSERT_TRUE(Step(s, stepFrames));
 }
 
 // Runs `close` (a call that closes the stream, on the calling thread, its owner) while another
