@@ -6,10 +6,11 @@ namespace {
 using Traits = std::char_traits<char>;
 }  // namespace
 
-int PXDocumentLineReader::Take() noexcept
+template <class Access>
+int PXDocumentLineReader::Guarded(Access access) noexcept
 {
     try {
-        return in.rdbuf()->sbumpc();
+        return access(*in.rdbuf());
     } catch (...) {
         failed = true;
     }
@@ -21,18 +22,14 @@ int PXDocumentLineReader::Take() noexcept
     return Traits::eof();
 }
 
+int PXDocumentLineReader::Take() noexcept
+{
+    return Guarded([](std::streambuf& b) { return b.sbumpc(); });
+}
+
 int PXDocumentLineReader::Look() noexcept
 {
-    try {
-        return in.rdbuf()->sgetc();
-    } catch (...) {
-        failed = true;
-    }
-    try {
-        in.setstate(std::ios::badbit);
-    } catch (...) {
-    }
-    return Traits::eof();
+    return Guarded([](std::streambuf& b) { return b.sgetc(); });
 }
 
 PXDocumentLineReader::Result PXDocumentLineReader::Next(std::string& line)

@@ -39,6 +39,8 @@ private:
     // The stream buffer's next character (taken, or only looked at); the end on a read error.
     int Take() noexcept;
     int Look() noexcept;
+    template <class Access>
+    int Guarded(Access access) noexcept;
 
     std::istream& in;
     size_t maxLength;
