@@ -49,7 +49,9 @@ bool Parse(int argc, char** argv, Options& o)
         else
             return false;
     }
-    return argc % 2 == 1 && o.seconds > 0 && o.testgens >= 0 && o.buffers >= 2 && o.frames >= 256;
+    // A type has 1024 instance numbers.
+    return argc % 2 == 1 && o.seconds > 0 && o.testgens >= 0 && o.testgens <= 1024 && o.buffers >= 2 &&
+           o.frames >= 256;
 }
 
 // Resident memory of this process, in KiB.
@@ -68,7 +70,8 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!Parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s [--seconds N] [--testgens K] [--buffers B] [--frames F] [--device NAME]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--seconds N] [--testgens K (up to 1024)] [--buffers B] [--frames F] [--device NAME]\n",
+                     argv[0]);
         return 2;
     }
     PXSilentDocumentDialogs dialogs;
