@@ -207,7 +207,8 @@ private:
     std::array<std::atomic<uint32_t>, SlotCount> doneTimes{};  // KWMilliseconds of each open output's latest done
     std::array<CallbackTarget, SlotCount> inputTargets{}, outputTargets{};
     std::array<int, SlotCount> openInputSlots{}, openOutputSlots{};  // slots in open order
-    int openInputCount = 0, openOutputCount = 0;
+    // Devices opened by the latest Open, in slot order; read by tests waiting for the threads too.
+    std::atomic<int> openInputCount{0}, openOutputCount{0};
     int currentOutput = 0;     // ring index of the output buffer computed next
     int inputFill = 0;         // ring index of the input buffer handed back next
     int inputRead = 0;         // ring index of the input buffer the closure reads
