@@ -2,6 +2,7 @@
 
 #include "ComponentExceptions.h"
 #include "DockArrangement.h"
+#include "KWBevel.h"
 #include "TDock.h"
 #include "TFloatingWindowParent.h"
 #include "ToolWindowDrag.h"
@@ -66,15 +67,6 @@ struct ScopeExit {
 };
 template <class F>
 ScopeExit(F) -> ScopeExit<F>;
-
-void DrawRaisedInner(QPainter& p, const QRect& r, const QPalette& pal, bool fill = false)
-{
-    if (fill) p.fillRect(r, pal.color(QPalette::Button));
-    p.fillRect(r.left(), r.top(), r.width(), 1, pal.color(QPalette::Light));
-    p.fillRect(r.left(), r.top(), 1, r.height(), pal.color(QPalette::Light));
-    p.fillRect(r.left(), r.bottom(), r.width(), 1, pal.color(QPalette::Dark));
-    p.fillRect(r.right(), r.top(), 1, r.height(), pal.color(QPalette::Dark));
-}
 
 }  // namespace
 
@@ -531,7 +523,7 @@ void TCustomToolWindow::PaintDockedFrame(QPainter& p)
     if (!dock) return;
     const QRect r = rect();
     if (FBorderStyle == bsSingle) {
-        DrawRaisedInner(p, r, pal);
+        KWDrawEdge(p, r, KWEdge::RaisedInner, pal, false);
     } else {
         p.setPen(face);
         p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -546,11 +538,11 @@ void TCustomToolWindow::PaintDockedFrame(QPainter& p)
     auto grip = [&](int from) {
         if (!vertical) {
             const int h = client.height() + 2;
-            DrawRaisedInner(p, QRect(from, 2, 3, h - 2), pal, true);
+            KWDrawEdge(p, QRect(from, 2, 3, h - 2), KWEdge::RaisedInner, pal, true);
             p.fillRect(from, h - 1, 1, 1, pal.color(QPalette::Light));
         } else {
             const int w = client.width() + 2;
-            DrawRaisedInner(p, QRect(2, from, w - 2, 3), pal, true);
+            KWDrawEdge(p, QRect(2, from, w - 2, 3), KWEdge::RaisedInner, pal, true);
             p.fillRect(w - 1, from, 1, 1, pal.color(QPalette::Light));
         }
     };
@@ -565,14 +557,8 @@ void TCustomToolWindow::PaintFloatingFrame(QPainter& p)
     const QRect r = rect();
     p.fillRect(r, face);
     // Two-pixel raised edge around the window.
-    p.fillRect(0, 0, r.width(), 1, pal.color(QPalette::Midlight));
-    p.fillRect(0, 0, 1, r.height(), pal.color(QPalette::Midlight));
-    p.fillRect(0, r.height() - 1, r.width(), 1, pal.color(QPalette::Shadow));
-    p.fillRect(r.width() - 1, 0, 1, r.height(), pal.color(QPalette::Shadow));
-    p.fillRect(1, 1, r.width() - 2, 1, pal.color(QPalette::Light));
-    p.fillRect(1, 1, 1, r.height() - 2, pal.color(QPalette::Light));
-    p.fillRect(1, r.height() - 2, r.width() - 2, 1, pal.color(QPalette::Dark));
-    p.fillRect(r.width() - 2, 1, 1, r.height() - 2, pal.color(QPalette::Dark));
+    KWDrawBevel(p, r, pal.color(QPalette::Midlight), pal.color(QPalette::Shadow));
+    KWDrawBevel(p, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Light), pal.color(QPalette::Dark));
     p.fillRect(contentsRect(), Color());
 
     const int f = FloatingFrameThickness();
@@ -601,12 +587,10 @@ void TCustomToolWindow::PaintFloatingFrame(QPainter& p)
         p.fillRect(close, captionColor);
         const QRect b = close.adjusted(1, 1, -1, -1);
         p.fillRect(b, face);
-        if (FCloseButtonDown) {
-            p.fillRect(b.left(), b.top(), b.width(), 1, pal.color(QPalette::Dark));
-            p.fillRect(b.left(), b.top(), 1, b.height(), pal.color(QPalette::Dark));
-        } else {
-            DrawRaisedInner(p, b, pal);
-        }
+        if (FCloseButtonDown)
+            KWDrawBevel(p, b, pal.color(QPalette::Dark), face);  // shadow on the top and left only
+        else
+            KWDrawEdge(p, b, KWEdge::RaisedInner, pal, false);
         const int off = FCloseButtonDown ? 1 : 0;
         const QRect x = b.adjusted(4 + off, 3 + off, -4 + off, -4 + off);
         p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));
