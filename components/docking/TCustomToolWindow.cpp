@@ -3,6 +3,7 @@
 #include "ComponentExceptions.h"
 #include "DockArrangement.h"
 #include "KWBevel.h"
+#include "KWToolWindowFrame.h"
 #include "TDock.h"
 #include "TFloatingWindowParent.h"
 #include "ToolWindowDrag.h"
@@ -555,34 +556,17 @@ void TCustomToolWindow::PaintFloatingFrame(QPainter& p)
     const QPalette& pal = palette();
     const QColor face = pal.color(QPalette::Button);
     const QRect r = rect();
-    p.fillRect(r, face);
-    // Two-pixel raised edge around the window.
-    KWDrawBevel(p, r, pal.color(QPalette::Midlight), pal.color(QPalette::Shadow));
-    KWDrawBevel(p, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Light), pal.color(QPalette::Dark));
+    KWPaintToolWindowEdge(p, r, pal);
     p.fillRect(contentsRect(), Color());
 
     const int f = FloatingFrameThickness();
     QRect strip(f, f, contentsRect().width(), kFloatingCaptionHeight - 1);
     const QRect close = CloseButtonRect();
     const bool active = !FInactiveCaption;
-    const QColor captionColor = active ? pal.color(QPalette::Active, QPalette::Highlight) : pal.color(QPalette::Mid);
-    const QColor textColor = active ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Light);
+    const QColor captionColor = KWToolCaptionColor(pal, active);
     QRect textStrip = strip;
     if (!close.isNull()) textStrip.setRight(close.left() - 1);
-    p.fillRect(strip, captionColor);
-    QFont font = p.font();
-    font.setPixelSize(11);
-    p.setFont(font);
-    const QFontMetrics fm(font);
-    // Shorten an overlong caption by deleting the character before a "..." suffix.
-    QString text = FCaption;
-    const int room = textStrip.width() - 4;
-    if (fm.horizontalAdvance(text) > room) {
-        text += QStringLiteral("...");
-        while (text.size() >= 5 && fm.horizontalAdvance(text) > room) text.remove(text.size() - 4, 1);
-    }
-    p.setPen(textColor);
-    p.drawText(textStrip.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    KWPaintToolCaption(p, strip, textStrip, FCaption, active, pal);
     if (!close.isNull()) {
         p.fillRect(close, captionColor);
         const QRect b = close.adjusted(1, 1, -1, -1);
