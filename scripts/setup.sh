@@ -9,7 +9,7 @@ case "$build" in /*) ;; *) build="$here/$build" ;; esac
 
 packages=(
   g++ make cmake pkg-config
-  xvfb
+  xvfb libxtst-dev
   qt6-base-dev libgl-dev libxkbcommon-dev
   libasound2-dev libasound2-plugins jackd2
   libgtest-dev libgmock-dev libbenchmark-dev
