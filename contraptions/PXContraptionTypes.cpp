@@ -1,7 +1,10 @@
 #include "PXContraptionTypes.h"
 
+#include "PXAdditive10.h"
+#include "PXBassline.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
+#include "PXDrums.h"
 #include "PXIOContraptions.h"
 #include "PXTestSignalGenerator.h"
 #include "TSoundInForm.h"
@@ -22,6 +25,12 @@ PXAuxOutMaker auxOutMakers[] = {PXAuxOutMaker(1), PXAuxOutMaker(2), PXAuxOutMake
 PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3), PXAuxInMaker(4),
                               PXAuxInMaker(5), PXAuxInMaker(6), PXAuxInMaker(7)};
 
+// Signal generators played by the song clock and the additive oscillator (made without a window
+// until their windows come).
+PXFormlessContraptionMakerTemplate<PXDrums> drumsMaker("Drums", "Signal Generators", 1004);
+PXFormlessContraptionMakerTemplate<PXBassline> basslineMaker("Bassline", "Signal Generators", 1006);
+PXFormlessContraptionMakerTemplate<PXAdditive10> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
+
 }  // namespace
 
 void PXRegisterContraptionTypes(PXContraptionFactory& factory)
@@ -32,4 +41,9 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&soundOutMaker);
     for (auto& maker : auxOutMakers) factory.RegisterMaker(&maker);
     for (auto& maker : auxInMakers) factory.RegisterMaker(&maker);
+
+    // Signal generators.
+    factory.RegisterMaker(&drumsMaker);
+    factory.RegisterMaker(&basslineMaker);
+    factory.RegisterMaker(&additive10Maker);
 }
