@@ -70,9 +70,11 @@ TBasslineForm::TBasslineForm(PXContraption* contraption)
     Randomizer().Seed(static_cast<uint32_t>(std::time(nullptr) & 0x7fff) << 16);
     pickNote = PickNoteFromKeyboard;
 
-    MuteCheckBox = Add<QCheckBox>("MuteCheckBox", {4, 21, 60, 17}, QStringLiteral("Mute"));
+    MuteCheckBox = Add<QCheckBox>("MuteCheckBox", {4, 21, 54, 17}, QStringLiteral("Mute"));
+    TransposeButton = Add<QPushButton>("TransposeButton", {60, 19, 36, 21}, QStringLiteral("+/-"));
     SawSpeedButton = Add<QToolButton>("SawSpeedButton", {4, 43, 25, 22});
     SquareSpeedButton = Add<QToolButton>("SquareSpeedButton", {30, 43, 25, 22});
+    RandomizeNotesButton = Add<QPushButton>("RandomizeNotesButton", {60, 44, 36, 21}, QStringLiteral("Rand"));
     const QColor glyph = palette().color(QPalette::ButtonText);
     SawSpeedButton->setIcon(WaveformGlyph(false, glyph, devicePixelRatioF()));
     SquareSpeedButton->setIcon(WaveformGlyph(true, glyph, devicePixelRatioF()));
@@ -86,9 +88,13 @@ TBasslineForm::TBasslineForm(PXContraption* contraption)
         waveforms->addButton(b);
     }
     SawSpeedButton->setChecked(true);
-    ReframeLabel = Add<QLabel>("ReframeLabel", {4, 72, 46, 14}, QStringLiteral("Reframe:"));
-    ReframeLeftButton = AddArrowButton(this, "ReframeLeftButton", 50, 68, 20, 20, '3');
-    ReframeRightButton = AddArrowButton(this, "ReframeRightButton", 71, 68, 20, 20, '4');
+    for (QPushButton* b : {TransposeButton, RandomizeNotesButton}) b->setFocusPolicy(Qt::TabFocus);
+    // "Reframe:" as wide as its text, the two arrows after it.
+    ReframeLabel = Add<QLabel>("ReframeLabel", {4, 71, 46, 14}, QStringLiteral("Reframe:"));
+    const int reframeRight = 4 + ReframeLabel->fontMetrics().horizontalAdvance(ReframeLabel->text()) + 3;
+    ReframeLabel->resize(reframeRight - 4, 14);
+    ReframeLeftButton = AddArrowButton(this, "ReframeLeftButton", reframeRight, 68, 19, 20, '3');
+    ReframeRightButton = AddArrowButton(this, "ReframeRightButton", reframeRight + 20, 68, 19, 20, '4');
 
     // The grid, its row labels and the guide lines between them.
     const char* rowNames[4] = {"On/Off", "Accent", "Ties", "Notes"};
@@ -112,11 +118,13 @@ TBasslineForm::TBasslineForm(PXContraption* contraption)
                                 "DecayKnob", "OverdriveKnob", "LFORateKnob", "LFODepthKnob"};
     KWQLKnob* knobs[9];
     for (int k = 0; k < 9; ++k) {
-        const int left = 2 + k * 53;
-        KnobLabel[k] = Add<QLabel>(("KnobLabel" + std::to_string(k + 1)).c_str(), {left, 92, 53, 14},
+        const int centre = 31 + k * 60;
+        KnobLabel[k] = Add<QLabel>(("KnobLabel" + std::to_string(k + 1)).c_str(), {centre - 30, 92, 60, 14},
                                    QString::fromLatin1(knobLabels[k]));
+        const int width = KnobLabel[k]->fontMetrics().horizontalAdvance(KnobLabel[k]->text()) + 2;
+        KnobLabel[k]->setGeometry(KnobLabel[k]->geometry().x() + 30 - width / 2, KnobLabel[k]->y(), width, 14);
         KnobLabel[k]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        knobs[k] = Add<KWQLKnob>(knobNames[k], {left + 9, 107, 35, 35});
+        knobs[k] = Add<KWQLKnob>(knobNames[k], {centre - 17, 107, 35, 35});
         knobs[k]->SetFrequency(1.0);
     }
     VolumeKnob = knobs[0];
@@ -130,9 +138,6 @@ TBasslineForm::TBasslineForm(PXContraption* contraption)
     LFODepthKnob = knobs[8];
     LFORateKnob->SetMin(0.1);
 
-    TransposeButton = Add<QPushButton>("TransposeButton", {484, 98, 54, 21}, QStringLiteral("+/-"));
-    RandomizeNotesButton = Add<QPushButton>("RandomizeNotesButton", {484, 122, 54, 21}, QStringLiteral("Rand"));
-    for (QPushButton* b : {TransposeButton, RandomizeNotesButton}) b->setFocusPolicy(Qt::TabFocus);
     BuildTransposePopup();
 
     Bind(MuteCheckBox, "Mute");

@@ -53,8 +53,9 @@ TDrumsForm::TDrumsForm(PXContraption* contraption)
     SequenceDrawGrid = Add<KWStepGrid>("SequenceDrawGrid", {kGridLeft, kGridTop, 0, 0});
     SequenceDrawGrid->SetShape(PXDrums::kStepCount, kColumnWidth, std::vector<int>(PXDrums::kVoiceCount, kRowHeight));
 
-    VolumeLabel = Add<QLabel>("VolumeLabel", {4, 139, 42, 14}, QStringLiteral("Volume:"));
-    MasterVolumeKnob = Add<KWQLKnob>("MasterVolumeKnob", {48, 128, 35, 35});
+    VolumeLabel = Add<QLabel>("VolumeLabel", {4, 139, 44, 14}, QStringLiteral("Volume:"));
+    VolumeLabel->resize(VolumeLabel->fontMetrics().horizontalAdvance(VolumeLabel->text()) + 2, 14);
+    MasterVolumeKnob = Add<KWQLKnob>("MasterVolumeKnob", {56, 128, 35, 35});
     for (int n = 0; n < PXDrums::kVoiceCount; ++n) {
         const int left = 110 + n * 40;
         VolumeKnob[n] = Add<KWQLKnob>(Numbered("Volume", n).append("Knob").c_str(), {left, 128, 35, 35});
@@ -64,8 +65,10 @@ TDrumsForm::TDrumsForm(PXContraption* contraption)
     MuteCheckBox = Add<QCheckBox>("MuteCheckBox", {324, 131, 80, 17}, QStringLiteral("Mute"));
     Gate12Checkbox = Add<QCheckBox>("Gate12Checkbox", {324, 153, 100, 17}, QStringLiteral("Gate 1 && 2"));
     ReframeLabel = Add<QLabel>("ReframeLabel", {436, 140, 50, 14}, QStringLiteral("Reframe:"));
-    ReframeLeftButton = AddArrowButton(this, "ReframeLeftButton", 488, 136, 23, 21, '3');
-    ReframeRightButton = AddArrowButton(this, "ReframeRightButton", 513, 136, 23, 21, '4');
+    const int reframeWidth = ReframeLabel->fontMetrics().horizontalAdvance(ReframeLabel->text()) + 2;
+    ReframeLabel->setGeometry(ReframeLabel->x() + 50 - reframeWidth, ReframeLabel->y(), reframeWidth, 14);
+    ReframeLeftButton = AddArrowButton(this, "ReframeLeftButton", 489, 136, 23, 21, '3');
+    ReframeRightButton = AddArrowButton(this, "ReframeRightButton", 514, 136, 23, 21, '4');
 
     for (KWQLKnob* knob : VolumeKnob) knob->SetFrequency(1.0);
     MasterVolumeKnob->SetFrequency(1.0);

@@ -31,7 +31,7 @@ void AddBeatMarks(TContraptionForm* form, int left, int top, int columns, int pi
     for (int c = 0, beat = 0; c < columns; c += every, beat = (beat + 1) % 4) {
         const QString text = QStringLiteral("| %1").arg(beat + 1);
         const QByteArray name = QStringLiteral("BeatLabel%1").arg(c / every + 1).toLatin1();
-        auto* label = form->Add<QLabel>(name.constData(), {left, top, every * pitch, 13}, text);
+        auto* label = form->Add<QLabel>(name.constData(), {left + c * pitch, top, every * pitch, 14}, text);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 }

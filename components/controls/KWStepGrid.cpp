@@ -86,8 +86,9 @@ void KWStepGrid::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPalette& pal = palette();
-    // The grid lines show through wherever no cell is painted.
-    p.fillRect(rect(), pal.color(QPalette::Button));
+    // The grid lines show through wherever no cell is painted; the window colour of the cells is
+    // often white, so the lines take the mid shade, which stays visible against it.
+    p.fillRect(rect(), pal.color(QPalette::Mid));
     KWDrawEdge(p, rect(), KWEdge::Sunken, pal, false);
     for (int row = 0; row < RowCount(); ++row)
         for (int column = 0; column < ColCount(); ++column) {

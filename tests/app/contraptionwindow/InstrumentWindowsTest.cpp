@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "DQDynSigContext.h"
 #include "KWStepGrid.h"
 #include "ModalDialogs.h"
 #include "PXAdditive10.h"
@@ -46,9 +48,8 @@ void Render(QWidget* w, const char* name)
 
 // Blocks of one processor of the document, played with the document's song clock at 120 bpm as
 // the engine plays them (the clock advancing after each block).
-std::vector<float> Play(DQSignalProcessor& p, size_t samples)
+std::vector<float> Play(DQDynSigContext& graph, DQSignalProcessor& p, size_t samples)
 {
-    DQDynSigContext& graph = *p.GetContext();
     graph.samplesPerTick = DQSampleRate / 48.0;
     graph.running = true;
     std::vector<float> out;
@@ -66,6 +67,16 @@ double Peak(const std::vector<float>& x, size_t from, size_t to)
     double peak = 0.0;
     for (size_t i = from; i < to && i < x.size(); ++i) peak = std::max(peak, std::fabs(static_cast<double>(x[i])));
     return peak;
+}
+
+// Every control of the window lies inside its client area (`below` pixels under the header).
+void ExpectControlsInside(TContraptionForm* form, int width, int below)
+{
+    const QRect client(TContraptionForm::kFrame, TContraptionForm::kFrame, width, TContraptionForm::kHeaderHeight + below);
+    for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisibleTo(form) || w == form->_PXHeaderPanel) continue;
+        EXPECT_TRUE(client.contains(w->geometry())) << w->objectName().toStdString();
+    }
 }
 
 QPoint CellCentre(KWStepGrid* grid, int column, int row) { return grid->CellRect(column, row).center(); }
@@ -168,10 +179,7 @@ TEST_F(DrumsWindowTest, LaysOutItsControlsBoundToTheProperties)
     EXPECT_EQ(form->SequenceDrawGrid->ColCount(), 32);
     EXPECT_EQ(form->SequenceDrawGrid->RowCount(), 5);
     EXPECT_EQ(form->SequenceDrawGrid->CellRect(0, 0).size(), QSize(11, 16));
-    const QRect client(TContraptionForm::kFrame, TContraptionForm::kFrame, 542, TContraptionForm::kHeaderHeight + 164);
-    for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isVisibleTo(form) && w != form->_PXHeaderPanel)
-            EXPECT_TRUE(client.contains(w->geometry())) << w->objectName().toStdString();
+    ExpectControlsInside(form, 542, 164);
     for (int n = 0; n < PXDrums::kVoiceCount; ++n) {
         EXPECT_EQ(form->FileButton[n]->text(), QStringLiteral("[ empty ]"));
         EXPECT_EQ(form->FileButton[n]->width(), 116);
@@ -232,6 +240,7 @@ TEST_F(DrumsWindowTest, AGateChangedElsewhereShowsInTheGrid)
 {
     KWStepGrid* grid = form->SequenceDrawGrid;
     EXPECT_FALSE(ShowsOn(grid, 7, 2));
+    marks = 0;
     drums().Gates[2].Set(1 << 7);  // a preset recalled on the audio thread
     form->PropertyChanged(form->PropertyIndex("Gates_2"), false);
     FlushAllContraptionForms();
@@ -280,7 +289,7 @@ TEST_F(DrumsWindowTest, AFileChosenInTheDialogIsStoredRelativeAndPlaysWhereTheGr
     form->MasterVolumeKnob->SetValue(1.0);
     form->VolumeKnob[0]->SetValue(1.0);
     QTest::mouseClick(form->SequenceDrawGrid, Qt::LeftButton, Qt::NoModifier, CellCentre(form->SequenceDrawGrid, 2, 0));
-    const std::vector<float> out = Play(drums(), 16384);
+    const std::vector<float> out = Play(*doc->GetContext(), drums(), 16384);
     EXPECT_EQ(Peak(out, 0, 11020), 0.0);
     EXPECT_NEAR(Peak(out, 11030, 16000), 0.75, 1e-3);
 
@@ -336,10 +345,7 @@ TEST_F(BasslineWindowTest, LaysOutItsControlsBoundToTheProperties)
     EXPECT_EQ(grid->RowCount(), 4);
     EXPECT_EQ(grid->CellRect(0, 0).size(), QSize(22, 8));
     EXPECT_EQ(grid->CellRect(0, 3).size(), QSize(22, 17));
-    const QRect client(TContraptionForm::kFrame, TContraptionForm::kFrame, 542, TContraptionForm::kHeaderHeight + 133);
-    for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isVisibleTo(form) && w != form->_PXHeaderPanel)
-            EXPECT_TRUE(client.contains(w->geometry())) << w->objectName().toStdString();
+    ExpectControlsInside(form, 542, 133);
     const char* labels[4] = {"On/Off", "Accent", "Ties", "Notes"};
     for (int r = 0; r < 4; ++r) EXPECT_EQ(form->RowLabel[r]->text(), QString::fromLatin1(labels[r]));
     EXPECT_EQ(form->TransposeButton->text(), QStringLiteral("+/-"));
@@ -376,6 +382,7 @@ TEST_F(BasslineWindowTest, LaysOutItsControlsBoundToTheProperties)
     // The transpose menu: "+12" .. "+1" in one column, "-1" .. "-12" in the next.
     QList<QToolButton*> items = form->TransposePopup->findChildren<QToolButton*>();
     ASSERT_EQ(items.size(), 24);
+    items[0]->parentWidget()->layout()->activate();
     EXPECT_EQ(items.front()->text(), QStringLiteral("+12"));
     EXPECT_EQ(items[11]->text(), QStringLiteral("+1"));
     EXPECT_EQ(items[12]->text(), QStringLiteral("-1"));
@@ -499,10 +506,10 @@ TEST_F(BasslineWindowTest, TheProcessorPlaysTheNotePickedAndTheGatesClicked)
     QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, CellCentre(grid, 0, 0));
     pickAnswer = 45;
     QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, CellCentre(grid, 0, 3));
-    std::vector<float> out = Play(bass(), 5512);
+    std::vector<float> out = Play(*doc->GetContext(), bass(), 5512);
     EXPECT_NEAR(bass().GetCurrentFrequency(), 110.0, 1e-3);
     EXPECT_GT(Peak(out, 100, 2700), 0.01);
-    out = Play(bass(), 6 * 5512);
+    out = Play(*doc->GetContext(), bass(), 6 * 5512);
     EXPECT_LT(Peak(out, 1024, 6 * 5512), 1e-4) << "the other steps are off";
     // The grid shows what plays.
     EXPECT_TRUE(ShowsOn(grid, 0, 0));
@@ -529,10 +536,7 @@ protected:
 TEST_F(Additive10WindowTest, LaysOutItsSlidersAndFollowsTheFrequency)
 {
     EXPECT_EQ(form->size(), QSize(470, 200));  // 462 x 173 below the header
-    const QRect client(TContraptionForm::kFrame, TContraptionForm::kFrame, 462, TContraptionForm::kHeaderHeight + 173);
-    for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isVisibleTo(form) && w != form->_PXHeaderPanel)
-            EXPECT_TRUE(client.contains(w->geometry())) << w->objectName().toStdString();
+    ExpectControlsInside(form, 462, 173);
     EXPECT_EQ(form->HarmonicsGroupBox->title(), QStringLiteral("Harmonic Amplitudes"));
     EXPECT_EQ(form->AmpLabel[9]->text(), QStringLiteral("f10"));
     EXPECT_DOUBLE_EQ(form->FrequencySlider->GetMin(), 20.0);
@@ -575,13 +579,18 @@ TEST_F(Additive10WindowTest, TypedFrequenciesInRangeSetItOthersTurnGreyWithoutAM
             }
     });
     watch->start(1);
-    for (const char* text : {"-", "1e", "3000", "abc", "19.9"}) {
+    for (const char* text : {"-", "1e", "abc", "19.9", "-5"}) {
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromLatin1(text));
         QApplication::processEvents();
         EXPECT_DOUBLE_EQ(additive().Frequency.Get(), 440.0) << text;
         EXPECT_NE(edit->palette().color(QPalette::Text), normal) << text;
     }
+    // A value above the range, taken whole (typed key by key, "300" on the way would be taken).
+    edit->setText(QStringLiteral("3000"));
+    form->FrequencyEditChange(edit->text());
+    EXPECT_DOUBLE_EQ(additive().Frequency.Get(), 440.0);
+    EXPECT_NE(edit->palette().color(QPalette::Text), normal);
     delete watch;
     EXPECT_EQ(boxes, 0);
     edit->selectAll();
@@ -608,7 +617,7 @@ TEST_F(Additive10WindowTest, AmplitudeEditsRedrawThePreviewAndReachTheSound)
     // Partial 1 sounds at 200 Hz.
     additive().Gain.Set(1.0);
     additive().Amp[0].Set(0.0);
-    const std::vector<float> out = Play(additive(), 44100);
+    const std::vector<float> out = Play(*doc->GetContext(), additive(), 44100);
     const std::vector<float> tail(out.begin() + 4410, out.end());
     double s = 0.0, cosine = 0.0;
     for (size_t i = 0; i < tail.size(); ++i) {

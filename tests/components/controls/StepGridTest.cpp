@@ -114,7 +114,7 @@ TEST(StepGrid, PaintsEveryCellThroughTheWindowAndTheLinesBetween)
             // The middle shows the step; the cell's outer pixel ring stays the window colour.
             EXPECT_EQ(image.pixel(cell.center()), pal.color(on ? QPalette::Text : QPalette::Base)) << c << "," << r;
             EXPECT_EQ(image.pixel(cell.topLeft()), pal.color(QPalette::Base)) << c << "," << r;
-            EXPECT_EQ(image.pixel(cell.right() + 1, cell.center().y()), pal.color(QPalette::Button));  // grid line
+            EXPECT_EQ(image.pixel(cell.right() + 1, cell.center().y()), pal.color(QPalette::Mid));  // grid line
         }
 }
 
@@ -132,7 +132,7 @@ TEST(StepGrid, ClicksToggleTheCellUnderTheMouseWithAnyButtonAndNothingOutside)
 
     // The border and the space beyond the last cell hit nothing.
     g.grid.resize(g.grid.width() + 20, g.grid.height() + 20);
-    for (QPoint outside : {QPoint(0, 0), QPoint(1, 20), QPoint(g.grid.width() - 5, 5), QPoint(5, g.grid.height() - 5)})
+    for (QPoint outside : {QPoint(0, 1), QPoint(1, 20), QPoint(g.grid.width() - 5, 5), QPoint(5, g.grid.height() - 5)})
         QTest::mouseClick(&g.grid, Qt::LeftButton, Qt::NoModifier, outside);
     EXPECT_EQ(g.words, (std::vector<uint32_t>{0u, 1u << 0, 1u << 15, 0u}));
     EXPECT_EQ(g.grid.Col(), 3);
@@ -189,11 +189,24 @@ TEST(StepGrid, MarksTheCurrentCellOnlyWhileFocused)
     g.grid.SetCurrentCell(2, 1);
     const QRect cell = g.grid.CellRect(2, 1);
     const QColor highlight = g.grid.palette().color(QPalette::Highlight);
-    EXPECT_NE(g.grid.grab().toImage().pixel(cell.topLeft()), highlight);
+    // Pixels of the focus colour along the cell's edges.
+    auto marked = [&] {
+        const QImage image = g.grid.grab().toImage();
+        int n = 0;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            n += (image.pixel(x, cell.top()) == highlight) + (image.pixel(x, cell.bottom()) == highlight);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            n += (image.pixel(cell.left(), y) == highlight) + (image.pixel(cell.right(), y) == highlight);
+        return n;
+    };
+    EXPECT_EQ(marked(), 0);
     g.grid.show();
+    g.grid.activateWindow();
     g.grid.setFocus();
-    QApplication::processEvents();
-    EXPECT_EQ(g.grid.grab().toImage().pixel(cell.topLeft()), highlight);
+    QTRY_VERIFY(g.grid.hasFocus());
+    EXPECT_GT(marked(), 10);
+    g.grid.SetCurrentCell(3, 1);
+    EXPECT_EQ(marked(), 0) << "the mark moves with the current cell";
 }
 
 }  // namespace
