@@ -80,10 +80,8 @@ TDrumsForm::TDrumsForm(PXContraption* contraption)
     for (int n = 0; n < PXDrums::kVoiceCount; ++n)
         BindCheckBox(MuteVoiceCheckBox[n], Numbered("Mutes_", n).c_str(), false);
     for (int n = 0; n < PXDrums::kVoiceCount; ++n) {
-        ParameterMenuFor(FileButton[n], Numbered("File_", n).c_str());
         connect(FileButton[n], &QPushButton::clicked, this, [this, n] { FileButtonClick(n); });
     }
-    ParameterMenuFor(SequenceDrawGrid, "Gates_0");
     SequenceDrawGrid->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& cell) { SequenceDrawGridDrawCell(p, c, r, cell); };
     SequenceDrawGrid->OnMouseDown = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
         SequenceDrawGridMouseDown(b, x, y);

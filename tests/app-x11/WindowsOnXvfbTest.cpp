@@ -31,6 +31,7 @@
 #include "TBasslineForm.h"
 #include "TDrumsForm.h"
 #include "TPianoNotes.h"
+#include <QPushButton>
 #include <QToolButton>
 
 // Last: the X headers define macros (None, Bool, Status ...) that clash with names above.
@@ -300,6 +301,7 @@ TEST_F(XvfbWindowTest, SequencerWindowsAsAUserDrivesThem)
     marks = 0;
     Click(dgrid->mapToGlobal(dgrid->CellRect(0, 0).center()));
     Click(dgrid->mapToGlobal(dgrid->CellRect(31, 2).center()), 3);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a right click on the grid is a click, not a menu";
     EXPECT_EQ(drums.Gates[0].Get(), 1);
     EXPECT_EQ(static_cast<uint32_t>(drums.Gates[2].Get()), 0x80000000u);
     EXPECT_EQ(marks.load(), 2);
