@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -265,8 +266,9 @@ void TBasslineForm::SequenceDrawGridMouseUp(Qt::MouseButton, int x, int y)
     int column = 0, row = 0;
     if (!SequenceDrawGrid->MouseToCell({x, y}, column, row) || row != kNoteRow || !pickNote) return;
     const QPoint screen = SequenceDrawGrid->mapToGlobal(QPoint(x, y));
+    const QPointer<TBasslineForm> self(this);  // the picker's loop may outlive the window
     const int key = pickNote(screen.x(), screen.y(), bassline.NoteOfStep(column), kBottomKey, kKeyRange);
-    if (key <= 0 || key > 127) return;
+    if (!self || key <= 0 || key > 127) return;
     if (column < 8)
         bassline.Notes_0.SetChar(column, static_cast<int8_t>(key));
     else
@@ -294,29 +296,24 @@ void TBasslineForm::SequenceDrawGridDrawCell(QPainter& p, int column, int row, c
                note == 0 ? QStringLiteral("off") : QString::fromStdString(NoteNumberToName(note)));
 }
 
-void TBasslineForm::ReframeLeftButtonClick()
+void TBasslineForm::Reframe(bool left)
 {
-    for (int row = 0; row < kNoteRow; ++row)
-        RowWord(row).Set(static_cast<int32_t>(ReframeStepsLeft(static_cast<uint32_t>(RowWord(row).Get()), 16)));
+    for (int row = 0; row < kNoteRow; ++row) {
+        const uint32_t old = static_cast<uint32_t>(RowWord(row).Get());
+        RowWord(row).Set(static_cast<int32_t>(left ? ReframeStepsLeft(old, 16) : ReframeStepsRight(old, 16)));
+    }
+    // Step s takes the note of step s + 1 (left) or s - 1 (right), around the pattern.
     const std::array<int8_t, 16> old = Notes();
     std::array<int8_t, 16> notes{};
-    for (size_t s = 0; s < 16; ++s) notes[s] = old[(s + 1) % 16];
+    for (size_t s = 0; s < 16; ++s) notes[s] = old[(s + (left ? 1 : 15)) % 16];
     SetNotes(notes);
     SequenceDrawGrid->update();
     ParameterEdited();
 }
 
-void TBasslineForm::ReframeRightButtonClick()
-{
-    for (int row = 0; row < kNoteRow; ++row)
-        RowWord(row).Set(static_cast<int32_t>(ReframeStepsRight(static_cast<uint32_t>(RowWord(row).Get()), 16)));
-    const std::array<int8_t, 16> old = Notes();
-    std::array<int8_t, 16> notes{};
-    for (size_t s = 0; s < 16; ++s) notes[s] = old[(s + 15) % 16];
-    SetNotes(notes);
-    SequenceDrawGrid->update();
-    ParameterEdited();
-}
+void TBasslineForm::ReframeLeftButtonClick() { Reframe(true); }
+
+void TBasslineForm::ReframeRightButtonClick() { Reframe(false); }
 
 void TBasslineForm::N11Click(const QString& caption)
 {

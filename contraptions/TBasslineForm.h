@@ -110,6 +110,7 @@ private:
     void SetNotes(const std::array<int8_t, 16>& notes);
     std::array<int8_t, 16> Notes() const;
     void ToggleStep(int column, int row);
+    void Reframe(bool left);
     void BuildTransposePopup();
 
     PXBassline& bassline;

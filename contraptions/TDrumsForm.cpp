@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <string>
@@ -117,7 +118,8 @@ void TDrumsForm::FileButtonClick(int n)
     const std::string name = file ? file : "";
     SoundfileDialog.fileName = name.empty() ? GetSoundfileDirectory() + QStringLiteral("/*.wav")
                                             : QString::fromStdString(SoundfilePaths::Resolve(name));
-    if (!SoundfileDialog.Execute(this)) return;
+    const QPointer<TDrumsForm> self(this);  // the dialog's loop may outlive the window
+    if (!SoundfileDialog.Execute(this) || !self) return;
     SetSoundfileDirectory(SoundfileDialog.fileName);
     // Stored relative to the search paths, so that a patch moved with its samples still finds them;
     // the processor loads it at its next block.

@@ -343,6 +343,28 @@ TEST_F(XvfbWindowTest, SequencerWindowsAsAUserDrivesThem)
     EXPECT_EQ(pickerSeen, 1);
     EXPECT_EQ(bass.Notes_0.GetChar(5), 48);
 
+    // A right click on the note row opens the picker too (on release, and no menu); Cancel keeps
+    // the note.
+    Script r;
+    r.Add([&] { pointer.MoveTo(grid->mapToGlobal(grid->CellRect(6, 3).center())); });
+    r.Add([&] { pointer.Button(3, true); });
+    r.Add([&] { pointer.Button(3, false); });
+    r.Add([&] {
+        EXPECT_EQ(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr) << "no parameter menu";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* picker = qobject_cast<TPianoNotes*>(w); picker && picker->isVisible()) {
+                ++pickerSeen;
+                // Its Cancel button (the X headers take the member's name for a macro).
+                for (QPushButton* b : picker->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("Cancel")) pointer.MoveTo(Center(b));
+            }
+    });
+    r.Add([&] { pointer.Button(1, true); });
+    r.Add([&] { pointer.Button(1, false); });
+    r.Run();
+    EXPECT_EQ(pickerSeen, 2);
+    EXPECT_EQ(bass.Notes_0.GetChar(6), 36);
+
     // The transpose menu at the button; "+2" moves every note.
     QToolButton* plusTwo = nullptr;
     for (QToolButton* item : bf->TransposePopup->findChildren<QToolButton*>())

@@ -35,17 +35,6 @@
 namespace windowtest {
 namespace {
 
-void Render(QWidget* w, const char* name)
-{
-#ifdef TESSIVOX_RENDER_DIR
-    QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
-    w->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/") + name);
-#else
-    (void)w;
-    (void)name;
-#endif
-}
-
 // Blocks of one processor of the document, played with the document's song clock at 120 bpm as
 // the engine plays them (the clock advancing after each block).
 std::vector<float> Play(DQDynSigContext& graph, DQSignalProcessor& p, size_t samples)
@@ -511,9 +500,15 @@ TEST_F(BasslineWindowTest, TheProcessorPlaysTheNotePickedAndTheGatesClicked)
     EXPECT_GT(Peak(out, 100, 2700), 0.01);
     out = Play(*doc->GetContext(), bass(), 6 * 5512);
     EXPECT_LT(Peak(out, 1024, 6 * 5512), 1e-4) << "the other steps are off";
-    // The grid shows what plays.
+    // The grid shows what plays, also a pattern changed elsewhere (a preset, a document).
     EXPECT_TRUE(ShowsOn(grid, 0, 0));
     EXPECT_FALSE(ShowsOn(grid, 1, 0));
+    marks = 0;
+    bass().Accents.Set(1 << 6);
+    form->PropertyChanged(form->PropertyIndex("Accents"), false);
+    FlushAllContraptionForms();
+    EXPECT_TRUE(ShowsOn(grid, 6, 1));
+    EXPECT_EQ(marks.load(), 0) << "a refresh is no edit";
 }
 
 // ---- 10Duzuzadiz -------------------------------------------------------------------------------------
