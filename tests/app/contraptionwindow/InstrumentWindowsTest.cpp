@@ -1,6 +1,7 @@
 // The windows of the clock-stepped instruments and the additive oscillator: layout, bindings,
 // pattern edits that reach the processor and its sound, property changes that reach the grid;
 // pictures of the windows for a person to look at.
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -216,6 +217,10 @@ TEST_F(DrumsWindowTest, GridClicksAndSpaceEditTheGatesAndReportTheEdit)
     // The space key toggles the current cell, which the last click set.
     QTest::keyClick(grid, Qt::Key_Space);
     EXPECT_EQ(drums().Gates[4].Get(), 0);
+    // A right click is a click on the grid: its context-menu request opens no parameter menu.
+    QContextMenuEvent menuRequest(QContextMenuEvent::Mouse, CellCentre(grid, 1, 1), grid->mapToGlobal(CellCentre(grid, 1, 1)));
+    QApplication::sendEvent(grid, &menuRequest);
+    EXPECT_FALSE(form->ParameterPopupMenu()->isVisible());
     // Outside the cells nothing happens.
     marks = 0;
     form->SequenceDrawGridMouseDown(Qt::LeftButton, 1, 1);
