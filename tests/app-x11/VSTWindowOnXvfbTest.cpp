@@ -1,0 +1,217 @@
+// The plug-in window on an X server: plug-in editors embedded through X11 window ids (the fake
+// plug-in's and a real one packaged by Debian), and the generic grid driven with real input.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "../app/contraptionwindow/WindowTestSupport.h"
+#include "../contraptions/vst/VSTTestSupport.h"
+#include "KWFlatButton.h"
+#include "KWQLSlider.h"
+#include "TVSTContraptionForm.h"
+#include "XTestPointer.h"
+
+namespace windowtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLspPlugin = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
+
+void Pump(int ms = 60) { QTest::qWait(ms); }
+
+QPoint Centre(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+class VSTWindowOnXvfbTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        vsttest::Plugins();  // the scan comes before the factory, as at start-up
+        WindowTest::SetUp();
+        ASSERT_TRUE(pointer.Ok()) << "no X display";
+        PXHost::SetMessageHandler([this](const std::string& text, const std::string&, int) { messages.push_back(text); });
+        host->pane.setGeometry(40, 40, 1000, 800);
+        host->pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host->pane));
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        PXHost::SetMessageHandler(nullptr);
+        for (const char* name : {"FakeGrid", "FakeEditor"}) vsttest::ConfigureFake(name, FakeVSTConfig{});
+    }
+    TVSTContraptionForm* Open(PXContraption* c)
+    {
+        c->ShowForm();
+        Pump(150);
+        return dynamic_cast<TVSTContraptionForm*>(c->GetFormState().form);
+    }
+    static FakeVSTEditorRecord Editor()
+    {
+        return vsttest::FakeFunction<FakeVSTEditorFunction>("FakeEditor", "FakeVSTEditor")();
+    }
+    void Click(QPoint at, int button = 1)
+    {
+        pointer.MoveTo(at);
+        Pump(40);
+        pointer.Button(button, true);
+        Pump(40);
+        pointer.Button(button, false);
+        Pump(80);
+    }
+    // What the screen shows of a window, foreign child windows included.
+    static void Screenshot(QWidget* w, const char* name)
+    {
+        QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height());
+        EXPECT_TRUE(shot.save(QStringLiteral(TESSIVOX_RENDER_DIR "/%1.png").arg(QLatin1String(name))));
+    }
+
+    Pointer pointer;
+    std::vector<std::string> messages;
+};
+
+TEST_F(VSTWindowOnXvfbTest, EditorIsEmbeddedSizedIdledAndClosedBeforeItsParent)
+{
+    struct Case {
+        bool rectOnlyWhenOpen;
+        const char* what;
+    };
+    for (const Case& k : {Case{false, "rectangle known before opening"}, Case{true, "rectangle known once open"}}) {
+        SCOPED_TRACE(k.what);
+        FakeVSTConfig config;
+        config.numParams = 3;
+        config.flags = effFlagsCanReplacing | effFlagsHasEditor;
+        config.rectOnlyWhenOpen = k.rectOnlyWhenOpen;
+        vsttest::ConfigureFake("FakeEditor", config);
+        PXContraption* c = Make("FakeEditor");
+        ASSERT_NE(c, nullptr);
+        TVSTContraptionForm* f = Open(c);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->ShowsEditor());
+
+        FakeVSTEditorRecord editor = Editor();
+        EXPECT_EQ(editor.opens, 1);
+        EXPECT_EQ(editor.parent, static_cast<uintptr_t>(f->Panel1->winId()));
+        // 300 x 160 and the frame and header (4 x 21), rounded up to tens; the editor centred.
+        EXPECT_EQ(f->size(), QSize(310, 190));
+        EXPECT_EQ(f->Panel1->geometry(), QRect(5, 23, 300, 160));
+        EXPECT_FALSE(f->ParametersGrid->isVisible());
+        EXPECT_FALSE(f->ValueSlider->isVisible());
+        const std::vector<unsigned long> children = pointer.Children(f->Panel1->winId());
+        EXPECT_NE(std::find(children.begin(), children.end(), editor.window), children.end())
+            << "the editor's window is a child of the panel";
+        EXPECT_TRUE(f->VSTIdleTimer->isActive());
+        EXPECT_EQ(f->VSTIdleTimer->interval(), 30);
+        Pump(400);
+        EXPECT_GE(Editor().idles, 5);
+        if (!k.rectOnlyWhenOpen) Screenshot(f, "vst-window-fake-editor");
+
+        marks = 0;
+        Click(Centre(f->_PXCloseButton));
+        Pump(100);
+        EXPECT_EQ(c->GetFormState().form, nullptr);
+        editor = Editor();
+        EXPECT_EQ(editor.closes, 1);
+        EXPECT_EQ(editor.parentAliveAtClose, 1) << "the editor closes while its parent window exists";
+        EXPECT_GT(marks.load(), 0) << "closing a window marks the document modified";
+        const int idles = editor.idles;
+        Pump(150);
+        EXPECT_EQ(Editor().idles, idles) << "no idle calls after closing";
+    }
+}
+
+TEST_F(VSTWindowOnXvfbTest, DebianPluginEditorOpensInsideTheWindowAndClosesCleanly)
+{
+    if (!fs::exists(kLspPlugin)) GTEST_SKIP() << kLspPlugin << " is not installed (Debian package lsp-plugins-vst)";
+    PXContraption* c = Make("comp-delay-mono");
+    ASSERT_NE(c, nullptr) << (messages.empty() ? "" : messages.front());
+    auto& p = *dynamic_cast<VSTSignalProcessor*>(c->GetSignalProcessor());
+    ASSERT_TRUE(p.HasEditor());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first opening" : "opened again");
+        TVSTContraptionForm* f = Open(c);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->ShowsEditor());
+        Pump(600);  // the editor draws in its idle calls
+        int w = 0, h = 0;
+        p.GetEditorSize(w, h);
+        ASSERT_GT(w, 0);
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(f->Panel1->size(), QSize(w, h));
+        EXPECT_EQ(f->width(), (w + 4 + 9) / 10 * 10);
+        EXPECT_EQ(f->height(), (h + 21 + 9) / 10 * 10);
+        EXPECT_FALSE(pointer.Children(f->Panel1->winId()).empty()) << "the editor made its window in the panel";
+        if (round == 0) Screenshot(f, "vst-window-lsp-editor");
+        Click(Centre(f->_PXCloseButton));
+        Pump(150);
+        EXPECT_EQ(c->GetFormState().form, nullptr);
+    }
+    // The window open when the contraption goes: the editor closes first, then the plug-in.
+    Open(c);
+    doc->DeleteAllContraptions();
+    Pump(100);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(VSTWindowOnXvfbTest, GridWithTwentyParametersAsAUserDrivesIt)
+{
+    FakeVSTConfig config;
+    config.numParams = 20;
+    vsttest::ConfigureFake("FakeGrid", config);
+    PXContraption* c = Make("FakeGrid");
+    ASSERT_NE(c, nullptr);
+    auto& p = *dynamic_cast<VSTSignalProcessor*>(c->GetSignalProcessor());
+    TVSTContraptionForm* f = Open(c);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->ShowsEditor()) << "a plug-in without an editor gets the grid on X11 too";
+    QTableWidget* grid = f->ParametersGrid;
+    EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 2), 10) << "11 rows in view";
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    Screenshot(f, "vst-window-grid-x11");
+
+    // A click in the value column of row 5 selects the row's name.
+    const QRect cell = grid->visualRect(grid->model()->index(5, 1));
+    Click(grid->viewport()->mapToGlobal(cell.center()));
+    EXPECT_EQ(f->SelectedRow(), 5);
+    EXPECT_EQ(f->NameLabel->text(), QStringLiteral("Param5"));
+
+    // Drag the slider's thumb up by 63 pixels: half the travel.
+    marks = 0;
+    const QPoint from = Centre(f->ValueSlider);
+    pointer.MoveTo(from);
+    Pump(40);
+    pointer.Button(1, true);
+    Pump(40);
+    for (int i = 1; i <= 7; ++i) {
+        pointer.MoveTo(from - QPoint(0, 9 * i));
+        Pump(30);
+    }
+    pointer.Button(1, false);
+    Pump(80);
+    EXPECT_FLOAT_EQ(p.GetParameterValue(5), 1.0f);
+    EXPECT_EQ(grid->item(5, 1)->text(), QStringLiteral("1.0000"));
+    EXPECT_GT(marks.load(), 0);
+
+    // A right click on row 2 opens the parameter menu for it.
+    Click(grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(2, 2)).center()), 3);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu, f->ParameterPopupMenu());
+    EXPECT_EQ(f->PopupTargetIndex(), 2);
+    EXPECT_EQ(f->SelectedRow(), 5);
+    menu->hide();
+}
+
+}  // namespace
+}  // namespace windowtest
