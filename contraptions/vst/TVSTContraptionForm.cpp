@@ -268,13 +268,26 @@ void TVSTContraptionForm::ParametersGridMouseDown(Qt::MouseButton button, QPoint
 
 bool TVSTContraptionForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The base watches every child from its creation on, before the controls below exist.
+    if (!ValueSlider) return TContraptionForm::eventFilter(watched, event);
     const bool grid = watched == ParametersGrid || watched == ParametersGrid->viewport();
-    if (grid && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    if (watched == ParametersGrid->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseMove)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) {
+        const QPoint at = mouse->position().toPoint();
+        if (event->type() != QEvent::MouseMove && mouse->button() == Qt::RightButton) {
             // A right click opens the menu and leaves the selection where it is.
             raise();
-            if (watched == ParametersGrid->viewport()) ParametersGridMouseDown(mouse->button(), mouse->position().toPoint());
+            ParametersGridMouseDown(mouse->button(), at);
+            return true;
+        }
+        if (mouse->buttons() & Qt::LeftButton) {
+            // A press, or a drag, in any column selects the name of the row under the mouse.
+            if (event->type() != QEvent::MouseMove) raise();
+            const int row = ParametersGrid->rowAt(at.y());
+            if (row >= 0 && row != SelectedRow()) ParametersGrid->setCurrentCell(row, 0);
+            ParametersGrid->setFocus(Qt::MouseFocusReason);
             return true;
         }
     }

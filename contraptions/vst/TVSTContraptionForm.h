@@ -29,13 +29,13 @@ public:
     // events in these calls, so they come often enough for smooth drawing and dragging.
     static constexpr int kIdleInterval = 30;
 
-    QWidget* Panel1;
-    QTableWidget* ParametersGrid;
-    QLabel* NameLabel;
-    QLabel* ValueLabel;
-    QLabel* LabelLabel;
-    KWQLSlider* ValueSlider;
-    QTimer* VSTIdleTimer;
+    QWidget* Panel1 = nullptr;
+    QTableWidget* ParametersGrid = nullptr;
+    QLabel* NameLabel = nullptr;
+    QLabel* ValueLabel = nullptr;
+    QLabel* LabelLabel = nullptr;
+    KWQLSlider* ValueSlider = nullptr;
+    QTimer* VSTIdleTimer = nullptr;
 
     // Lays the window out for the editor or the grid; the first show opens the editor or fills
     // the grid, every show links the window to the processor.

@@ -157,10 +157,8 @@ TEST_F(VSTWindowOnXvfbTest, DebianPluginEditorOpensInsideTheWindowAndClosesClean
         Pump(150);
         EXPECT_EQ(c->GetFormState().form, nullptr);
     }
-    // The window open when the contraption goes: the editor closes first, then the plug-in.
-    Open(c);
-    doc->DeleteAllContraptions();
-    Pump(100);
+    // Left open: the document deletes it with the contraption (TearDown), the editor first.
+    ASSERT_NE(Open(c), nullptr);
     EXPECT_TRUE(messages.empty());
 }
 

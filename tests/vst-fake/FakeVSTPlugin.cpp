@@ -183,6 +183,7 @@ void Render(AEffect* e, float** inputs, float** outputs, int32_t frames, bool ad
     if (config.nanOutput && e->numOutputs > 0) outputs[0][3] = std::numeric_limits<float>::quiet_NaN();
     if (config.automateInProcess && in->host) {
         const float value = 0.25f + 0.125f * static_cast<float>(in->automateRound++ % 4);
+        if (in->params.size() > 1) in->params[1] = value;  // a plug-in changes its own value first
         in->host(e, audioMasterAutomate, 1, 0, nullptr, value);
         in->host(e, audioMasterAutomate, 1000, 0, nullptr, 0.5f);
         in->host(e, audioMasterAutomate, -1, 0, nullptr, 0.5f);

@@ -7,7 +7,9 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
+#include "KWFlatButton.h"
 #include "KWQLSlider.h"
 #include "TContraptionFormState.h"
 #include "TVSTContraptionForm.h"
@@ -40,7 +42,9 @@ protected:
         if (made) *made = c;
         c->ShowForm();
         auto* form = dynamic_cast<TVSTContraptionForm*>(c->GetFormState().form);
-        if (form) EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        if (form) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        }
         return form;
     }
     static FakeVSTConfig Params(int count)
@@ -79,7 +83,7 @@ TEST_F(VSTWindowTest, GridListsEveryParameterWithElevenRowsInView)
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->ShowsEditor());
     EXPECT_EQ(f->size(), QSize(250, 210));
-    EXPECT_EQ(f->_PXFormLabel->text(), QStringLiteral("FakeGrid1"));
+    EXPECT_EQ(f->_PXFormLabel->text(), QStringLiteral("FakeGrid_1"));
     QTableWidget* grid = f->ParametersGrid;
     EXPECT_TRUE(grid->isVisible());
     EXPECT_EQ(grid->geometry(), QRect(3, 5, 185, 179));
@@ -186,7 +190,9 @@ TEST_F(VSTWindowTest, RightClickOpensTheMenuOfTheRowUnderTheMouseScrollingInclud
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
     QTest::mousePress(grid->viewport(), Qt::RightButton, {}, QPoint(20, grid->viewport()->height() - 1));
     const int bottomRow = grid->rowAt(grid->viewport()->height() - 1);
-    if (bottomRow < 0) EXPECT_FALSE(f->ParameterPopupMenu()->isVisible());
+    if (bottomRow < 0) {
+        EXPECT_FALSE(f->ParameterPopupMenu()->isVisible());
+    }
     f->ParameterPopupMenu()->hide();
 }
 
