@@ -213,3 +213,62 @@ TEST_F(VSTWindowOnXvfbTest, GridWithTwentyParametersAsAUserDrivesIt)
 
 }  // namespace
 }  // namespace windowtest
+
+namespace windowtest {
+namespace {
+
+// Pixels of the fake editor's colour inside `area` (screen coordinates), outside `allowed`.
+int EditorPixelsOutside(QRect area, QRect allowed)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if ((shot.pixel(x, y) & 0xffffff) == 0x2f5f8f && !allowed.contains(area.topLeft() + QPoint(x, y))) ++n;
+    return n;
+}
+
+TEST_F(VSTWindowOnXvfbTest, EditorStaysInsideThePaneAndUnderWindowsAboveIt)
+{
+    FakeVSTConfig config;
+    config.numParams = 3;
+    config.flags = effFlagsCanReplacing | effFlagsHasEditor;
+    vsttest::ConfigureFake("FakeEditor", config);
+    host->pane.setGeometry(40, 40, 250, 200);
+    Pump(100);
+    PXContraption* c = Make("FakeEditor");
+    ASSERT_NE(c, nullptr);
+    TVSTContraptionForm* f = Open(c);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->ShowsEditor());
+    Pump(200);
+    QWidget* viewport = host->pane.viewport();
+    const QRect visible(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const QRect around = host->pane.frameGeometry().adjusted(-20, -20, 200, 200);
+    Screenshot(&host->pane, "vst-window-pane-clipped");
+    EXPECT_EQ(EditorPixelsOutside(around, visible), 0) << "the editor shows only inside the pane's view";
+
+    host->pane.horizontalScrollBar()->setValue(60);
+    host->pane.verticalScrollBar()->setValue(40);
+    Pump(200);
+    EXPECT_EQ(EditorPixelsOutside(around, visible), 0) << "scrolled";
+
+    host->pane.setGeometry(40, 40, 700, 500);
+    Pump(200);
+    PXContraption* gen = Make("TestGen");
+    gen->ShowForm();
+    auto* other = dynamic_cast<TContraptionForm*>(gen->GetFormState().form);
+    ASSERT_NE(other, nullptr);
+    other->SetBounds(f->x() + 40, f->y() + 40, other->width(), other->height());
+    other->raise();
+    Pump(200);
+    const QRect covering(other->mapToGlobal(QPoint(0, 0)), other->size());
+    Screenshot(&host->pane, "vst-window-covered");
+    EXPECT_EQ(EditorPixelsOutside(covering, QRect()), 0) << "a window raised above the editor covers it";
+    f->raise();
+    Pump(200);
+    EXPECT_GT(EditorPixelsOutside(covering, QRect()), 0) << "raised again, the editor shows";
+}
+
+}  // namespace
+}  // namespace windowtest

@@ -125,6 +125,7 @@ TEST_F(VSTWindowTest, ClickInAnyColumnSelectsTheNameAndTheSliderSetsTheParameter
     EXPECT_EQ(f->NameLabel->text(), QStringLiteral("Param5"));
     EXPECT_EQ(f->ValueLabel->text(), QStringLiteral("0.5000"));
     EXPECT_DOUBLE_EQ(f->ValueSlider->GetValue(), 0.5);
+    Render(f, "vst-window-grid-row5");
 
     // The keyboard cannot leave the name column either.
     grid->setFocus();
