@@ -117,6 +117,15 @@ TEST_F(VSTWindowOnXvfbTest, EditorIsEmbeddedSizedIdledAndClosedBeforeItsParent)
         EXPECT_GE(Editor().idles, 5);
         if (!k.rectOnlyWhenOpen) Screenshot(f, "vst-window-fake-editor");
 
+        // Hiding and showing the pane keeps the editor as it is.
+        host->pane.hide();
+        Pump(100);
+        host->pane.show();
+        Pump(150);
+        EXPECT_EQ(Editor().opens, 1);
+        EXPECT_EQ(Editor().window, editor.window);
+        EXPECT_TRUE(f->VSTIdleTimer->isActive());
+
         marks = 0;
         Click(Centre(f->_PXCloseButton));
         Pump(100);

@@ -1,5 +1,7 @@
 // The plug-in window offscreen: there are no X11 window ids, so every plug-in, with or without an
 // editor of its own, gets the generic parameter grid.
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -186,6 +188,19 @@ TEST_F(VSTWindowTest, RightClickOpensTheMenuOfTheRowUnderTheMouseScrollingInclud
     EXPECT_EQ(f->SelectedRow(), 0) << "a right click leaves the selection";
     f->ParameterPopupMenu()->hide();
     QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, QPoint(20, 6 * 16 + 8));
+
+    // The slider stands for the selected parameter; the menu key in the grid opens its menu too.
+    grid->setCurrentCell(4, 0);
+    QContextMenuEvent onSlider(QContextMenuEvent::Mouse, QPoint(5, 5), f->ValueSlider->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(f->ValueSlider, &onSlider);
+    EXPECT_TRUE(f->ParameterPopupMenu()->isVisible());
+    EXPECT_EQ(f->PopupTargetIndex(), 4);
+    f->ParameterPopupMenu()->hide();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), grid->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(grid, &key);
+    EXPECT_TRUE(f->ParameterPopupMenu()->isVisible());
+    EXPECT_EQ(f->PopupTargetIndex(), 4);
+    f->ParameterPopupMenu()->hide();
 
     // Below the last row there is no parameter.
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
