@@ -18,6 +18,7 @@
 #include "KWFlatButton.h"
 #include "KWQLSlider.h"
 #include "TVSTContraptionForm.h"
+#include "VSTHostCallback.h"
 #include "XTestPointer.h"
 
 namespace windowtest {
@@ -140,10 +141,23 @@ TEST_F(VSTWindowOnXvfbTest, EditorIsEmbeddedSizedIdledAndClosedBeforeItsParent)
     }
 }
 
-TEST_F(VSTWindowOnXvfbTest, DebianPluginEditorOpensInsideTheWindowAndClosesCleanly)
+// Editors of plug-ins packaged by Debian: LSP's (X11 and cairo), DPF's and Dragonfly's (X11 and
+// OpenGL).
+struct DebianEditor {
+    const char* path;
+    const char* package;
+    const char* type;
+};
+
+void PrintTo(const DebianEditor& plugin, std::ostream* out) { *out << plugin.type; }
+
+class DebianEditorTest : public VSTWindowOnXvfbTest, public testing::WithParamInterface<DebianEditor> {};
+
+TEST_P(DebianEditorTest, OpensInsideTheWindowAndClosesCleanly)
 {
-    if (!fs::exists(kLspPlugin)) GTEST_SKIP() << kLspPlugin << " is not installed (Debian package lsp-plugins-vst)";
-    PXContraption* c = Make("comp-delay-mono");
+    const DebianEditor& plugin = GetParam();
+    if (!fs::exists(plugin.path)) GTEST_SKIP() << plugin.path << " is not installed (Debian package " << plugin.package << ")";
+    PXContraption* c = Make(plugin.type);
     ASSERT_NE(c, nullptr) << (messages.empty() ? "" : messages.front());
     auto& p = *dynamic_cast<VSTSignalProcessor*>(c->GetSignalProcessor());
     ASSERT_TRUE(p.HasEditor());
@@ -161,7 +175,7 @@ TEST_F(VSTWindowOnXvfbTest, DebianPluginEditorOpensInsideTheWindowAndClosesClean
         EXPECT_EQ(f->width(), (w + 4 + 9) / 10 * 10);
         EXPECT_EQ(f->height(), (h + 21 + 9) / 10 * 10);
         EXPECT_FALSE(pointer.Children(f->Panel1->winId()).empty()) << "the editor made its window in the panel";
-        if (round == 0) Screenshot(f, "vst-window-lsp-editor");
+        if (round == 0) Screenshot(f, (std::string("vst-window-") + plugin.type).c_str());
         Click(Centre(f->_PXCloseButton));
         Pump(150);
         EXPECT_EQ(c->GetFormState().form, nullptr);
@@ -169,6 +183,51 @@ TEST_F(VSTWindowOnXvfbTest, DebianPluginEditorOpensInsideTheWindowAndClosesClean
     // Left open: the document deletes it with the contraption (TearDown), the editor first.
     ASSERT_NE(Open(c), nullptr);
     EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, DebianEditorTest,
+                         testing::Values(DebianEditor{kLspPlugin, "lsp-plugins-vst", "comp-delay-mono"},
+                                         DebianEditor{"/usr/lib/vst/3BandEQ-vst.so", "dpf-plugins-vst", "3BandEQ-vst"},
+                                         DebianEditor{"/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "dragonfly-reverb-vst",
+                                                      "DragonflyRoomReverb-vst"}),
+                         [](const testing::TestParamInfo<DebianEditor>& info) {
+                             std::string name = info.param.type;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST_F(VSTWindowOnXvfbTest, DraggingAControlOfTheEditorIsAUserEdit)
+{
+    constexpr const char* kEqualiser = "/usr/lib/vst/3BandEQ-vst.so";
+    if (!fs::exists(kEqualiser)) GTEST_SKIP() << kEqualiser << " is not installed (Debian package dpf-plugins-vst)";
+    PXContraption* c = Make("3BandEQ-vst");
+    ASSERT_NE(c, nullptr);
+    auto& p = *dynamic_cast<VSTSignalProcessor*>(c->GetSignalProcessor());
+    TVSTContraptionForm* f = Open(c);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->ShowsEditor());
+    Pump(400);
+    const double low = p.GetParameterProperty(0).Get();
+    c->StorePreset(0);
+    marks = 0;
+    // The handle of the "Low" fader, at its middle position.
+    const QPoint handle = f->mapToGlobal(QPoint(87, 160));
+    pointer.MoveTo(handle);
+    Pump(80);
+    pointer.Button(1, true);
+    Pump(80);
+    for (int i = 1; i <= 8; ++i) {
+        pointer.MoveTo(handle + QPoint(0, 5 * i));
+        Pump(60);
+    }
+    pointer.Button(1, false);
+    Pump(200);
+    EXPECT_LT(p.GetParameterProperty(0).Get(), low) << "the plug-in's edit reached the property";
+    EXPECT_FALSE(p.GetParameterProperty(0).IsChanged()) << "not sent back to the plug-in";
+    VSTHost::DeliverAutomation();
+    EXPECT_GT(marks.load(), 0) << "the document is modified";
+    EXPECT_EQ(c->GetCurrentPreset(), -1);
 }
 
 TEST_F(VSTWindowOnXvfbTest, GridWithTwentyParametersAsAUserDrivesIt)
