@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QTimer>
+#include <QtMath>
 
 #include "KWQLSlider.h"
 #include "VSTSignalProcessor.h"
@@ -120,6 +121,12 @@ bool TVSTContraptionForm::SizeToEditor()
     int w = 0, h = 0;
     processor.GetEditorSize(w, h);
     if (w <= 0 || h <= 0) return false;
+    // The editor measures in pixels of the screen; on a scaled screen the window's are larger.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio > 1.0) {
+        w = qCeil(w / ratio);
+        h = qCeil(h / ratio);
+    }
     // The window keeps what lies around the panel (frame and header) and rounds up to the grid;
     // the editor's area is centred in what the rounding adds.
     const QSize around = size() - ClientPanelRect().size();
@@ -242,7 +249,10 @@ void TVSTContraptionForm::ValueSliderChange(double value)
 
 void TVSTContraptionForm::ParameterChanged(int index)
 {
-    if (editorMode || index < 0 || index >= ParametersGrid->rowCount() || index >= processor.GetParameterCount()) return;
+    // The first refresh comes before the first show fills the grid.
+    if (editorMode || !prepared || index < 0 || index >= ParametersGrid->rowCount() ||
+        index >= processor.GetParameterCount())
+        return;
     processor.SendChangedParameter(index);
     SetCell(1, index, processor.GetParameterDisplay(index, kDisplayLength));
     if (index == SelectedRow()) {
