@@ -19,6 +19,7 @@ constexpr int kDisplayLength = 9;  // display texts
 constexpr int kRowHeight = 15;     // a grid row, not counting its grid line
 constexpr int kColumnWidths[3] = {55, 55, 68};
 constexpr int kVisibleRows = 11;
+constexpr QSize kGridWindowSize(250, 210);
 
 // Plug-in editors are embedded through X11 window ids; other platforms get the generic editor.
 bool PlatformEmbedsEditors() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
@@ -91,6 +92,7 @@ TVSTContraptionForm::TVSTContraptionForm(PXContraption* contraption)
         // Most plug-ins know their editor's size before it opens: the window is placed at it.
         SizeToEditor();
     } else {
+        resize(kGridWindowSize);  // placed at the size it shows
         // A parameter changed elsewhere refreshes its row.
         for (int i = 0; i < processor.GetParameterCount(); ++i)
             BindNotifyEventByIndex([this](int index) { ParameterChanged(index); }, i);
@@ -167,7 +169,7 @@ void TVSTContraptionForm::ShowGrid()
     ValueLabel->move(189, ValueLabel->y());
     LabelLabel->move(189, LabelLabel->y());
     ValueSlider->move(204, ValueSlider->y());
-    resize(250, 210);
+    resize(kGridWindowSize);
 
     const int count = processor.GetParameterCount();
     ParametersGrid->setRowCount(count);
