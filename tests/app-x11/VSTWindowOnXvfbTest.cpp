@@ -19,7 +19,7 @@
 #include "KWQLSlider.h"
 #include "TVSTContraptionForm.h"
 #include "VSTHostCallback.h"
-#include "XTestPointer.h"
+#include "XTestInput.h"
 
 namespace windowtest {
 namespace {
@@ -38,7 +38,7 @@ protected:
     {
         vsttest::Plugins();  // the scan comes before the factory, as at start-up
         WindowTest::SetUp();
-        ASSERT_TRUE(pointer.Ok()) << "no X display";
+        ASSERT_TRUE(input.IsOpen()) << "no X display";
         PXHost::SetMessageHandler([this](const std::string& text, const std::string&, int) { messages.push_back(text); });
         host->pane.setGeometry(40, 40, 1000, 800);
         host->pane.show();
@@ -62,12 +62,26 @@ protected:
     }
     void Click(QPoint at, int button = 1)
     {
-        pointer.MoveTo(at);
+        input.Move(at);
         Pump(40);
-        pointer.Button(button, true);
+        input.Press(at, button);
         Pump(40);
-        pointer.Button(button, false);
+        input.Release(at, button);
         Pump(80);
+    }
+    // A press at `from`, moves by `step` in `steps` steps, a release.
+    void Drag(QPoint from, QPoint step, int steps, int ms)
+    {
+        input.Move(from);
+        Pump(ms);
+        input.Press(from);
+        Pump(ms);
+        for (int i = 1; i <= steps; ++i) {
+            input.Move(from + step * i);
+            Pump(ms);
+        }
+        input.Release(from + step * steps);
+        Pump(200);
     }
     // What the screen shows of a window, foreign child windows included.
     static void Screenshot(QWidget* w, const char* name)
@@ -78,7 +92,7 @@ protected:
         EXPECT_TRUE(shot.save(QStringLiteral(TESSIVOX_RENDER_DIR "/%1.png").arg(QLatin1String(name))));
     }
 
-    Pointer pointer;
+    XTestInput input;
     std::vector<std::string> messages;
 };
 
@@ -109,7 +123,7 @@ TEST_F(VSTWindowOnXvfbTest, EditorIsEmbeddedSizedIdledAndClosedBeforeItsParent)
         EXPECT_EQ(f->Panel1->geometry(), QRect(5, 23, 300, 160));
         EXPECT_FALSE(f->ParametersGrid->isVisible());
         EXPECT_FALSE(f->ValueSlider->isVisible());
-        const std::vector<unsigned long> children = pointer.Children(f->Panel1->winId());
+        const std::vector<unsigned long> children = input.Children(f->Panel1->winId());
         EXPECT_NE(std::find(children.begin(), children.end(), editor.window), children.end())
             << "the editor's window is a child of the panel";
         EXPECT_TRUE(f->VSTIdleTimer->isActive());
@@ -174,7 +188,7 @@ TEST_P(DebianEditorTest, OpensInsideTheWindowAndClosesCleanly)
         EXPECT_EQ(f->Panel1->size(), QSize(w, h));
         EXPECT_EQ(f->width(), (w + 4 + 9) / 10 * 10);
         EXPECT_EQ(f->height(), (h + 21 + 9) / 10 * 10);
-        EXPECT_FALSE(pointer.Children(f->Panel1->winId()).empty()) << "the editor made its window in the panel";
+        EXPECT_FALSE(input.Children(f->Panel1->winId()).empty()) << "the editor made its window in the panel";
         if (round == 0) Screenshot(f, (std::string("vst-window-") + plugin.type).c_str());
         Click(Centre(f->_PXCloseButton));
         Pump(150);
@@ -212,17 +226,7 @@ TEST_F(VSTWindowOnXvfbTest, DraggingAControlOfTheEditorIsAUserEdit)
     c->StorePreset(0);
     marks = 0;
     // The handle of the "Low" fader, at its middle position.
-    const QPoint handle = f->mapToGlobal(QPoint(87, 160));
-    pointer.MoveTo(handle);
-    Pump(80);
-    pointer.Button(1, true);
-    Pump(80);
-    for (int i = 1; i <= 8; ++i) {
-        pointer.MoveTo(handle + QPoint(0, 5 * i));
-        Pump(60);
-    }
-    pointer.Button(1, false);
-    Pump(200);
+    Drag(f->mapToGlobal(QPoint(87, 160)), QPoint(0, 5), 8, 60);
     EXPECT_LT(p.GetParameterProperty(0).Get(), low) << "the plug-in's edit reached the property";
     EXPECT_FALSE(p.GetParameterProperty(0).IsChanged()) << "not sent back to the plug-in";
     VSTHost::DeliverAutomation();
@@ -254,17 +258,7 @@ TEST_F(VSTWindowOnXvfbTest, GridWithTwentyParametersAsAUserDrivesIt)
 
     // Drag the slider's thumb up by 63 pixels: half the travel.
     marks = 0;
-    const QPoint from = Centre(f->ValueSlider);
-    pointer.MoveTo(from);
-    Pump(40);
-    pointer.Button(1, true);
-    Pump(40);
-    for (int i = 1; i <= 7; ++i) {
-        pointer.MoveTo(from - QPoint(0, 9 * i));
-        Pump(30);
-    }
-    pointer.Button(1, false);
-    Pump(80);
+    Drag(Centre(f->ValueSlider), QPoint(0, -9), 7, 30);
     EXPECT_FLOAT_EQ(p.GetParameterValue(5), 1.0f);
     EXPECT_EQ(grid->item(5, 1)->text(), QStringLiteral("1.0000"));
     EXPECT_GT(marks.load(), 0);

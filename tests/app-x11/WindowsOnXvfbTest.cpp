@@ -24,10 +24,40 @@
 #include "TPresetMenuForm.h"
 #include "TRealTimeEngine.h"
 #include "TTestGenForm.h"
-#include "XTestPointer.h"
+
+// Last: the X headers define macros (None, Bool, Status ...) that clash with names above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#undef None
+#undef Bool
+#undef Status
 
 namespace windowtest {
 namespace {
+
+// Real pointer events through the XTest extension.
+class Pointer {
+public:
+    Pointer() : display(XOpenDisplay(nullptr)) {}
+    ~Pointer()
+    {
+        if (display) XCloseDisplay(display);
+    }
+    bool Ok() const { return display != nullptr; }
+    void MoveTo(QPoint global)
+    {
+        XTestFakeMotionEvent(display, -1, global.x(), global.y(), 0);
+        XFlush(display);
+    }
+    void Button(int button, bool down)
+    {
+        XTestFakeButtonEvent(display, static_cast<unsigned>(button), down ? True : False, 0);
+        XFlush(display);
+    }
+
+private:
+    Display* display;
+};
 
 void Pump(int ms = 60) { QTest::qWait(ms); }
 
