@@ -11,7 +11,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "../app/contraptionwindow/WindowTestSupport.h"
 #include "../contraptions/vst/VSTTestSupport.h"
@@ -27,10 +33,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLspPlugin = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
+constexpr const char* kLspCore = "/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so";
 
 void Pump(int ms = 60) { QTest::qWait(ms); }
 
 QPoint Centre(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
 
 class VSTWindowOnXvfbTest : public WindowTest {
 protected:
@@ -94,6 +102,27 @@ protected:
 
     XTestInput input;
     std::vector<std::string> messages;
+};
+
+// Plug-ins packaged by Debian. What they allocate and never free (their editors' fonts, cairo
+// and GL state, kept until the process ends) is not ours to find: the leak checker is off from
+// set-up to tear-down. The fake plug-in's tests check the host's own editor handling under it.
+class DebianPluginTest : public VSTWindowOnXvfbTest {
+protected:
+    void SetUp() override
+    {
+#ifdef __SANITIZE_ADDRESS__
+        __lsan_disable();
+#endif
+        VSTWindowOnXvfbTest::SetUp();
+    }
+    void TearDown() override
+    {
+        VSTWindowOnXvfbTest::TearDown();
+#ifdef __SANITIZE_ADDRESS__
+        __lsan_enable();
+#endif
+    }
 };
 
 TEST_F(VSTWindowOnXvfbTest, EditorIsEmbeddedSizedIdledAndClosedBeforeItsParent)
@@ -165,12 +194,15 @@ struct DebianEditor {
 
 void PrintTo(const DebianEditor& plugin, std::ostream* out) { *out << plugin.type; }
 
-class DebianEditorTest : public VSTWindowOnXvfbTest, public testing::WithParamInterface<DebianEditor> {};
+class DebianEditorTest : public DebianPluginTest, public testing::WithParamInterface<DebianEditor> {};
 
 TEST_P(DebianEditorTest, OpensInsideTheWindowAndClosesCleanly)
 {
     const DebianEditor& plugin = GetParam();
     if (!fs::exists(plugin.path)) GTEST_SKIP() << plugin.path << " is not installed (Debian package " << plugin.package << ")";
+    // LSP's plug-in libraries load a shared core and unload it at exit: what the core still holds
+    // then looks leaked. Held here, it stays loaded and its memory reachable.
+    if (fs::exists(kLspCore)) dlopen(kLspCore, RTLD_NOW | RTLD_LOCAL);
     PXContraption* c = Make(plugin.type);
     ASSERT_NE(c, nullptr) << (messages.empty() ? "" : messages.front());
     auto& p = *dynamic_cast<VSTSignalProcessor*>(c->GetSignalProcessor());
@@ -211,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Plugins, DebianEditorTest,
                              return name;
                          });
 
-TEST_F(VSTWindowOnXvfbTest, DraggingAControlOfTheEditorIsAUserEdit)
+TEST_F(DebianPluginTest, DraggingAControlOfTheEditorIsAUserEdit)
 {
     constexpr const char* kEqualiser = "/usr/lib/vst/3BandEQ-vst.so";
     if (!fs::exists(kEqualiser)) GTEST_SKIP() << kEqualiser << " is not installed (Debian package dpf-plugins-vst)";
