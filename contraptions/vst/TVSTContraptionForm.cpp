@@ -18,7 +18,7 @@ constexpr int kNameLength = 8;     // names and labels, as the plug-in interface
 constexpr int kDisplayLength = 9;  // display texts
 constexpr int kRowHeight = 15;     // a grid row, not counting its grid line
 constexpr int kColumnWidths[3] = {55, 55, 68};
-constexpr int kVisibleRows = 11;
+constexpr int kInitialRowCount = 11;  // until the first show makes a row per parameter
 constexpr QSize kGridWindowSize(250, 210);
 
 // Plug-in editors are embedded through X11 window ids; other platforms get the generic editor.
@@ -41,7 +41,7 @@ TVSTContraptionForm::TVSTContraptionForm(PXContraption* contraption)
 
     ParametersGrid = Add<QTableWidget>("ParametersGrid", {4, 5, 185, 179}, QString(), Panel1);
     ParametersGrid->setColumnCount(3);
-    ParametersGrid->setRowCount(kVisibleRows);
+    ParametersGrid->setRowCount(kInitialRowCount);
     ParametersGrid->horizontalHeader()->hide();
     ParametersGrid->verticalHeader()->hide();
     // Qt draws a cell's grid line inside its section, so every section is one pixel larger than
