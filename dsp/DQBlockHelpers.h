@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "DQBlockLoop.h"
 #include "DQSignal.h"
 
 // Small value types that processors keep as plain members and run inside their block loops.
@@ -53,9 +54,14 @@ struct DQVInterp {
         }
     }
 
-    // out[i] = in[i] * value, the increment applied before each multiplication.
+    // out[i] = in[i] * value, the increment applied before each multiplication. A ramp that has
+    // run out multiplies by a constant: one plain product over the block.
     DQVInterp& Process(const DQSignal& in, DQSignal& out) noexcept
     {
+        if (steps <= 0) {
+            DQForEachSample(in, out, [v = value](float x, float) { return static_cast<float>(x * v); });
+            return *this;
+        }
         for (uint32_t i = 0; i < DQBlockSize; ++i) {
             Step();
             out[i] = static_cast<float>(in[i] * value);
@@ -65,6 +71,10 @@ struct DQVInterp {
 
     DQVInterp& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept
     {
+        if (steps <= 0) {
+            DQForEachSample(in, out, [v = value](float x, float y) { return static_cast<float>(y + x * v); });
+            return *this;
+        }
         for (uint32_t i = 0; i < DQBlockSize; ++i) {
             Step();
             out[i] = static_cast<float>(out[i] + in[i] * value);
@@ -75,7 +85,7 @@ struct DQVInterp {
     // Advances the ramp by a whole block at once (for owners that use the value per block).
     void AdvanceBlock() noexcept
     {
-        if (steps == 0) return;
+        if (steps <= 0) return;  // run out, or never set
         const uint32_t n = static_cast<uint32_t>(steps) < DQBlockSize ? static_cast<uint32_t>(steps) : DQBlockSize;
         value += increment * n;
         steps -= static_cast<int32_t>(n);
@@ -105,35 +115,46 @@ struct SmoothedGain {
 
     DQSignal& Process(DQSignal& x) noexcept
     {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) x[i] = static_cast<float>(x[i] * Next());
-        Flush();
+        ProcessInto(x, x);
         return x;
     }
 
     SmoothedGain& ProcessInto(const DQSignal& in, DQSignal& out) noexcept
     {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = static_cast<float>(in[i] * Next());
-        Flush();
+        Run(in, out, [](float x, float, double g) { return static_cast<float>(x * g); });
         return *this;
     }
 
     SmoothedGain& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept
     {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = static_cast<float>(out[i] + in[i] * Next());
-        Flush();
+        Run(in, out, [](float x, float y, double g) { return static_cast<float>(y + x * g); });
         return *this;
     }
 
 private:
-    double Next() noexcept
+    // One block: before every sample one step g = a * target + b * gain, kept as a float, then
+    // out[i] = op(in[i], out[i], g) with g before that rounding.
+    template <class Op>
+    void Run(const DQSignal& in, DQSignal& out, Op op) noexcept
     {
-        const double g = static_cast<double>(a) * target + static_cast<double>(b) * gain;
-        gain = static_cast<float>(g);
-        return g;
-    }
-    // A gain decaying toward 0 must not linger in denormal numbers.
-    void Flush() noexcept
-    {
+        const double pull = static_cast<double>(a) * target;  // the target's share of every step
+        const double pole = b;
+        // A step that leaves the stored gain as it is computes the same gain from the same
+        // operands at every later step: the block is one plain product with it, the same samples
+        // as stepping through it without the serial chain of steps.
+        const double settled = pull + pole * gain;
+        if (static_cast<float>(settled) == gain) {
+            DQForEachSample(in, out, [op, settled](float x, float y) { return op(x, y, settled); });
+        } else {
+            float g = gain;
+            for (uint32_t i = 0; i < DQBlockSize; ++i) {
+                const double next = pull + pole * g;
+                g = static_cast<float>(next);
+                out[i] = op(in[i], out[i], next);
+            }
+            gain = g;
+        }
+        // A gain decaying toward 0 must not linger in denormal numbers.
         if (gain > -1e-8f && gain < 1e-7f) gain = 0.0f;
     }
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "DQBlockLoop.h"
+
 namespace {
 constexpr std::align_val_t kBlockAlignment{64};
 
@@ -39,7 +41,7 @@ DQSignal& DQSignal::Fill(float v) noexcept
 
 DQSignal& DQSignal::Add(const DQSignal& a) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] += a.samples[i];
+    DQForEachSample(a, *this, [](float x, float y) { return y + x; });
     return *this;
 }
 
