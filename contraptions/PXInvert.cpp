@@ -1,8 +1,8 @@
 #include "PXInvert.h"
 
-#include "DQBlockLoop.h"
-
 void PXInvert::Process() noexcept
 {
-    DQForEachSample(InletSignal(0), OutletBuffer(0), [](float x, float) { return -x; });
+    const DQSignal& in = InletSignal(0);
+    DQSignal& out = OutletBuffer(0);
+    for (uint32_t n = 0; n < DQBlockSize; ++n) out[n] = -in[n];
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "DQBlockLoop.h"
 #include "DQSignal.h"
 
 // Small value types that processors keep as plain members and run inside their block loops.
@@ -54,14 +53,9 @@ struct DQVInterp {
         }
     }
 
-    // out[i] = in[i] * value, the increment applied before each multiplication. A ramp that has
-    // run out multiplies by a constant: one plain product over the block.
+    // out[i] = in[i] * value, the increment applied before each multiplication.
     DQVInterp& Process(const DQSignal& in, DQSignal& out) noexcept
     {
-        if (steps <= 0) {
-            DQForEachSample(in, out, [v = value](float x, float) { return static_cast<float>(x * v); });
-            return *this;
-        }
         for (uint32_t i = 0; i < DQBlockSize; ++i) {
             Step();
             out[i] = static_cast<float>(in[i] * value);
@@ -71,10 +65,6 @@ struct DQVInterp {
 
     DQVInterp& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept
     {
-        if (steps <= 0) {
-            DQForEachSample(in, out, [v = value](float x, float y) { return static_cast<float>(y + x * v); });
-            return *this;
-        }
         for (uint32_t i = 0; i < DQBlockSize; ++i) {
             Step();
             out[i] = static_cast<float>(out[i] + in[i] * value);
@@ -115,46 +105,35 @@ struct SmoothedGain {
 
     DQSignal& Process(DQSignal& x) noexcept
     {
-        ProcessInto(x, x);
+        for (uint32_t i = 0; i < DQBlockSize; ++i) x[i] = static_cast<float>(x[i] * Next());
+        Flush();
         return x;
     }
 
     SmoothedGain& ProcessInto(const DQSignal& in, DQSignal& out) noexcept
     {
-        Run(in, out, [](float x, float, double g) { return static_cast<float>(x * g); });
+        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = static_cast<float>(in[i] * Next());
+        Flush();
         return *this;
     }
 
     SmoothedGain& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept
     {
-        Run(in, out, [](float x, float y, double g) { return static_cast<float>(y + x * g); });
+        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = static_cast<float>(out[i] + in[i] * Next());
+        Flush();
         return *this;
     }
 
 private:
-    // One block: before every sample one step g = a * target + b * gain, kept as a float, then
-    // out[i] = op(in[i], out[i], g) with g before that rounding.
-    template <class Op>
-    void Run(const DQSignal& in, DQSignal& out, Op op) noexcept
+    double Next() noexcept
     {
-        const double pull = static_cast<double>(a) * target;  // the target's share of every step
-        const double pole = b;
-        // A step that leaves the stored gain as it is computes the same gain from the same
-        // operands at every later step: the block is one plain product with it, the same samples
-        // as stepping through it without the serial chain of steps.
-        const double settled = pull + pole * gain;
-        if (static_cast<float>(settled) == gain) {
-            DQForEachSample(in, out, [op, settled](float x, float y) { return op(x, y, settled); });
-        } else {
-            float g = gain;
-            for (uint32_t i = 0; i < DQBlockSize; ++i) {
-                const double next = pull + pole * g;
-                g = static_cast<float>(next);
-                out[i] = op(in[i], out[i], next);
-            }
-            gain = g;
-        }
-        // A gain decaying toward 0 must not linger in denormal numbers.
+        const double g = static_cast<double>(a) * target + static_cast<double>(b) * gain;
+        gain = static_cast<float>(g);
+        return g;
+    }
+    // A gain decaying toward 0 must not linger in denormal numbers.
+    void Flush() noexcept
+    {
         if (gain > -1e-8f && gain < 1e-7f) gain = 0.0f;
     }
 };

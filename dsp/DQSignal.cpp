@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "DQBlockLoop.h"
-
 namespace {
 constexpr std::align_val_t kBlockAlignment{64};
 
@@ -41,7 +39,7 @@ DQSignal& DQSignal::Fill(float v) noexcept
 
 DQSignal& DQSignal::Add(const DQSignal& a) noexcept
 {
-    DQForEachSample(a, *this, [](float x, float y) { return y + x; });
+    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] += a.samples[i];
     return *this;
 }
 

@@ -1,6 +1,5 @@
 #include "PXGain.h"
 
-#include "DQBlockLoop.h"
 #include "DQPropertyUnits.h"
 #include "PXWorkingValue.h"
 
@@ -18,8 +17,7 @@ void PXGain::Process() noexcept
     // Every channel, connected or not, is multiplied by the gain as a float.
     if (ramp.steps <= 0) {
         const float g = static_cast<float>(ramp.value);
-        for (int c = 0; c < InletCount(); ++c)
-            DQForEachSample(InletSignal(c), OutletBuffer(c), [g](float x, float) { return x * g; });
+        for (int c = 0; c < InletCount(); ++c) OutletBuffer(c).SetSignalTimesScalar(InletSignal(c), g);
         return;
     }
     // While the gain ramps, every channel sees the same ramp values: each runs on a copy, and the
