@@ -2,7 +2,6 @@
 
 void PXInvert::Process() noexcept
 {
-    const DQSignal& in = InletSignal(0);
-    DQSignal& out = OutletBuffer(0);
-    for (uint32_t n = 0; n < DQBlockSize; ++n) out[n] = -in[n];
+    // The product with -1 is the negation, in the signal library's vectorised loop.
+    OutletBuffer(0).SetScalarTimesSignal(-1.0f, InletSignal(0));
 }
