@@ -2,10 +2,13 @@
 
 #include <initializer_list>
 
+#include "PXAdditive10.h"
+#include "PXBassline.h"
 #include "PXBussMaker.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXCrossfader.h"
+#include "PXDrums.h"
 #include "PXGain.h"
 #include "PXIOContraptions.h"
 #include "PXInvert.h"
@@ -19,6 +22,7 @@
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TTestGenForm.h"
+#include "VSTPluginScan.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
 // here and registered below in the one fixed order of the makers' indices and of the New menu.
@@ -33,6 +37,12 @@ PXAuxOutMaker auxOutMakers[] = {PXAuxOutMaker(1), PXAuxOutMaker(2), PXAuxOutMake
                                 PXAuxOutMaker(5), PXAuxOutMaker(6), PXAuxOutMaker(7)};
 PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3), PXAuxInMaker(4),
                               PXAuxInMaker(5), PXAuxInMaker(6), PXAuxInMaker(7)};
+
+// Signal generators played by the song clock and the additive oscillator (made without a window
+// until their windows come).
+PXFormlessContraptionMakerTemplate<PXDrums> drumsMaker("Drums", "Signal Generators", 1004);
+PXFormlessContraptionMakerTemplate<PXBassline> basslineMaker("Bassline", "Signal Generators", 1006);
+PXFormlessContraptionMakerTemplate<PXAdditive10> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
 
 // Mixing and routing (the mixers, the crossfader, the matrices and the gains get their windows later).
 PXFormlessContraptionMakerTemplate<PXM2Mixer> m2MixerMaker("M2Mixer", "Mixers", 1016);
@@ -76,6 +86,13 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&soundOutMaker);
     for (auto& maker : auxOutMakers) factory.RegisterMaker(&maker);
     for (auto& maker : auxInMakers) factory.RegisterMaker(&maker);
+
+    // Signal generators.
+    factory.RegisterMaker(&drumsMaker);
+    factory.RegisterMaker(&basslineMaker);
+    factory.RegisterMaker(&additive10Maker);
+
+    // Mixing and routing.
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
              &m2MixerMaker, &m3MixerMaker, &m4MixerMaker, &m6MixerMaker, &m8MixerMaker, &m12MixerMaker,
              &s2MixerMaker, &s3MixerMaker, &s4MixerMaker, &s6MixerMaker, &s8MixerMaker, &s12MixerMaker,
@@ -87,4 +104,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
              &crossfaderMaker, &matrix4x4Maker, &matrix8x8Maker, &mGainMaker, &sGainMaker, &qGainMaker,
              &oGainMaker, &invertMaker})
         factory.RegisterMaker(maker);
+
+    // The plug-ins the start-up scan found, after every built-in type.
+    VSTRegisterPluginTypes(factory);
 }
