@@ -19,8 +19,14 @@
 #include "PXStereoBuss.h"
 #include "PXStereoMixer.h"
 #include "PXTestSignalGenerator.h"
+#include "TCrossfaderForm.h"
+#include "TGainForm.h"
+#include "TMonoMixerForm.h"
+#include "TPanPotMixerForm.h"
+#include "TRoutingMatrixForm.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
+#include "TStereoMixerForm.h"
 #include "TTestGenForm.h"
 #include "VSTPluginScan.h"
 
@@ -44,36 +50,36 @@ PXFormlessContraptionMakerTemplate<PXDrums> drumsMaker("Drums", "Signal Generato
 PXFormlessContraptionMakerTemplate<PXBassline> basslineMaker("Bassline", "Signal Generators", 1006);
 PXFormlessContraptionMakerTemplate<PXAdditive10> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
 
-// Mixing and routing (the mixers, the crossfader, the matrices and the gains get their windows later).
-PXFormlessContraptionMakerTemplate<PXM2Mixer> m2MixerMaker("M2Mixer", "Mixers", 1016);
-PXFormlessContraptionMakerTemplate<PXM3Mixer> m3MixerMaker("M3Mixer", "Mixers", 1016);
-PXFormlessContraptionMakerTemplate<PXM4Mixer> m4MixerMaker("M4Mixer", "Mixers", 1016);
-PXFormlessContraptionMakerTemplate<PXM6Mixer> m6MixerMaker("M6Mixer", "Mixers", 1016);
-PXFormlessContraptionMakerTemplate<PXM8Mixer> m8MixerMaker("M8Mixer", "Mixers", 1016);
-PXFormlessContraptionMakerTemplate<PXM12Mixer> m12MixerMaker("M12Mixer", "Mixers", 1016);
-PXFormlessContraptionMakerTemplate<PXS2Mixer> s2MixerMaker("S2Mixer", "Mixers", 1014);
-PXFormlessContraptionMakerTemplate<PXS3Mixer> s3MixerMaker("S3Mixer", "Mixers", 1014);
-PXFormlessContraptionMakerTemplate<PXS4Mixer> s4MixerMaker("S4Mixer", "Mixers", 1014);
-PXFormlessContraptionMakerTemplate<PXS6Mixer> s6MixerMaker("S6Mixer", "Mixers", 1014);
-PXFormlessContraptionMakerTemplate<PXS8Mixer> s8MixerMaker("S8Mixer", "Mixers", 1014);
-PXFormlessContraptionMakerTemplate<PXS12Mixer> s12MixerMaker("S12Mixer", "Mixers", 1014);
-PXFormlessContraptionMakerTemplate<PXP2Mixer> p2MixerMaker("P2Mixer", "Mixers", 1015);
-PXFormlessContraptionMakerTemplate<PXP3Mixer> p3MixerMaker("P3Mixer", "Mixers", 1015);
-PXFormlessContraptionMakerTemplate<PXP4Mixer> p4MixerMaker("P4Mixer", "Mixers", 1015);
-PXFormlessContraptionMakerTemplate<PXP6Mixer> p6MixerMaker("P6Mixer", "Mixers", 1015);
-PXFormlessContraptionMakerTemplate<PXP8Mixer> p8MixerMaker("P8Mixer", "Mixers", 1015);
-PXFormlessContraptionMakerTemplate<PXP12Mixer> p12MixerMaker("P12Mixer", "Mixers", 1015);
+// Mixing and routing.
+PXContraptionMakerTemplate<PXM2Mixer, TMonoMixerForm> m2MixerMaker("M2Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXM3Mixer, TMonoMixerForm> m3MixerMaker("M3Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXM4Mixer, TMonoMixerForm> m4MixerMaker("M4Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXM6Mixer, TMonoMixerForm> m6MixerMaker("M6Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXM8Mixer, TMonoMixerForm> m8MixerMaker("M8Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXM12Mixer, TMonoMixerForm> m12MixerMaker("M12Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXS2Mixer, TStereoMixerForm> s2MixerMaker("S2Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXS3Mixer, TStereoMixerForm> s3MixerMaker("S3Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXS4Mixer, TStereoMixerForm> s4MixerMaker("S4Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXS6Mixer, TStereoMixerForm> s6MixerMaker("S6Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXS8Mixer, TStereoMixerForm> s8MixerMaker("S8Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXS12Mixer, TStereoMixerForm> s12MixerMaker("S12Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXP2Mixer, TPanPotMixerForm> p2MixerMaker("P2Mixer", "Mixers", 1015);
+PXContraptionMakerTemplate<PXP3Mixer, TPanPotMixerForm> p3MixerMaker("P3Mixer", "Mixers", 1015);
+PXContraptionMakerTemplate<PXP4Mixer, TPanPotMixerForm> p4MixerMaker("P4Mixer", "Mixers", 1015);
+PXContraptionMakerTemplate<PXP6Mixer, TPanPotMixerForm> p6MixerMaker("P6Mixer", "Mixers", 1015);
+PXContraptionMakerTemplate<PXP8Mixer, TPanPotMixerForm> p8MixerMaker("P8Mixer", "Mixers", 1015);
+PXContraptionMakerTemplate<PXP12Mixer, TPanPotMixerForm> p12MixerMaker("P12Mixer", "Mixers", 1015);
 PXBussMaker<PXMonoBuss> monoBussMakers[] = {{"M2Buss", 1018, 2}, {"M3Buss", 1018, 3}, {"M4Buss", 1018, 4},
                                             {"M6Buss", 1018, 6}, {"M8Buss", 1018, 8}, {"M12Buss", 1018, 12}};
 PXBussMaker<PXStereoBuss> stereoBussMakers[] = {{"S2Buss", 1019, 4},  {"S3Buss", 1019, 6},  {"S4Buss", 1019, 8},
                                                 {"S6Buss", 1019, 12}, {"S8Buss", 1019, 16}, {"S12Buss", 1019, 24}};
-PXFormlessContraptionMakerTemplate<PXCrossfader> crossfaderMaker("Crossfader", "Mixers", 1017);
-PXFormlessContraptionMakerTemplate<PX4x4Matrix> matrix4x4Maker("4x4Matrix", "Mixers", 1023);
-PXFormlessContraptionMakerTemplate<PX8x8Matrix> matrix8x8Maker("8x8Matrix", "Mixers", 1023);
-PXFormlessContraptionMakerTemplate<PXMGain> mGainMaker("MGain", "Mixers", 1029);
-PXFormlessContraptionMakerTemplate<PXSGain> sGainMaker("SGain", "Mixers", 1029);
-PXFormlessContraptionMakerTemplate<PXQGain> qGainMaker("QGain", "Mixers", 1029);
-PXFormlessContraptionMakerTemplate<PXOGain> oGainMaker("OGain", "Mixers", 1029);
+PXContraptionMakerTemplate<PXCrossfader, TCrossfaderForm> crossfaderMaker("Crossfader", "Mixers", 1017);
+PXContraptionMakerTemplate<PX4x4Matrix, TF4x4MatrixForm> matrix4x4Maker("4x4Matrix", "Mixers", 1023);
+PXContraptionMakerTemplate<PX8x8Matrix, TF8x8MatrixForm> matrix8x8Maker("8x8Matrix", "Mixers", 1023);
+PXContraptionMakerTemplate<PXMGain, TGainForm> mGainMaker("MGain", "Mixers", 1029);
+PXContraptionMakerTemplate<PXSGain, TGainForm> sGainMaker("SGain", "Mixers", 1029);
+PXContraptionMakerTemplate<PXQGain, TGainForm> qGainMaker("QGain", "Mixers", 1029);
+PXContraptionMakerTemplate<PXOGain, TGainForm> oGainMaker("OGain", "Mixers", 1029);
 PXFormlessContraptionMakerTemplate<PXInvert> invertMaker("Invert", "Mixers", 1028);
 
 }  // namespace
