@@ -4,6 +4,7 @@
 
 #include "KWQLKnob.h"
 #include "PXGain.h"
+#include "TFormLabels.h"
 
 TGainForm::TGainForm(PXContraption* contraption)
     : TContraptionForm(contraption, {126, 63}, QStringLiteral("Gain")), gain(ProcessorAs<PXGain>())
@@ -13,6 +14,8 @@ TGainForm::TGainForm(PXContraption* contraption)
     // The resource's range; the binding replaces it with the property's 0 .. 4.
     GainKnob->SetMax(1.0);
     GainKnob->SetFrequency(1.0);
+
+    FitLabelsToText(this);
 
     BindKnob(GainKnob, "Gain");
 }

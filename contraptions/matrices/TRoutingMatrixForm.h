@@ -62,6 +62,7 @@ protected:
     TRoutingMatrixForm(PXContraption* contraption, const TRoutingMatrixLayout& layout, const QString& caption);
 
 private:
+    void FitFadeTimeCaption(int clientWidth);
     // Switches the gate of the cell, as a left click on it.
     void ToggleGate(int col, int row);
     // The gate's parameter menu at a screen point.

@@ -1,6 +1,10 @@
 #include "TMixerChannels.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
+
+#include <algorithm>
 
 #include "KWQLKnob.h"
 #include "TContraptionForm.h"
@@ -34,4 +38,24 @@ void FitMixerWidth(TContraptionForm& form, const KWQLKnob& lastKnob)
     // The knob's left edge in the form resource's client coordinates, past the window's frame.
     const int left = lastKnob.x() - TContraptionForm::kFrame;
     form.resize(SnapFormBounds(QRect(0, 0, left + kMixerChannelPitch, form.height()), 0, 0).size());
+}
+
+void FitChannelCaptions(const std::vector<QLabel*>& captions)
+{
+    if (captions.empty()) return;
+    constexpr int gap = 4;  // pixels kept between neighbouring captions
+    constexpr int smallest = 8;
+    QFont font = captions.front()->font();
+    const auto widest = [&captions](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int w = 0;
+        for (const QLabel* l : captions) w = std::max(w, metrics.horizontalAdvance(l->text()));
+        return w;
+    };
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    const int original = size;
+    font.setPixelSize(size);
+    while (widest(font) > kMixerChannelPitch - gap && size > smallest) font.setPixelSize(--size);
+    if (size == original) return;
+    for (QLabel* l : captions) l->setFont(font);
 }

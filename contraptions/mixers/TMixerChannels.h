@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class KWQLKnob;
 class QLabel;
 class TContraptionForm;
@@ -21,3 +23,6 @@ QLabel* AddChannelLabel(TContraptionForm& form, const QLabel& first, int k, cons
 // Sizes the window to end one channel pitch after the left edge of its last knob (the window's
 // width snaps to the placement grid like every window's).
 void FitMixerWidth(TContraptionForm& form, const KWQLKnob& lastKnob);
+// Makes a row of channel captions fit their channel pitch: when the widest would run into its
+// neighbour in the window's font, the whole row takes the largest smaller font in which it fits.
+void FitChannelCaptions(const std::vector<QLabel*>& captions);

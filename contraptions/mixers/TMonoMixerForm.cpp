@@ -4,6 +4,7 @@
 
 #include "KWQLKnob.h"
 #include "PXMonoMixer.h"
+#include "TFormLabels.h"
 #include "TMixerChannels.h"
 
 TMonoMixerForm::TMonoMixerForm(PXContraption* contraption)
@@ -31,4 +32,5 @@ TMonoMixerForm::TMonoMixerForm(PXContraption* contraption)
         AddChannelLabel(*this, *Label1, k, QString::number(k + 1));
     }
     FitMixerWidth(*this, *channelKnobs.back());
+    FitLabelsToText(this);
 }

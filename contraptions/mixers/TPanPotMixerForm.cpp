@@ -2,10 +2,9 @@
 
 #include <QLabel>
 
-#include <algorithm>
-
 #include "KWQLKnob.h"
 #include "PXPanPotMixer.h"
+#include "TFormLabels.h"
 #include "TMixerChannels.h"
 
 TPanPotMixerForm::TPanPotMixerForm(PXContraption* contraption)
@@ -26,9 +25,6 @@ TPanPotMixerForm::TPanPotMixerForm(PXContraption* contraption)
     Knob1->SetFrequency(1.0);
     Label1 = Add<QLabel>("Label1", {60, 21, 14, 13}, QStringLiteral("1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    // The two captions size themselves to their text, as in the form resource.
-    for (QLabel* label : {Label3, Label4})
-        label->resize(std::max(label->width(), label->fontMetrics().horizontalAdvance(label->text()) + 1), 13);
 
     BindKnob(MasterKnob, "MasterGain");
     BindKnob(Knob1, "Pan_0");
@@ -45,4 +41,5 @@ TPanPotMixerForm::TPanPotMixerForm(PXContraption* contraption)
         AddChannelLabel(*this, *Label1, k, QString::number(k + 1));
     }
     FitMixerWidth(*this, *gainKnobs.back());
+    FitLabelsToText(this);
 }

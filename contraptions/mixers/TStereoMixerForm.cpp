@@ -4,6 +4,7 @@
 
 #include "KWQLKnob.h"
 #include "PXStereoMixer.h"
+#include "TFormLabels.h"
 #include "TMixerChannels.h"
 
 TStereoMixerForm::TStereoMixerForm(PXContraption* contraption)
@@ -27,12 +28,14 @@ TStereoMixerForm::TStereoMixerForm(PXContraption* contraption)
 
     const int pairs = mixer.InletCount() / 2;
     pairKnobs.assign(1, Knob1);
+    std::vector<QLabel*> captions{Label1};
     for (int k = 1; k < pairs; ++k) {
         const std::string gain = "Gain_" + std::to_string(k);
         pairKnobs.push_back(AddChannelKnob(*this, *Knob1, k, gain.c_str()));
-        AddChannelLabel(*this, *Label1, k, PairCaption(k));
+        captions.push_back(AddChannelLabel(*this, *Label1, k, PairCaption(k)));
     }
     FitMixerWidth(*this, *pairKnobs.back());
+    FitChannelCaptions(captions);
 }
 
 QString TStereoMixerForm::PairCaption(int k)
