@@ -519,6 +519,37 @@ TEST_F(MixingWindowTest, RenderFourByFourMatrix)
     Render(f, "4x4Matrix.png");
 }
 
+// ---- documents ------------------------------------------------------------------------------------------
+
+TEST_F(MixingWindowTest, SavedOpenWindowsReopenShowingTheSavedValues)
+{
+    PXContraption* mixer = Make("P3Mixer");
+    PXContraption* matrix = Make("4x4Matrix");
+    auto* pf = Open<TPanPotMixerForm>(mixer);
+    auto* mf = Open<TF4x4MatrixForm>(matrix);
+    ASSERT_NE(pf, nullptr);
+    ASSERT_NE(mf, nullptr);
+    Turn(pf->PanKnobs()[2], -30);
+    Turn(pf->GainKnobs()[1], 70);
+    QTest::mouseClick(mf->GatesDrawGrid, Qt::LeftButton, Qt::NoModifier, mf->GatesDrawGrid->CellRect(2, 3).center());
+    const std::string text = DocumentText();
+
+    std::istringstream in(text);
+    bool changed = false;
+    ASSERT_TRUE(doc->ReadFrom(in, changed));
+    ASSERT_EQ(doc->GetContraptionCount(), 2);
+    auto* p = dynamic_cast<TPanPotMixerForm*>(doc->GetContraption(0)->GetFormState().form);
+    auto* m = dynamic_cast<TF4x4MatrixForm*>(doc->GetContraption(1)->GetFormState().form);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(p->PanKnobs()[2]->GetValue(), 0.2, 1e-9);
+    EXPECT_NEAR(p->GainKnobs()[1]->GetValue(), 0.7, 1e-9);
+    EXPECT_DOUBLE_EQ(p->GainKnobs()[0]->GetValue(), 0.0);
+    EXPECT_TRUE(m->GateOn(2, 3));
+    EXPECT_EQ(CellColour(m, 2, 3), m->GatesDrawGrid->palette().color(QPalette::WindowText));
+    EXPECT_FALSE(m->GateOn(3, 2));
+}
+
 // ---- gains and Invert -----------------------------------------------------------------------------------
 
 TEST_F(MixingWindowTest, GainKnobReachesFourTimes)
