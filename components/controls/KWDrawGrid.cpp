@@ -4,9 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
-#include <qdrawutil.h>
 
 #include <algorithm>
+
+#include "KWBevel.h"
 
 QRect KWDrawGridCellRect(int col, int row, int colWidth, int rowHeight, int border)
 {
@@ -118,13 +119,13 @@ void KWDrawGrid::paintEvent(QPaintEvent*)
         }
     }
     p.setClipping(false);
-    qDrawWinPanel(&p, rect(), pal, true, nullptr);
+    KWDrawEdge(p, rect(), KWEdge::Sunken, pal, false);
 }
 
 void KWDrawGrid::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
-    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseDown, this, event);
     int col = 0;
     int row = 0;
     if (event->button() == Qt::LeftButton && MouseToCell(pt, col, row)) SetCurrentCell(col, row);
