@@ -1,6 +1,7 @@
 #include "TRoutingMatrixForm.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -148,6 +149,12 @@ void TRoutingMatrixForm::GatesDrawGridKeyDown(int key)
     } else if (key == Qt::Key_Menu) {
         PopupGateMenu(col, row, GatesDrawGrid->mapToGlobal(GatesDrawGrid->CellRect(col, row).bottomLeft()));
     }
+}
+
+bool TRoutingMatrixForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GatesDrawGrid && event->type() == QEvent::ContextMenu) return true;
+    return TContraptionForm::eventFilter(watched, event);
 }
 
 void TRoutingMatrixForm::ToggleGate(int col, int row)

@@ -60,6 +60,9 @@ public:
 
 protected:
     TRoutingMatrixForm(PXContraption* contraption, const TRoutingMatrixLayout& layout, const QString& caption);
+    // The grid opens its gates' menus itself (right button, menu key): the context-menu requests
+    // the system makes of those are not the window's menu for the whole contraption.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FitFadeTimeCaption(int clientWidth);
