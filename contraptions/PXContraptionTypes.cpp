@@ -28,6 +28,8 @@
 #include "TSoundOutForm.h"
 #include "TStereoMixerForm.h"
 #include "TTestGenForm.h"
+#include "TVSTContraptionForm.h"
+#include "VSTContraptionMaker.h"
 #include "VSTPluginScan.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
@@ -111,6 +113,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
              &oGainMaker, &invertMaker})
         factory.RegisterMaker(maker);
 
-    // The plug-ins the start-up scan found, after every built-in type.
+    // The plug-ins the start-up scan found, after every built-in type, with their window.
+    VSTContraptionMaker::SetFormFactory([](PXContraption* c) { return new TVSTContraptionForm(c); });
     VSTRegisterPluginTypes(factory);
 }
