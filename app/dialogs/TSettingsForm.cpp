@@ -14,8 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <exception>
 
 #include "KWNumberEdit.h"
@@ -107,6 +109,18 @@ TSettingsForm::TSettingsForm(TRealTimeEngine& engine_, QWidget* parent) : QDialo
     PageControl->addTab(BuildInputPage(), "Audio Input");
     PageControl->addTab(BuildMidiPage(), "MIDI && Sync");
     PageControl->addTab(BuildDirectoriesPage(), "Directories");
+    // Every tab caption shows whole: with a wider font than the design's, the dialog grows.
+    PageControl->tabBar()->setUsesScrollButtons(false);
+    PageControl->tabBar()->setElideMode(Qt::ElideNone);
+    const int clientWidth = std::max(kClientWidth, PageControl->tabBar()->sizeHint().width() + 24);
+    setFixedSize(clientWidth, kClientHeight);
+    PageControl->resize(clientWidth - 16, PageControl->height());
+    if (const int grown = clientWidth - kClientWidth; grown > 0) {
+        for (QGroupBox* group : PageControl->findChildren<QGroupBox*>()) group->resize(group->width() + grown, group->height());
+        for (QWidget* w : {static_cast<QWidget*>(DirectoriesListBox), PageControl->findChild<QWidget*>("Memo1")})
+            w->resize(w->width() + grown, w->height());
+        for (QWidget* w : {AddButton, RemoveButton}) w->move(w->x() + grown, w->y());
+    }
 
     const int y = kClientHeight - 35;
     HelpButton = new QPushButton("&Help", this);
@@ -114,14 +128,14 @@ TSettingsForm::TSettingsForm(TRealTimeEngine& engine_, QWidget* parent) : QDialo
     HelpButton->setGeometry(8, y, 75, 25);
     OkButton = new QPushButton("OK", this);
     OkButton->setObjectName("OkButton");
-    OkButton->setGeometry(kClientWidth - 3 * 80 - 3, y, 75, 25);
+    OkButton->setGeometry(width() - 3 * 80 - 3, y, 75, 25);
     OkButton->setDefault(true);
     CancelButton = new QPushButton("Cancel", this);
     CancelButton->setObjectName("CancelButton");
-    CancelButton->setGeometry(kClientWidth - 2 * 80 - 3, y, 75, 25);
+    CancelButton->setGeometry(width() - 2 * 80 - 3, y, 75, 25);
     ApplyButton = new QPushButton("Apply", this);
     ApplyButton->setObjectName("ApplyButton");
-    ApplyButton->setGeometry(kClientWidth - 80 - 3, y, 75, 25);
+    ApplyButton->setGeometry(width() - 80 - 3, y, 75, 25);
 
     connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
     connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
@@ -161,7 +175,10 @@ QTableWidget* TSettingsForm::MakeGrid(QWidget* parent, const char* name, const c
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setColumnWidth(0, kSlotColumnWidth);
+    // The slot names fit whatever the font: the column grows past its design width when needed.
+    int slotWidth = kSlotColumnWidth;
+    for (const char* slot : slotNames) slotWidth = std::max(slotWidth, grid->fontMetrics().horizontalAdvance(slot) + 12);
+    grid->setColumnWidth(0, slotWidth);
     grid->setColumnWidth(1, kDeviceColumnWidth);
     for (int r = 0; r < 8; ++r) {
         grid->setRowHeight(r, kRowHeight);
@@ -172,29 +189,40 @@ QTableWidget* TSettingsForm::MakeGrid(QWidget* parent, const char* name, const c
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     grid->setPalette(palette);
     const int frame = 2 * grid->frameWidth();
-    grid->setGeometry(62, 42, kSlotColumnWidth + kDeviceColumnWidth + frame, 8 * kRowHeight + frame);
+    grid->setGeometry(62, 42, slotWidth + kDeviceColumnWidth + frame, 8 * kRowHeight + frame);
     return grid;
+}
+
+// The buffer size and count boxes with their duration and latency labels, below a device grid.
+void TSettingsForm::BufferRows(QWidget* group, QComboBox*& size, QLabel*& duration, QComboBox*& count, QLabel*& latency,
+                               const char* direction)
+{
+    const QString prefix = direction;
+    QLabel* sizeLabel = Label(group, "Buffer size (bytes):", 14, 222);
+    QLabel* countLabel = Label(group, "Number of buffers per device:", 14, 254);
+    const int x = 14 + std::max(sizeLabel->width(), countLabel->width()) + 8;
+    size = Combo(group, (prefix + "BufferSizeComboBox").toLatin1().constData(),
+                 {"2048", "4096", "8192", "16384", "32768", "65536"}, QRect(x, 218, 70, 22));
+    duration = Label(group, "( 99999 ms )", x + 76, 222);
+    duration->setObjectName(prefix + "BufferDurationLabel");
+    count = Combo(group, (prefix + "BufferCountComboBox").toLatin1().constData(), {"2", "3", "4", "5", "6", "7", "8"},
+                  QRect(x, 250, 70, 22));
+    // Wide enough for any latency; moved left when the font would carry it past the group.
+    latency = Label(group, "( Total latency = 99999 ms )", x, 278);
+    latency->move(std::min(x, group->width() - 8 - latency->width()), 278);
+    latency->setObjectName(prefix + "LatencyLabel");
 }
 
 QWidget* TSettingsForm::BuildOutputPage()
 {
     auto* page = new QWidget;
     auto* group = new QGroupBox("Output Device", page);
-    group->setGeometry(6, 6, 338, 334);
+    group->setGeometry(6, 6, 344, 334);
     Picture(group, PXArtwork::Glyph::EnableAudio);
     Label(group, "Devices:", 62, 24);
     OutputGrid = MakeGrid(group, "OutputGrid", kOutputSlots);
     OutputDeviceComboBox = Combo(group, "OutputDeviceComboBox", {}, QRect(-kOffLeft, 0, kDeviceColumnWidth, kRowHeight + 2));
-    const QStringList sizes{"2048", "4096", "8192", "16384", "32768", "65536"};
-    const QStringList counts{"2", "3", "4", "5", "6", "7", "8"};
-    Label(group, "Buffer size (bytes):", 14, 222);
-    OutBufferSizeComboBox = Combo(group, "OutBufferSizeComboBox", sizes, QRect(184, 218, 72, 22));
-    OutBufferDurationLabel = Label(group, "( 9999 ms )", 262, 222);
-    OutBufferDurationLabel->setObjectName("OutBufferDurationLabel");
-    Label(group, "Number of buffers per device:", 14, 254);
-    OutBufferCountComboBox = Combo(group, "OutBufferCountComboBox", counts, QRect(184, 250, 72, 22));
-    OutLatencyLabel = Label(group, "( Total latency = 9999 ms )", 184, 278);
-    OutLatencyLabel->setObjectName("OutLatencyLabel");
+    BufferRows(group, OutBufferSizeComboBox, OutBufferDurationLabel, OutBufferCountComboBox, OutLatencyLabel, "Out");
     OverdriveCheckBox = new QCheckBox("Overdrive", group);
     OverdriveCheckBox->setObjectName("OverdriveCheckBox");
     OverdriveCheckBox->setGeometry(14, 302, 120, 20);
@@ -205,21 +233,12 @@ QWidget* TSettingsForm::BuildInputPage()
 {
     auto* page = new QWidget;
     auto* group = new QGroupBox("Input Devices", page);
-    group->setGeometry(6, 6, 338, 334);
+    group->setGeometry(6, 6, 344, 334);
     Picture(group, PXArtwork::Glyph::Record);
     Label(group, "Devices:", 62, 24);
     InputGrid = MakeGrid(group, "InputGrid", kInputSlots);
     InputDeviceComboBox = Combo(group, "InputDeviceComboBox", {}, QRect(-kOffLeft, 0, kDeviceColumnWidth, kRowHeight + 2));
-    const QStringList sizes{"2048", "4096", "8192", "16384", "32768", "65536"};
-    const QStringList counts{"2", "3", "4", "5", "6", "7", "8"};
-    Label(group, "Buffer size (bytes):", 14, 222);
-    InBufferSizeComboBox = Combo(group, "InBufferSizeComboBox", sizes, QRect(184, 218, 72, 22));
-    InBufferDurationLabel = Label(group, "( 9999 ms )", 262, 222);
-    InBufferDurationLabel->setObjectName("InBufferDurationLabel");
-    Label(group, "Number of buffers per device:", 14, 254);
-    InBufferCountComboBox = Combo(group, "InBufferCountComboBox", counts, QRect(184, 250, 72, 22));
-    InLatencyLabel = Label(group, "( Total latency = 9999 ms )", 184, 278);
-    InLatencyLabel->setObjectName("InLatencyLabel");
+    BufferRows(group, InBufferSizeComboBox, InBufferDurationLabel, InBufferCountComboBox, InLatencyLabel, "In");
     return page;
 }
 
@@ -459,8 +478,6 @@ void TSettingsForm::UpdateDurations(QComboBox* size, QComboBox* count, QLabel* d
     const int bytes = SelectedNumber(size, 0);
     duration->setText(QString("( %1 ms )").arg(PXBufferMilliseconds(bytes)));
     latency->setText(QString("( Total latency = %1 ms )").arg(PXBufferMilliseconds(bytes, SelectedNumber(count, 0))));
-    duration->adjustSize();
-    latency->adjustSize();
     EnableApplyButton();
 }
 

@@ -81,6 +81,8 @@ private:
     QWidget* BuildInputPage();
     QWidget* BuildMidiPage();
     QWidget* BuildDirectoriesPage();
+    void BufferRows(QWidget* group, QComboBox*& size, QLabel*& duration, QComboBox*& count, QLabel*& latency,
+                    const char* direction);
     QTableWidget* MakeGrid(QWidget* parent, const char* name, const char* const (&slotNames)[8]);
     void FillGrid(QTableWidget* grid, const std::array<int, 8>& devices, bool output);
     void PlaceEditor(QTableWidget* grid, QComboBox* editor, const std::array<int, 8>& devices);

@@ -98,6 +98,7 @@ protected:
         engine = std::make_unique<TRealTimeEngine>();
         engine->InDevice.fill(0);
         engine->OutDevice.fill(0);
+        engine->SetMidiDevices(-1, -1);
         nullOutput = static_cast<int>(engine->WaveStream.GetOutputDeviceNames().size()) - 1;
         engine->WaveStream.SetOutputBuffers(4, 8192);
         engine->WaveStream.SetInputBuffers(4, 8192);

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -159,11 +160,15 @@ TEST_F(Meters, AnOverloadPaintsTheLoadRedOnce)
     ASSERT_TRUE(form->StatusBar->PanelText(0).startsWith("CPU Load: "));
     EXPECT_EQ(RedPixels(panel), 0);
 
+    // No paint of the window may take the overload before the pictures below: the load timer
+    // stops and no event runs until then.
+    form->CPULoadUpdate->stop();
+    QApplication::processEvents();
     // The output thread kept from its buffers longer than the whole ring lasts.
     RealTimeEngine->WaveStream.Lock();
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     RealTimeEngine->WaveStream.Unlock();
-    QTest::qWait(400);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_GT(RedPixels(panel), 10) << "the overload shows";
     EXPECT_EQ(RedPixels(panel), 0) << "and only once";
     form->EnableAudioItemClick();
@@ -326,6 +331,7 @@ TEST_F(Meters, RenderSettingsPages)
         const char* names[] = {"settings-output", "settings-input", "settings-midi", "settings-directories"};
         for (int page = 0; page < 4; ++page) {
             d->PageControl->setCurrentIndex(page);
+            if (page == 0) d->OutputGrid->setCurrentCell(1, 1);  // the in-place editor over AuxOut1
             QApplication::processEvents();
             SaveRender(d, names[page]);
         }
