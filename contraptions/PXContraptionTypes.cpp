@@ -10,6 +10,7 @@
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TTestGenForm.h"
+#include "VSTPluginScan.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
 // here and registered below in the one fixed order of the makers' indices and of the New menu.
@@ -46,4 +47,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&drumsMaker);
     factory.RegisterMaker(&basslineMaker);
     factory.RegisterMaker(&additive10Maker);
+
+    // The plug-ins the start-up scan found, after every built-in type.
+    VSTRegisterPluginTypes(factory);
 }
