@@ -109,6 +109,19 @@ TMainForm::TMainForm(TRealTimeEngine& engine_, const std::vector<std::string>& a
     meterDisplay = std::make_unique<PXMeterAndClockDisplay>(
         engine, PXMeterAndClockDisplay::Controls{InputMeters, OutputMeters, TimecodePanel, TempoNumberEdit, StatusBar});
     toolbarOrientation = std::make_unique<PXToolbarOrientation>(TopDock, BottomDock, LeftDock, RightDock);
+    // Before the stored toolbar positions are restored: a bar restored at a side turns too.
+    InputMetersToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
+        toolbarOrientation->MetersDockChangingHidden(bar, to, InputMeters);
+    };
+    OutputMetersToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
+        toolbarOrientation->MetersDockChangingHidden(bar, to, OutputMeters);
+    };
+    TransportToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
+        const std::vector<QWidget*> tempoGroup{Image1, TransportSep1, TransportSep2, TempoNumberEdit, TimecodePanel};
+        toolbarOrientation->TransportDockChangingHidden(bar, to, tempoGroup);
+    };
+    for (TToolbar* bar : {InputMetersToolbar, OutputMetersToolbar, TransportToolbar})
+        bar->OnDockChanged = [this](TCustomToolWindow*) { toolbarOrientation->DockChanged(); };
     ParseCommandLine(commandLine, arguments, report);
     pasteOffsetX = pasteOffsetY = 25;
     RegisterDocumentFileType(KWExecutablePath(), InstalledIconPath());
@@ -178,18 +191,6 @@ void TMainForm::FormCreate()
     StatusBar->OnDrawPanel = [this](TStatusBar* bar, int panel, QPainter& painter, const QRect& rect) {
         StatusBarDrawPanel(bar, panel, painter, rect);
     };
-    InputMetersToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
-        toolbarOrientation->MetersDockChangingHidden(bar, to, InputMeters);
-    };
-    OutputMetersToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
-        toolbarOrientation->MetersDockChangingHidden(bar, to, OutputMeters);
-    };
-    TransportToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
-        const std::vector<QWidget*> tempoGroup{Image1, TransportSep1, TransportSep2, TempoNumberEdit, TimecodePanel};
-        toolbarOrientation->TransportDockChangingHidden(bar, to, tempoGroup);
-    };
-    for (TToolbar* bar : {InputMetersToolbar, OutputMetersToolbar, TransportToolbar})
-        bar->OnDockChanged = [this](TCustomToolWindow*) { toolbarOrientation->DockChanged(); };
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this] { WMHelp(); });

@@ -250,6 +250,15 @@ TEST_F(Meters, MeterAndTransportToolbarsFollowTheirDock)
     for (QWidget* w : tempoGroup) EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
     // The docks arrange again after every move: a bar added to the top dock is placed.
     EXPECT_GT(form->TopDock->height(), 0);
+
+    // A bar stored at a side comes back turned at the next start.
+    form->InputMetersToolbar->SetDockedTo(form->LeftDock);
+    form->close();
+    DestroyAutoCreatedForms();
+    Start();
+    ASSERT_EQ(form->InputMetersToolbar->DockedTo(), form->LeftDock);
+    orientations(form->InputMeters, trVertical, QSize(22, 77));
+    orientations(form->OutputMeters, trHorizontal, QSize(77, 22));
 }
 
 TEST_F(Meters, LevelMetersDialogShowsAndSetsTheVisibleMeters)
