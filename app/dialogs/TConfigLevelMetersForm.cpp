@@ -6,6 +6,7 @@
 #include <QShowEvent>
 
 #include "KWMeter.h"
+#include "PXScreenCentre.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ void TConfigLevelMetersForm::SetMeters(const std::array<KWMeter*, 8>& inputs, co
 
 void TConfigLevelMetersForm::showEvent(QShowEvent* event)
 {
+    if (!event->spontaneous()) PXCentreOnScreen(*this);
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }

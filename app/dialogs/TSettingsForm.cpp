@@ -23,6 +23,7 @@
 #include "KWNumberEdit.h"
 #include "PXArtwork.h"
 #include "PXHelpFile.h"
+#include "PXScreenCentre.h"
 #include "PXSettingsTexts.h"
 #include "SoundfilePaths.h"
 #include "TDirectorySelectionForm.h"
@@ -315,6 +316,7 @@ void TSettingsForm::FormCreate()
 
 void TSettingsForm::showEvent(QShowEvent* event)
 {
+    if (!event->spontaneous()) PXCentreOnScreen(*this);
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     FormShow();
@@ -329,7 +331,6 @@ void TSettingsForm::hideEvent(QHideEvent* event)
 
 void TSettingsForm::FormShow()
 {
-    loading = true;
     outDevice = engine.OutDevice;
     inDevice = engine.InDevice;
     const KWWaveStream& stream = engine.WaveStream;
@@ -356,7 +357,6 @@ void TSettingsForm::FormShow()
     MidiSyncDeviceComboBox->setCurrentIndex(midiSyncDevice + 1);
     MidiSyncOffsetEdit->SetValue(engine.GetSyncOffset());
     ParkEditors(kParkLeft);
-    loading = false;
 }
 
 void TSettingsForm::FormActivate()
@@ -416,7 +416,8 @@ void TSettingsForm::PlaceEditor(QTableWidget* grid, QComboBox* editor, const std
     editor->setCurrentIndex(device >= 0 && device < editor->count() ? device : 0);
     const QRect cell = grid->visualRect(grid->model()->index(row, 1));
     const QPoint topLeft = grid->viewport()->mapTo(grid->parentWidget(), cell.topLeft());
-    editor->setGeometry(topLeft.x() + 1, topLeft.y() - 1 + 1, cell.width() - 2, cell.height() + 2);
+    // One pixel inside the cell, two pixels taller than it.
+    editor->setGeometry(topLeft.x() + 1, topLeft.y(), cell.width() - 2, cell.height() + 2);
     editor->setFocusPolicy(Qt::StrongFocus);
     editor->raise();
 }

@@ -97,5 +97,4 @@ private:
     bool focusHandlerActive = false;
     int midiControllersDevice = -1;  // MIDI input device index, -1 = none
     int midiSyncDevice = -1;
-    bool loading = false;  // FormShow fills the controls: nothing it does is a change
 };

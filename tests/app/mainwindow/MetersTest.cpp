@@ -17,8 +17,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "KWMeter.h"
 #include "KWMidiInput.h"
@@ -44,6 +42,7 @@
 #include "TToolbar.h"
 #include "TToolbarButton.h"
 #include "TToolbarSep.h"
+#include "WaveStreamTestSupport.h"
 
 namespace {
 
@@ -60,10 +59,13 @@ int RedPixels(QWidget* w)
     return red;
 }
 
-void SaveRender(QWidget* w, const char* name)
+// A picture of `w` in the build folder, enlarged `scale` times pixel for pixel (small controls).
+void SaveRender(QWidget* w, const char* name, int scale = 1)
 {
     QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
-    w->grab().toImage().save(QString(TESSIVOX_RENDER_DIR) + "/" + name + ".png");
+    QImage image = w->grab().toImage();
+    if (scale > 1) image = image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    image.save(QString(TESSIVOX_RENDER_DIR) + "/" + name + ".png");
 }
 
 int LitSegments(const std::array<KWMeter*, 8>& meters)
@@ -83,9 +85,19 @@ protected:
     }
     void TearDown() override
     {
+        // The system clock plays out whatever a test left running.
+        KWNullAudio::UseManualClock(false);
         MainWindowTest::TearDown();
         KWNullAudio::ResetHooks();
         KWMidiTestInput::Enable(false);
+    }
+    // The null devices play only when the test moves the audio clock (WaveStreamTestSupport.h).
+    static void UseManualClock() { KWNullAudio::UseManualClock(true); }
+    // The window's timers stopped: their handlers run only when the test calls them.
+    void StopTimers()
+    {
+        form->MeterAndClockUpdate->stop();
+        form->CPULoadUpdate->stop();
     }
     // The example patch (TestGen into SoundOut) with SoundOut on the null output device.
     void StartWithExample()
@@ -114,32 +126,50 @@ TEST(MeterTexts, TimecodeAndLoadTexts)
 
 TEST_F(Meters, PlayOnTheNullDeviceLightsSoundOutAndShowsTheLoad)
 {
+    UseManualClock();
     StartWithExample();
     EXPECT_FALSE(form->MeterAndClockUpdate->isActive());
     EXPECT_FALSE(form->CPULoadUpdate->isActive());
     form->EnableAudioItemClick();
     ASSERT_TRUE(RealTimeEngine->IsRunning());
     EXPECT_TRUE(form->MeterAndClockUpdate->isActive());
+    EXPECT_EQ(form->MeterAndClockUpdate->interval(), 50);
     EXPECT_TRUE(form->CPULoadUpdate->isActive());
+    EXPECT_EQ(form->CPULoadUpdate->interval(), 1000);
+    StopTimers();
     form->PlayFromStartToolButtonClick();
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->StatusBar->PanelText(0).startsWith("CPU Load: "); }, 2000))
-        << "no load after 2 s";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SoundOutMeter->LitCount(0) > 0; }, 5000));
+    // The timer's ticks, run here while the devices play by hand: bar and beat go on from 1 · 1
+    // in order, and the SoundOut meter lights while no input meter does.
+    KWWaveStream& stream = RealTimeEngine->WaveStream;
+    QStringList shown;
+    ASSERT_TRUE(PlayUntil(stream, [&] {
+        form->MeterUpdateTimerTimer();
+        if (shown.isEmpty() || shown.back() != form->TimecodePanel->text()) shown.push_back(form->TimecodePanel->text());
+        return shown.back() == "2 \u00B7 2";
+    }));
+    const QStringList expected{"1 \u00B7 1", "1 \u00B7 2", "1 \u00B7 3", "1 \u00B7 4", "2 \u00B7 1", "2 \u00B7 2"};
+    EXPECT_EQ(shown, expected);
+    EXPECT_GT(form->SoundOutMeter->LitCount(0), 0);
     EXPECT_GT(form->SoundOutMeter->LitCount(1), 0);
     EXPECT_EQ(LitSegments(form->InputMeters), 0) << "no input is used";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->TimecodePanel->text() != "1 \u00B7 1"; }, 5000));
     EXPECT_TRUE(form->MeterDisplay().PlayingShown());
+    form->CPULoadUpdateTimer();
+    EXPECT_TRUE(form->StatusBar->PanelText(0).startsWith("CPU Load: ")) << form->StatusBar->PanelText(0).toStdString();
     form->resize(1000, 640);
     QApplication::processEvents();
     SaveRender(form, "main-window-meters");
+    SaveRender(form->OutputMetersToolbar, "output-meters-lit", 6);
 
-    // Stopping the clock stops the play line's following within a tick.
+    // Stopping the clock stops the play line's following at the next tick that sees it.
     PXDocument::Instance()->StopClock();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->MeterDisplay().PlayingShown(); }, 5000));
+    EXPECT_TRUE(PlayUntil(stream, [&] {
+        form->MeterUpdateTimerTimer();
+        return !form->MeterDisplay().PlayingShown();
+    }));
 
     // Audio off: every meter cleared, the load text emptied, the timers stopped.
-    form->EnableAudioItemClick();
+    CloseWhilePlaying(stream, [&] { form->EnableAudioItemClick(); });
     ASSERT_FALSE(RealTimeEngine->IsRunning());
     EXPECT_EQ(LitSegments(form->OutputMeters), 0);
     EXPECT_EQ(form->StatusBar->PanelText(0), "");
@@ -149,29 +179,30 @@ TEST_F(Meters, PlayOnTheNullDeviceLightsSoundOutAndShowsTheLoad)
 
 TEST_F(Meters, AnOverloadPaintsTheLoadRedOnce)
 {
+    UseManualClock();
     StartWithExample();
-    // Long buffers: nothing else on a busy machine runs the ring dry.
-    RealTimeEngine->WaveStream.SetOutputBuffers(2, 16384);
-    RealTimeEngine->WaveStream.SetInputBuffers(2, 16384);
     form->EnableAudioItemClick();
     ASSERT_TRUE(RealTimeEngine->IsRunning());
+    // No tick and no event may paint the panel (and so take the overload) but the pictures below.
+    StopTimers();
+    QApplication::processEvents();
+    KWWaveStream& stream = RealTimeEngine->WaveStream;
+    PlayBuffers(stream, 8);
     form->CPULoadUpdateTimer();
     QWidget* panel = form->StatusBar->PanelWidget(0);
     ASSERT_TRUE(form->StatusBar->PanelText(0).startsWith("CPU Load: "));
-    EXPECT_EQ(RedPixels(panel), 0);
+    EXPECT_EQ(RedPixels(panel), 0) << "every buffer was ready in time";
 
-    // No paint of the window may take the overload before the pictures below: the load timer
-    // stops and no event runs until then.
-    form->CPULoadUpdate->stop();
-    QApplication::processEvents();
-    // The output thread kept from its buffers longer than the whole ring lasts.
-    RealTimeEngine->WaveStream.Lock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    RealTimeEngine->WaveStream.Unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The output thread kept from its buffers while the devices play the whole ring out.
+    const auto ringFrames = static_cast<uint32_t>(stream.GetOutputBufferCount() * stream.GetOutputBufferSize() / 4);
+    stream.Lock();
+    const bool played = KWNullAudio::Advance(ringFrames);
+    stream.Unlock();
+    ASSERT_TRUE(played);
+    PlayBuffers(stream, 4);
     EXPECT_GT(RedPixels(panel), 10) << "the overload shows";
     EXPECT_EQ(RedPixels(panel), 0) << "and only once";
-    form->EnableAudioItemClick();
+    CloseWhilePlaying(stream, [&] { form->EnableAudioItemClick(); });
 }
 
 TEST_F(Meters, ControllersMoveAnOpenWindowWithAudioOffWhileMetersStayCleared)
@@ -227,9 +258,13 @@ TEST_F(Meters, MeterAndTransportToolbarsFollowTheirDock)
         }
     };
     // At the right side all eight stand, the hidden ones too.
+    form->InputMeters[2]->show();
     form->InputMetersToolbar->SetDockedTo(form->RightDock);
     orientations(form->InputMeters, trVertical, QSize(22, 77));
     EXPECT_TRUE(form->InputMeters[1]->isHidden());
+    QApplication::processEvents();
+    SaveRender(form, "input-meters-right");
+    form->InputMeters[2]->hide();
     orientations(form->OutputMeters, trHorizontal, QSize(77, 22));
     form->InputMetersToolbar->SetDockedTo(form->BottomDock);
     orientations(form->InputMeters, trHorizontal, QSize(77, 22));
