@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "KWMidiInput.h"
+#include "KWNumberEdit.h"
 #include "KWNullAudio.h"
 #include "ModalDialogs.h"
 #include "PXSettingsTexts.h"
@@ -254,6 +256,28 @@ TEST_F(SettingsFormTest, MidiChoicesAndSyncOffsetReachTheEngineOnApply)
     form->ApplyButton->click();
     EXPECT_EQ(engine->GetControllersDevice(), test);
     EXPECT_EQ(engine->GetSyncDevice(), -1);
+
+    // The sync offset typed in, and stepped by the arrow key: 5 ms a step, kept within 10 s.
+    form->show();
+    EXPECT_FALSE(form->ApplyButton->isEnabled());
+    form->MidiSyncOffsetEdit->Editor()->selectAll();
+    QTest::keyClicks(form->MidiSyncOffsetEdit->Editor(), "-120");
+    EXPECT_TRUE(form->ApplyButton->isEnabled());
+    QTest::keyClick(form->MidiSyncOffsetEdit->Editor(), Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(engine->GetSyncOffset(), 0.0) << "not before Apply";
+    form->ApplyButton->click();
+    EXPECT_DOUBLE_EQ(engine->GetSyncOffset(), -115.0);
+    form->show();
+    form->MidiSyncOffsetEdit->Editor()->selectAll();
+    QTest::keyClicks(form->MidiSyncOffsetEdit->Editor(), "25000");
+    form->CancelButton->click();
+    EXPECT_DOUBLE_EQ(engine->GetSyncOffset(), -115.0) << "Cancel keeps the engine's";
+    form->show();
+    EXPECT_DOUBLE_EQ(form->MidiSyncOffsetEdit->GetValue(), -115.0) << "the next show presents it again";
+    form->MidiSyncOffsetEdit->Editor()->selectAll();
+    QTest::keyClicks(form->MidiSyncOffsetEdit->Editor(), "25000");
+    form->ApplyButton->click();
+    EXPECT_DOUBLE_EQ(engine->GetSyncOffset(), 10000.0);
 
     form->show();
     EXPECT_EQ(form->MidiControllersDeviceComboBox->currentText(), KWMidiTestInput::DeviceName);

@@ -313,10 +313,13 @@ TEST_F(Meters, LevelMetersDialogShowsAndSetsTheVisibleMeters)
         d->OutputCheckBoxes[0]->setChecked(false);
         d->OKButton->click();
     });
+    const int inputBarWidth = form->InputMetersToolbar->width();
     form->ConfigureLevelMetersItem->trigger();
     EXPECT_TRUE(sawDesign);
     EXPECT_FALSE(form->InputMeters[3]->isHidden());
     EXPECT_TRUE(form->SoundOutMeter->isHidden());
+    QApplication::processEvents();
+    EXPECT_GE(form->InputMetersToolbar->width(), inputBarWidth + 77) << "the bar makes room for the meter";
 
     // Cancel changes nothing; the meters' own popup opens the same dialog.
     WhenOpen<TConfigLevelMetersForm>([](TConfigLevelMetersForm* d) {
