@@ -24,6 +24,7 @@
 #include "PXArtwork.h"
 #include "PXHelpFile.h"
 #include "PXScreenCentre.h"
+#include "PXWaitCursor.h"
 #include "PXSettingsTexts.h"
 #include "SoundfilePaths.h"
 #include "TDirectorySelectionForm.h"
@@ -45,14 +46,6 @@ const char* const kInvalidInputSizeText =
     "You have selected an invalid Audio Input buffer size.\n"
     "The Audio Input buffer size must be greater than or equal to the Audio Output buffer size.\n"
     "The Audio Input buffer size has been reset to the Audio Output buffer size.";
-
-// The hourglass for a scope, restored on every path out of it.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QLabel* Label(QWidget* parent, const QString& text, int x, int y)
 {
@@ -107,7 +100,7 @@ TSettingsForm::TSettingsForm(TRealTimeEngine& engine_, QWidget* parent) : QDialo
     PageControl->setObjectName("PageControl");
     PageControl->setGeometry(8, 8, kClientWidth - 16, kClientHeight - 51);
     PageControl->addTab(BuildOutputPage(), "Audio Output");
-    PageControl->addTab(BuildInputPage(), "Audio Input");
+    PageControl->addTab(BuildDevicePage("Input Devices", PXArtwork::Glyph::Record, false), "Audio Input");
     PageControl->addTab(BuildMidiPage(), "MIDI && Sync");
     PageControl->addTab(BuildDirectoriesPage(), "Directories");
     // Every tab caption shows whole: with a wider font than the design's, the dialog grows.
@@ -214,32 +207,35 @@ void TSettingsForm::BufferRows(QWidget* group, QComboBox*& size, QLabel*& durati
     latency->setObjectName(prefix + "LatencyLabel");
 }
 
-QWidget* TSettingsForm::BuildOutputPage()
+// A device page: its group with the picture, the slot grid with its in-place editor, and the
+// buffer rows below.
+QWidget* TSettingsForm::BuildDevicePage(const char* caption, PXArtwork::Glyph picture, bool output)
 {
     auto* page = new QWidget;
-    auto* group = new QGroupBox("Output Device", page);
+    auto* group = new QGroupBox(caption, page);
+    group->setObjectName(output ? "OutputGroupBox" : "InputGroupBox");
     group->setGeometry(6, 6, 344, 334);
-    Picture(group, PXArtwork::Glyph::EnableAudio);
+    Picture(group, picture);
     Label(group, "Devices:", 62, 24);
-    OutputGrid = MakeGrid(group, "OutputGrid", kOutputSlots);
-    OutputDeviceComboBox = Combo(group, "OutputDeviceComboBox", {}, QRect(-kOffLeft, 0, kDeviceColumnWidth, kRowHeight + 2));
-    BufferRows(group, OutBufferSizeComboBox, OutBufferDurationLabel, OutBufferCountComboBox, OutLatencyLabel, "Out");
-    OverdriveCheckBox = new QCheckBox("Overdrive", group);
-    OverdriveCheckBox->setObjectName("OverdriveCheckBox");
-    OverdriveCheckBox->setGeometry(14, 302, 120, 20);
+    const char* direction = output ? "Out" : "In";
+    QTableWidget*& grid = output ? OutputGrid : InputGrid;
+    QComboBox*& editor = output ? OutputDeviceComboBox : InputDeviceComboBox;
+    grid = MakeGrid(group, output ? "OutputGrid" : "InputGrid", output ? kOutputSlots : kInputSlots);
+    editor = Combo(group, output ? "OutputDeviceComboBox" : "InputDeviceComboBox", {},
+                   QRect(-kOffLeft, 0, kDeviceColumnWidth, kRowHeight + 2));
+    if (output)
+        BufferRows(group, OutBufferSizeComboBox, OutBufferDurationLabel, OutBufferCountComboBox, OutLatencyLabel, direction);
+    else
+        BufferRows(group, InBufferSizeComboBox, InBufferDurationLabel, InBufferCountComboBox, InLatencyLabel, direction);
     return page;
 }
 
-QWidget* TSettingsForm::BuildInputPage()
+QWidget* TSettingsForm::BuildOutputPage()
 {
-    auto* page = new QWidget;
-    auto* group = new QGroupBox("Input Devices", page);
-    group->setGeometry(6, 6, 344, 334);
-    Picture(group, PXArtwork::Glyph::Record);
-    Label(group, "Devices:", 62, 24);
-    InputGrid = MakeGrid(group, "InputGrid", kInputSlots);
-    InputDeviceComboBox = Combo(group, "InputDeviceComboBox", {}, QRect(-kOffLeft, 0, kDeviceColumnWidth, kRowHeight + 2));
-    BufferRows(group, InBufferSizeComboBox, InBufferDurationLabel, InBufferCountComboBox, InLatencyLabel, "In");
+    QWidget* page = BuildDevicePage("Output Device", PXArtwork::Glyph::EnableAudio, true);
+    OverdriveCheckBox = new QCheckBox("Overdrive", page->findChild<QGroupBox*>("OutputGroupBox"));
+    OverdriveCheckBox->setObjectName("OverdriveCheckBox");
+    OverdriveCheckBox->setGeometry(14, 302, 120, 20);
     return page;
 }
 
@@ -551,7 +547,7 @@ void TSettingsForm::ApplyEngineSettings()
     const bool ran = engine.IsRunning();
     QString failure;
     {
-        WaitCursor wait;
+        PXWaitCursor wait;
         if (ran) engine.Stop();
         stream.SetOutputBuffers(SelectedNumber(OutBufferCountComboBox, stream.GetOutputBufferCount()),
                                 SelectedNumber(OutBufferSizeComboBox, stream.GetOutputBufferSize()));

@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 
+#include "PXArtwork.h"
+
 class KWNumberEdit;
 class QCheckBox;
 class QComboBox;
@@ -78,7 +80,7 @@ protected:
 
 private:
     QWidget* BuildOutputPage();
-    QWidget* BuildInputPage();
+    QWidget* BuildDevicePage(const char* caption, PXArtwork::Glyph picture, bool output);
     QWidget* BuildMidiPage();
     QWidget* BuildDirectoriesPage();
     void BufferRows(QWidget* group, QComboBox*& size, QLabel*& duration, QComboBox*& count, QLabel*& latency,
