@@ -37,18 +37,23 @@
 #include "VSTHostCallback.h"
 #include "PXFileAssociation.h"
 #include "PXHelpFile.h"
+#include "PXMeterAndClockDisplay.h"
 #include "PXNewMenu.h"
 #include "PXPaneLayout.h"
 #include "PXRememberedDirectories.h"
 #include "PXWindowPlacement.h"
 #include "SoundfilePaths.h"
 #include "TAboutForm.h"
+#include "TConfigLevelMetersForm.h"
 #include "TDock.h"
 #include "TNotesForm.h"
+#include "PXToolbarOrientation.h"
 #include "TRealTimeEngine.h"
+#include "TSettingsForm.h"
 #include "TStatusBar.h"
 #include "TToolbar.h"
 #include "TToolbarButton.h"
+#include "TToolbarSep.h"
 #include "TWinSplit.h"
 #include "ToolWindowPositions.h"
 
@@ -101,8 +106,23 @@ TMainForm::TMainForm(TRealTimeEngine& engine_, const std::vector<std::string>& a
     : QMainWindow(nullptr), engine(engine_), recentFiles(kClosedFilesKey)
 {
     BuildForm();
+    meterDisplay = std::make_unique<PXMeterAndClockDisplay>(
+        engine, PXMeterAndClockDisplay::Controls{InputMeters, OutputMeters, TimecodePanel, TempoNumberEdit, StatusBar});
+    toolbarOrientation = std::make_unique<PXToolbarOrientation>(TopDock, BottomDock, LeftDock, RightDock);
+    // Before the stored toolbar positions are restored: a bar restored at a side turns too.
+    InputMetersToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
+        toolbarOrientation->MetersDockChangingHidden(bar, to, InputMeters);
+    };
+    OutputMetersToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
+        toolbarOrientation->MetersDockChangingHidden(bar, to, OutputMeters);
+    };
+    TransportToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
+        const std::vector<QWidget*> tempoGroup{Image1, TransportSep1, TransportSep2, TempoNumberEdit, TimecodePanel};
+        toolbarOrientation->TransportDockChangingHidden(bar, to, tempoGroup);
+    };
+    for (TToolbar* bar : {InputMetersToolbar, OutputMetersToolbar, TransportToolbar})
+        bar->OnDockChanged = [this](TCustomToolWindow*) { toolbarOrientation->DockChanged(); };
     ParseCommandLine(commandLine, arguments, report);
-    playingShown = false;
     pasteOffsetX = pasteOffsetY = 25;
     RegisterDocumentFileType(KWExecutablePath(), InstalledIconPath());
     SetHelpFile();
@@ -163,6 +183,14 @@ void TMainForm::FormCreate()
     ConnectToggle(PlayItem, this, [this] { PlayFromStartToolButtonClick(); });
     EnableAudioToolButton->OnClick = [this](TToolbarButton*) { EnableAudioItemClick(); };
     PlayFromStartToolButton->OnClick = [this](TToolbarButton*) { PlayFromStartToolButtonClick(); };
+    Connect(SettingsItem, this, [this] { SettingsItemClick(); });
+    Connect(ConfigureLevelMetersItem, this, [this] { ConfigureLevelMetersItemClick(); });
+    Connect(MetersPopup->actions().constFirst(), this, [this] { ConfigureLevelMetersItemClick(); });
+    connect(MeterAndClockUpdate, &QTimer::timeout, this, [this] { MeterUpdateTimerTimer(); });
+    connect(CPULoadUpdate, &QTimer::timeout, this, [this] { CPULoadUpdateTimer(); });
+    StatusBar->OnDrawPanel = [this](TStatusBar* bar, int panel, QPainter& painter, const QRect& rect) {
+        StatusBarDrawPanel(bar, panel, painter, rect);
+    };
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this] { WMHelp(); });
@@ -369,6 +397,27 @@ void TMainForm::VolumeControlItemClick()
 {
     if (!KWStartVolumeControl())
         QMessageBox::information(this, "Tessivox", "No volume control program was found (pavucontrol or alsamixer).");
+}
+
+// ---- meters, clock, load, settings ---------------------------------------------------------------
+
+void TMainForm::MeterUpdateTimerTimer() { meterDisplay->MeterUpdateTimerTimer(); }
+void TMainForm::CPULoadUpdateTimer() { meterDisplay->CPULoadUpdateTimer(); }
+
+void TMainForm::StatusBarDrawPanel(TStatusBar* sender, int panel, QPainter& painter, const QRect& rect)
+{
+    meterDisplay->StatusBarDrawPanel(sender, panel, painter, rect);
+}
+
+void TMainForm::ConfigureLevelMetersItemClick()
+{
+    if (ConfigLevelMetersForm) ConfigLevelMetersForm->exec();
+}
+
+void TMainForm::SettingsItemClick()
+{
+    if (SettingsForm) SettingsForm->exec();
+    UpdateControls();
 }
 
 // ---- Help ----------------------------------------------------------------------------------------

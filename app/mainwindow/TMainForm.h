@@ -15,10 +15,14 @@ class BraskDocDialogs;
 class KWMeter;
 class KWNumberEdit;
 class KWPatcherPanel;
+class PXMeterAndClockDisplay;
 class PXPaneLayout;
+class PXToolbarOrientation;
 class QAction;
 class QLabel;
 class QMenu;
+class QPainter;
+class QRect;
 class QScrollArea;
 class QTimer;
 class TDock;
@@ -85,6 +89,15 @@ public:
     void HelpTopicsItemClick();
     void HelpAboutItemClick();
     void WMHelp();
+
+    // ---- meters, clock and load (PXMeterAndClockDisplay); the automation pane plugs its play
+    // line into MeterDisplay().Automation
+    void MeterUpdateTimerTimer();
+    void CPULoadUpdateTimer();
+    void StatusBarDrawPanel(TStatusBar* sender, int panel, QPainter& painter, const QRect& rect);
+    void ConfigureLevelMetersItemClick();
+    void SettingsItemClick();
+    PXMeterAndClockDisplay& MeterDisplay() { return *meterDisplay; }
 
     // ---- commands this window's start-up runs
     void InsertContraptionItemClick(QAction* item);
@@ -166,11 +179,11 @@ private:
     std::unique_ptr<BraskDocDialogs> documentDialogs;
     std::unique_ptr<BraskDocAppData> documentAppData;
     KWReloadManager recentFiles;
-    bool playingShown = false;
     int pasteOffsetX = 25, pasteOffsetY = 25;
-    TDock* dockBeingChanged = nullptr;
 
     std::unique_ptr<PXPaneLayout> panes;
+    std::unique_ptr<PXMeterAndClockDisplay> meterDisplay;
+    std::unique_ptr<PXToolbarOrientation> toolbarOrientation;
     bool shown = false;   // the first show ran FormShow
     bool closed = false;  // FormClose has run: the document is gone
     bool destroyed = false;

@@ -20,6 +20,7 @@
 #include "KWPatcherPanel.h"
 #include "PXContraption.h"
 #include "PXDocument.h"
+#include "PXMeterAndClockDisplay.h"
 #include "TMainForm.h"
 #include "TRealTimeEngine.h"
 #include "TStatusBar.h"
@@ -134,9 +135,7 @@ void TMainForm::UpdateControls()
         EnableAudioItem->setChecked(false);
         EnableAudioToolButton->SetDown(false);
         CPULoadUpdate->stop();
-        for (KWMeter* meter : InputMeters) meter->ClearValues();
-        for (KWMeter* meter : OutputMeters) meter->ClearValues();
-        StatusBar->SetPanelText(0, QString());
+        meterDisplay->Clear();
     }
     const bool midi = engine.IsMidiControllersOpen();
     EnableMidiControllersToolButton->SetDown(midi);

@@ -16,12 +16,14 @@
 #include "PXQtClipboard.h"
 #include "Registry.h"
 #include "TAboutForm.h"
+#include "TConfigLevelMetersForm.h"
 #include "TApplication.h"
 #include "TDirectorySelectionForm.h"
 #include "TInitialHelpForm.h"
 #include "TMainForm.h"
 #include "TNotesForm.h"
 #include "TRealTimeEngine.h"
+#include "TSettingsForm.h"
 #include "TSplashForm.h"
 
 TSplashForm* SplashForm = nullptr;
@@ -30,6 +32,8 @@ TMainForm* MainForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TDirectorySelectionForm* DirectorySelectionForm = nullptr;
 TInitialHelpForm* InitialHelpForm = nullptr;
+TSettingsForm* SettingsForm = nullptr;
+TConfigLevelMetersForm* ConfigLevelMetersForm = nullptr;
 TNotesForm* NotesForm = nullptr;
 
 void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXCommandLineErrorReport& report)
@@ -40,6 +44,13 @@ void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXC
     AboutForm = new TAboutForm(MainForm);
     DirectorySelectionForm = new TDirectorySelectionForm(MainForm);
     InitialHelpForm = new TInitialHelpForm(MainForm);
+    SettingsForm = new TSettingsForm(*RealTimeEngine, MainForm);
+    SettingsForm->DirectorySelection = DirectorySelectionForm;
+    SettingsForm->OnEngineStateChanged = [] {
+        if (MainForm) MainForm->UpdateControls();
+    };
+    ConfigLevelMetersForm = new TConfigLevelMetersForm(MainForm);
+    ConfigLevelMetersForm->SetMeters(MainForm->InputMeters, MainForm->OutputMeters);
     NotesForm = new TNotesForm(MainForm);
     NotesForm->OnDocumentChange = [] {
         if (PXDocument* document = PXDocument::Instance()) document->SetModified();
@@ -54,6 +65,8 @@ void DestroyAutoCreatedForms()
     // The notes window's last hide must not reach a document that is gone.
     if (NotesForm) NotesForm->OnDocumentChange = nullptr;
     delete std::exchange(NotesForm, nullptr);
+    delete std::exchange(ConfigLevelMetersForm, nullptr);
+    delete std::exchange(SettingsForm, nullptr);
     delete std::exchange(InitialHelpForm, nullptr);
     delete std::exchange(DirectorySelectionForm, nullptr);
     delete std::exchange(AboutForm, nullptr);

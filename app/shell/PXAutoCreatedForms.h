@@ -6,11 +6,13 @@
 #include "PXCommandLine.h"
 
 class TAboutForm;
+class TConfigLevelMetersForm;
 class TDirectorySelectionForm;
 class TInitialHelpForm;
 class TMainForm;
 class TNotesForm;
 class TRealTimeEngine;
+class TSettingsForm;
 class TSplashForm;
 
 // The program's long-lived objects, made by the start-up in a fixed order and living until the
@@ -21,6 +23,8 @@ extern TMainForm* MainForm;
 extern TAboutForm* AboutForm;
 extern TDirectorySelectionForm* DirectorySelectionForm;
 extern TInitialHelpForm* InitialHelpForm;
+extern TSettingsForm* SettingsForm;
+extern TConfigLevelMetersForm* ConfigLevelMetersForm;
 extern TNotesForm* NotesForm;
 
 // Makes the engine (reading its settings), the main window and the other forms, in this order.
