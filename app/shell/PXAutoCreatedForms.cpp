@@ -1,5 +1,6 @@
 #include "PXAutoCreatedForms.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLocale>
 
@@ -16,12 +17,15 @@
 #include "PXQtClipboard.h"
 #include "Registry.h"
 #include "TAboutForm.h"
+#include "TConfigAutomationForm.h"
 #include "TApplication.h"
 #include "TDirectorySelectionForm.h"
 #include "TInitialHelpForm.h"
 #include "TMainForm.h"
 #include "TNotesForm.h"
+#include "TQuickMapMIDIForm.h"
 #include "TRealTimeEngine.h"
+#include "TSetValueForm.h"
 #include "TSplashForm.h"
 
 TSplashForm* SplashForm = nullptr;
@@ -30,6 +34,9 @@ TMainForm* MainForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TDirectorySelectionForm* DirectorySelectionForm = nullptr;
 TInitialHelpForm* InitialHelpForm = nullptr;
+TConfigAutomationForm* ConfigAutomationForm = nullptr;
+TSetValueForm* SetValueForm = nullptr;
+TQuickMapMIDIForm* QuickMapMIDIForm = nullptr;
 TNotesForm* NotesForm = nullptr;
 
 void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXCommandLineErrorReport& report)
@@ -40,6 +47,12 @@ void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXC
     AboutForm = new TAboutForm(MainForm);
     DirectorySelectionForm = new TDirectorySelectionForm(MainForm);
     InitialHelpForm = new TInitialHelpForm(MainForm);
+    ConfigAutomationForm = new TConfigAutomationForm(MainForm);
+    SetValueForm = new TSetValueForm(MainForm);
+    QuickMapMIDIForm = new TQuickMapMIDIForm(MainForm);
+    // Control > Parameter Modulation... (F3): the dialog with nothing preselected.
+    QObject::connect(MainForm->ConfigureModulationItem, &QAction::triggered, MainForm,
+                     [] { ShowSetupModulation(nullptr, -1, ConfigAutomationForm); });
     NotesForm = new TNotesForm(MainForm);
     NotesForm->OnDocumentChange = [] {
         if (PXDocument* document = PXDocument::Instance()) document->SetModified();
@@ -54,6 +67,9 @@ void DestroyAutoCreatedForms()
     // The notes window's last hide must not reach a document that is gone.
     if (NotesForm) NotesForm->OnDocumentChange = nullptr;
     delete std::exchange(NotesForm, nullptr);
+    delete std::exchange(QuickMapMIDIForm, nullptr);
+    delete std::exchange(SetValueForm, nullptr);
+    delete std::exchange(ConfigAutomationForm, nullptr);
     delete std::exchange(InitialHelpForm, nullptr);
     delete std::exchange(DirectorySelectionForm, nullptr);
     delete std::exchange(AboutForm, nullptr);

@@ -6,11 +6,14 @@
 #include "PXCommandLine.h"
 
 class TAboutForm;
+class TConfigAutomationForm;
 class TDirectorySelectionForm;
 class TInitialHelpForm;
 class TMainForm;
 class TNotesForm;
+class TQuickMapMIDIForm;
 class TRealTimeEngine;
+class TSetValueForm;
 class TSplashForm;
 
 // The program's long-lived objects, made by the start-up in a fixed order and living until the
@@ -21,6 +24,9 @@ extern TMainForm* MainForm;
 extern TAboutForm* AboutForm;
 extern TDirectorySelectionForm* DirectorySelectionForm;
 extern TInitialHelpForm* InitialHelpForm;
+extern TConfigAutomationForm* ConfigAutomationForm;
+extern TSetValueForm* SetValueForm;
+extern TQuickMapMIDIForm* QuickMapMIDIForm;
 extern TNotesForm* NotesForm;
 
 // Makes the engine (reading its settings), the main window and the other forms, in this order.
