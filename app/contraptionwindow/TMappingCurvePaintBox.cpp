@@ -162,9 +162,10 @@ void TMappingCurvePaintBox::MappingCurvePaintBoxMouseDown(int x, int y)
         if (!(px - kHitRadius < v && v < px + kHitRadius)) return;
         const auto next = std::find_if(points.begin(), points.end(), [input](const MIDIMappingPoint& p) { return p.input > input; });
         if (next == points.end()) return;  // at the very top: the last point holds that input
+        hit = static_cast<int>(next - points.begin());  // before the insert, which may reallocate
         {
             std::lock_guard lock(server);
-            hit = static_cast<int>(points.insert(next, MIDIMappingPoint{input, v / kSize}) - points.begin());
+            points.insert(next, MIDIMappingPoint{input, v / kSize});
         }
         Edited();
     }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -18,6 +19,7 @@
 #include "PXPropertyController.h"
 #include "PXPropertyControllerTable.h"
 #include "TRealTimeEngine.h"
+#include "TToolbarButton.h"
 
 TQuickMapMIDIForm::TQuickMapMIDIForm(QWidget* parent, PXMidiControlServer& server)
     : QDialog(parent),

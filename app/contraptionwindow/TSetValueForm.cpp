@@ -1,6 +1,7 @@
 #include "TSetValueForm.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 

@@ -305,7 +305,7 @@ TEST_F(CurveEditorTest, GeometryAndInsertion)
     EXPECT_EQ(g.PointAt(Points()[0]), QPoint(7, 135));
     EXPECT_EQ(g.PointAt(Points()[1]), QPoint(135, 7));
     marks = 0;
-    box->MappingCurvePaintBoxMouseDown(20, 120);  // away from the line
+    box->MappingCurvePaintBoxMouseDown(20, 40);  // away from the line
     EXPECT_EQ(Points().size(), 2u);
     EXPECT_FALSE(box->IsDragging());
     box->MappingCurvePaintBoxMouseDown(135, 7);   // on the top row (the last point): a hit, no insert
@@ -447,11 +447,11 @@ TEST_F(WindowTest, SetValueWritesInOrderAndCancelWritesNothing)
 
 TEST(ParameterTexts, TotalRangeForms)
 {
-    DQPropertyInfo pan("Pan", DQProperty::DoubleType, &DQPanningUnitsInstance, 0.0, 1.0);
+    DQPropertyInfo pan("Pan", DQProperty::DoubleType, &DQPanningUnitsInstance, 0.0, 1.0, true);
     EXPECT_EQ(PXTotalRangeText(pan), "-100% (left) to 100% (right)");
-    DQPropertyInfo waveform("Waveform", DQProperty::IntType, &DQAbstractUnitsInstance, 0.0, 1.0);
+    DQPropertyInfo waveform("Waveform", DQProperty::IntType, &DQAbstractUnitsInstance, 0.0, 1.0, true);
     EXPECT_EQ(PXTotalRangeText(waveform), "0 to 1");
-    DQPropertyInfo freq("Frequency", DQProperty::DoubleType, &DQFrequencyUnitsInstance, 20.0, 20000.0);
+    DQPropertyInfo freq("Frequency", DQProperty::DoubleType, &DQFrequencyUnitsInstance, 20.0, 20000.0, true);
     EXPECT_EQ(PXTotalRangeText(freq), "20.00 Hz to 20000.00 Hz");
 }
 
@@ -531,11 +531,12 @@ struct FrequencyMeter {
         std::lock_guard lock(mutex);
         return left.size();
     }
-    double Hz()
+    // Leaves out the first `skip` frames: they were made before the change and were still queued.
+    double Hz(size_t skip)
     {
         std::lock_guard lock(mutex);
         int first = -1, last = -1, count = 0;
-        for (size_t i = 1; i < left.size(); ++i) {
+        for (size_t i = skip + 1; i < left.size(); ++i) {
             if (left[i - 1] < 0 && left[i] >= 0) {
                 if (first < 0) first = static_cast<int>(i);
                 last = static_cast<int>(i);
@@ -598,12 +599,15 @@ TEST_F(WindowTest, QuickMapLearnsFromTheMidiInputAndTheControllerMovesTheFrequen
         uint8_t msb;
         double hz;
     } steps[] = {{0, 200.0}, {32, 600.0}, {100, 1000.0}};
+    // What the output had queued when the frequency changed still plays the old one.
+    const size_t queued = static_cast<size_t>(engine->WaveStream.GetOutputBufferCount()) *
+                          static_cast<size_t>(engine->WaveStream.GetOutputBufferSize()) + 256;
     for (const Step& s : steps) {
         inject(0xB2, 7, s.msb);
         ASSERT_TRUE(QTest::qWaitFor([&] { return std::fabs(p.Frequency.Get() - s.hz) < 1e-6; }, 5000)) << p.Frequency.Get();
         meter.Clear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return meter.Frames() > 22050; }, 10000));
-        EXPECT_NEAR(meter.Hz(), s.hz, s.hz * 0.01) << int(s.msb);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return meter.Frames() > queued + 22050; }, 10000));
+        EXPECT_NEAR(meter.Hz(queued), s.hz, s.hz * 0.01) << int(s.msb);
     }
 
     // A range learns its centre, then (after the pause) its width.
