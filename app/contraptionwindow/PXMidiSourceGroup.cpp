@@ -1,6 +1,7 @@
 #include "PXMidiSourceGroup.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -40,22 +41,52 @@ uint32_t PXMidiMaxNumber(uint8_t status)
 
 namespace {
 
-// The learn button's glyph: a MIDI socket (five pins in a ring), 16 x 16, black on transparent; the
-// button draws its disabled look from it.
+// The learn button's glyph: a MIDI socket (a ring, five pins and the key notch), 16 x 16, in one
+// dark ink on transparent, drawn without smoothing so that the button's embossed disabled look
+// (made from the ink pixels) stays crisp. The ink is not pure black: the button takes the colour of
+// the bottom-left pixel as transparent, and that pixel is transparent black.
 QImage LearnGlyph()
 {
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 0), 1.2));
-    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    const QColor ink(0x20, 0x24, 0x2c);
+    p.setPen(ink);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRect(1, 1, 13, 13));
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0));
-    const QPointF pins[] = {{8, 4.5}, {4.6, 6.2}, {11.4, 6.2}, {4.2, 9.6}, {11.8, 9.6}};
-    for (const QPointF& pin : pins) p.drawEllipse(pin, 1.0, 1.0);
-    p.drawRect(QRectF(6.5, 11.5, 3, 2));
+    p.setBrush(ink);
+    const QPoint pins[] = {{7, 3}, {4, 5}, {10, 5}, {3, 8}, {11, 8}};
+    for (const QPoint& pin : pins) p.drawRect(QRect(pin, QSize(2, 2)));
+    p.drawRect(QRect(6, 11, 4, 2));
     return image;
+}
+
+// The groups' texts at the form's 11-pixel font are wider than the room the form gives them in many
+// sans fonts (the number label ends where the edit starts at 100, the longest kind must fit the
+// list): the group takes a narrower width of its font, then a smaller size, until they fit.
+void FitGroupFont(QGroupBox* group, QLabel* numberLabel, int numberRoom, const QComboBox* kinds)
+{
+    QFont font = group->font();
+    const auto fits = [&](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int widest = 0;
+        for (int i = 0; i < kinds->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(kinds->itemText(i)));
+        return metrics.horizontalAdvance(numberLabel->text()) <= numberRoom && widest + 30 <= kinds->width();
+    };
+    if (fits(font)) return;
+    const int size = font.pixelSize() > 0 ? font.pixelSize() : 11;
+    for (int px = size; px >= 9; --px) {
+        for (int stretch : {QFont::Unstretched, QFont::SemiCondensed}) {
+            QFont candidate = font;
+            candidate.setPixelSize(px);
+            candidate.setStretch(stretch);
+            if (fits(candidate) || (px == 9 && stretch == QFont::SemiCondensed)) {
+                group->setFont(candidate);
+                return;
+            }
+        }
+    }
 }
 
 QString Named(const char* prefix, const char* name) { return QString::fromLatin1(prefix) + QLatin1String(name); }
@@ -99,6 +130,8 @@ PXMidiSourceGroup::PXMidiSourceGroup(QGroupBox* group, const char* prefix) : Gro
     QuickMapButton->SetGroupIndex(1);
     QuickMapButton->SetAllowAllUp(true);
     QuickMapButton->setToolTip(QStringLiteral("Learn: bind the next MIDI message that arrives"));
+    FitGroupFont(group, ControlNumberLabel, ControlNumberEdit->x() - ControlNumberLabel->x() - 3, ControllerComboBox);
+    for (QLabel* l : {ControllerLabel, ChannelLabel, ControlNumberLabel}) l->adjustSize();
 
     // User actions only: `activated` and the edit's OnChange never fire for values set here.
     QObject::connect(ControllerComboBox, &QComboBox::activated, group, [this] { ControllerComboBoxChange(); });

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <mutex>
 
 #include "DQProperty.h"
@@ -98,6 +99,26 @@ QPixmap StateImage(int index)
     return QPixmap::fromImage(image);
 }
 
+// Tabs at least 80 pixels wide, as the dialog's page control has them (a style sheet would do it
+// too, but would take the pages' fonts over).
+class WideTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        size.setWidth(std::max(size.width(), 80));
+        return size;
+    }
+};
+
+class PageControl : public QTabWidget {
+public:
+    explicit PageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new WideTabBar(this)); }
+};
+
 }  // namespace
 
 namespace PXModulationStates {
@@ -173,10 +194,9 @@ void TConfigAutomationForm::BuildControls()
     TotalRangeLabel = label(this, "TotalRangeLabel", QString(), {330, 47});
     TotalRangeLabel->setFixedWidth(195);
 
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new PageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(239, 74, 286, 291);
-    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 72px; }"));  // tab width 80
     SourcesTabSheet = new QWidget;
     SourcesTabSheet->setObjectName(QStringLiteral("SourcesTabSheet"));
     RangeTabSheet = new QWidget;

@@ -84,17 +84,17 @@ void TMappingCurvePaintBox::DrawHandle(QPainter& p, QPoint at) const
     // A small raised square: face, then highlight on the top and left, dark shadow on the bottom and
     // right, button shadow inside it. Lines include both end points.
     p.fillRect(QRect(QPoint(x - 2, y - 3), QPoint(x + 2, y + 1)), pal.color(QPalette::Button));
-    const auto line = [&p](QPalette::ColorRole, const QColor& c, QPoint a, QPoint b) {
-        p.setPen(c);
+    const auto line = [&p, &pal](QPalette::ColorRole role, QPoint a, QPoint b) {
+        p.setPen(pal.color(role));
         p.drawLine(a, b);
     };
-    line(QPalette::Button, pal.color(QPalette::Button), {x - 3, y - 2}, {x - 3, y + 2});
-    line(QPalette::Light, pal.color(QPalette::Light), {x - 2, y + 1}, {x - 2, y - 2});
-    line(QPalette::Light, pal.color(QPalette::Light), {x - 2, y - 2}, {x + 2, y - 2});
-    line(QPalette::Shadow, pal.color(QPalette::Shadow), {x + 3, y - 2}, {x + 3, y + 3});
-    line(QPalette::Shadow, pal.color(QPalette::Shadow), {x + 2, y + 3}, {x - 2, y + 3});
-    line(QPalette::Dark, pal.color(QPalette::Dark), {x - 1, y + 2}, {x + 2, y + 2});
-    line(QPalette::Dark, pal.color(QPalette::Dark), {x + 2, y + 2}, {x + 2, y - 1});
+    line(QPalette::Button, {x - 3, y - 2}, {x - 3, y + 2});
+    line(QPalette::Light, {x - 2, y + 1}, {x - 2, y - 2});
+    line(QPalette::Light, {x - 2, y - 2}, {x + 2, y - 2});
+    line(QPalette::Shadow, {x + 3, y - 2}, {x + 3, y + 2});
+    line(QPalette::Shadow, {x + 2, y + 3}, {x - 2, y + 3});
+    line(QPalette::Dark, {x - 1, y + 2}, {x + 2, y + 2});
+    line(QPalette::Dark, {x + 2, y + 2}, {x + 2, y - 1});
 }
 
 void TMappingCurvePaintBox::DrawCurve()

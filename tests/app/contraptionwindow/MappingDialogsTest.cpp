@@ -670,12 +670,28 @@ TEST_F(ModulationDialogTest, RendersTheDialogs)
     set.show();
     QTest::qWait(20);
     EXPECT_TRUE(set.grab().save(dir + "set-value.png"));
+    // The quick-map dialog as it opens with the MIDI input open: learning the centre.
+    KWMidiTestInput::Enable(true);
+    auto engine = std::make_unique<TRealTimeEngine>();
+    engine->SetMidiDevices(static_cast<int>(engine->GetMidiInputDeviceNames().size()) - 1, -1);
+    engine->OpenMidiControllers();
+    host->engine = engine.get();
     TQuickMapMIDIForm quick;
     quick.Prepare(*a, kBand, *a->GetSignalProcessor()->GetPropertyTable()->GetPropertyInfo(kBand));
     quick.show();
     QTest::qWait(20);
+    EXPECT_TRUE(quick.Primary->LearnDown());
     EXPECT_TRUE(quick.grab().save(dir + "quick-map.png"));
     quick.hide();
+    quick.Prepare(*a, kPitch, *a->GetSignalProcessor()->GetPropertyTable()->GetPropertyInfo(kPitch));
+    quick.show();
+    QTest::qWait(20);
+    EXPECT_TRUE(quick.grab().save(dir + "quick-map-single.png"));
+    quick.hide();
+    host->engine = nullptr;
+    engine->CloseMidiControllers();
+    engine.reset();
+    KWMidiTestInput::Enable(false);
 }
 #endif
 
