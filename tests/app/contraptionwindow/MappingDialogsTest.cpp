@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-#include "../dialogs/ModalDialogs.h"
+#include "ModalDialogs.h"
 #include "KWMidiInput.h"
 #include "KWMillisecondClock.h"
 #include "KWNullAudio.h"
