@@ -642,6 +642,83 @@ TEST_F(WindowTest, QuickMapLearnsFromTheMidiInputAndTheControllerMovesTheFrequen
     KWMidiTestInput::Enable(false);
 }
 
+// ---- opened from the parameter menu -------------------------------------------------------------------------------
+
+// A host that opens the dialogs as the program's does.
+struct DialogHost : TestHost {
+    TConfigAutomationForm modulation;
+    TSetValueForm setValue;
+    TQuickMapMIDIForm quickMap;
+    bool SetValue(PXContraption& c, int index) override { return ShowSetValue(c, index, &setValue); }
+    void SetupModulation(PXContraption& c, int index) override { ShowSetupModulation(&c, index, &modulation); }
+    void QuickMapMidi(PXContraption& c, int index) override { ShowQuickMapMidi(c, index, &quickMap); }
+};
+
+TEST_F(WindowTest, ParameterMenuOpensTheDialogsForItsTarget)
+{
+    SetContraptionWindowHost(nullptr);
+    host = std::make_unique<DialogHost>();
+    host->pane.show();
+    SetContraptionWindowHost(host.get());
+    PXContraption* c = Make("Kinds");
+    auto* f = Open<TKindsForm>(c);
+    ASSERT_NE(f, nullptr);
+    const int band = f->PropertyIndex("Band"), pitch = f->PropertyIndex("Pitch");
+
+    // "Setup Modulation..." on the range slider: that contraption expanded, the range selected.
+    bool checked = false;
+    WhenOpen<TConfigAutomationForm>([&](TConfigAutomationForm* d) {
+        EXPECT_TRUE(d->TreeView1->topLevelItem(0)->isExpanded());
+        EXPECT_EQ(d->ParameterNameLabel->text(), "Kinds_1.Band");
+        EXPECT_FALSE(d->GroupBox2->isHidden());
+        EXPECT_EQ(d->ShownController(), c->GetControllerTable().Controller(band));
+        checked = true;
+        d->OKButton->click();
+    });
+    f->PrepareParameterMenu(f->BindingOf(band), band);
+    f->_PXPropPopupMapModulation->trigger();
+    EXPECT_TRUE(checked);
+
+    // From the window's background: the contraption expanded, nothing selected.
+    checked = false;
+    WhenOpen<TConfigAutomationForm>([&](TConfigAutomationForm* d) {
+        EXPECT_TRUE(d->TreeView1->topLevelItem(0)->isExpanded());
+        EXPECT_TRUE(d->ParameterNameLabel->text().isEmpty());
+        EXPECT_EQ(d->ShownController(), nullptr);
+        checked = true;
+        d->reject();
+    });
+    f->PrepareParameterMenu(nullptr, -1);
+    f->_PXPropPopupMapModulation->trigger();
+    EXPECT_TRUE(checked);
+
+    // "Set Value...": the knob follows the typed value at once and the edit is reported.
+    marks = 0;
+    WhenOpen<TSetValueForm>([](TSetValueForm* d) {
+        d->PrimaryValueEdit->SetValue(1234.0);
+        d->OKButton->click();
+    });
+    f->PrepareParameterMenu(f->BindingOf(pitch), pitch);
+    f->_PXPropPopupSetValue->trigger();
+    EXPECT_EQ(Kinds(c).pitch.Get(), 1234.0);
+    EXPECT_NEAR(f->PitchKnob->GetValue(), 1234.0, 1e-9);
+    EXPECT_GT(marks.load(), 0);
+
+    // "Quick-map MIDI Controller..." without MIDI input: a plain editor of the sources.
+    checked = false;
+    WhenOpen<TQuickMapMIDIForm>([&](TQuickMapMIDIForm* d) {
+        EXPECT_EQ(d->ParameterNameLabel->text(), "Kinds_1.Pitch");
+        EXPECT_FALSE(d->AutoLearn());
+        EXPECT_FALSE(d->Primary->QuickMapButton->isEnabled());
+        EXPECT_EQ(d->height(), TQuickMapMIDIForm::kSingleHeight);
+        checked = true;
+        d->Button2->click();
+    });
+    f->PrepareParameterMenu(f->BindingOf(pitch), pitch);
+    f->_PXPropPopupQuickmapMIDI->trigger();
+    EXPECT_TRUE(checked);
+}
+
 // ---- pictures -----------------------------------------------------------------------------------------------------
 
 #ifdef TESSIVOX_RENDER_DIR
