@@ -114,6 +114,20 @@ protected:
     }
 };
 
+// Only the preset entries and parameters can be selected: a contraption node reached by a click or
+// with the keys becomes current (it opens and closes) but leaves the selection where it was.
+class ParameterTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
+    {
+        if (index.isValid() && !index.parent().isValid()) return QItemSelectionModel::NoUpdate;
+        return QTreeWidget::selectionCommand(index, event);
+    }
+};
+
 class PageControl : public QTabWidget {
 public:
     explicit PageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new WideTabBar(this)); }
@@ -175,7 +189,7 @@ void TConfigAutomationForm::BuildControls()
         return l;
     };
     Label1 = label(this, "Label1", QStringLiteral("Parameters:"), {11, 6});
-    TreeView1 = new QTreeWidget(this);
+    TreeView1 = new ParameterTree(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setGeometry(10, 22, 217, 344);
     TreeView1->setHeaderHidden(true);

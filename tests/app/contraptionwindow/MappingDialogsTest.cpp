@@ -151,6 +151,20 @@ TEST_F(ModulationDialogTest, ShowsEachKindOfParameter)
     EXPECT_FALSE(dialog->UpperLimitEdit->GetIntegersOnly());
     EXPECT_DOUBLE_EQ(dialog->UpperLimitEdit->GetValue(), 20000.0);
     EXPECT_EQ(dialog->UpperLimitUnitsLabel->text(), "Hz");
+
+    // A contraption node, clicked or reached with the keys, leaves the shown parameter as it is.
+    PXPropertyController* shown = dialog->ShownController();
+    QTreeWidgetItem* node = dialog->TreeView1->topLevelItem(0);
+    dialog->TreeView1->setCurrentItem(node);
+    EXPECT_EQ(dialog->ShownController(), shown);
+    QTest::mouseClick(dialog->TreeView1->viewport(), Qt::LeftButton, {},
+                      dialog->TreeView1->visualItemRect(node).center());
+    EXPECT_EQ(dialog->ShownController(), shown);
+    EXPECT_EQ(dialog->ParameterNameLabel->text(), "Kinds_1.Pitch");
+    dialog->TreeView1->setCurrentItem(dialog->ItemOf(a, kPitch));
+    dialog->TreeView1->setFocus();
+    QTest::keyClick(dialog->TreeView1, Qt::Key_Home);
+    EXPECT_EQ(dialog->ShownController(), shown);
 }
 
 TEST_F(ModulationDialogTest, EditingSourcesSetsTheBindingAndMarksTheDocument)
