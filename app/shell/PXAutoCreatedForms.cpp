@@ -1,5 +1,6 @@
 #include "PXAutoCreatedForms.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLocale>
 
@@ -17,13 +18,16 @@
 #include "Registry.h"
 #include "TAboutForm.h"
 #include "TConfigLevelMetersForm.h"
+#include "TConfigAutomationForm.h"
 #include "TApplication.h"
 #include "TDirectorySelectionForm.h"
 #include "TInitialHelpForm.h"
 #include "TMainForm.h"
 #include "TNotesForm.h"
+#include "TQuickMapMIDIForm.h"
 #include "TRealTimeEngine.h"
 #include "TSettingsForm.h"
+#include "TSetValueForm.h"
 #include "TSplashForm.h"
 
 TSplashForm* SplashForm = nullptr;
@@ -34,6 +38,9 @@ TDirectorySelectionForm* DirectorySelectionForm = nullptr;
 TInitialHelpForm* InitialHelpForm = nullptr;
 TSettingsForm* SettingsForm = nullptr;
 TConfigLevelMetersForm* ConfigLevelMetersForm = nullptr;
+TConfigAutomationForm* ConfigAutomationForm = nullptr;
+TSetValueForm* SetValueForm = nullptr;
+TQuickMapMIDIForm* QuickMapMIDIForm = nullptr;
 TNotesForm* NotesForm = nullptr;
 
 void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXCommandLineErrorReport& report)
@@ -51,6 +58,12 @@ void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXC
     };
     ConfigLevelMetersForm = new TConfigLevelMetersForm(MainForm);
     ConfigLevelMetersForm->SetMeters(MainForm->InputMeters, MainForm->OutputMeters);
+    ConfigAutomationForm = new TConfigAutomationForm(MainForm);
+    SetValueForm = new TSetValueForm(MainForm);
+    QuickMapMIDIForm = new TQuickMapMIDIForm(MainForm);
+    // Control > Parameter Modulation... (F3): the dialog with nothing preselected.
+    QObject::connect(MainForm->ConfigureModulationItem, &QAction::triggered, MainForm,
+                     [] { ShowSetupModulation(nullptr, -1, ConfigAutomationForm); });
     NotesForm = new TNotesForm(MainForm);
     NotesForm->OnDocumentChange = [] {
         if (PXDocument* document = PXDocument::Instance()) document->SetModified();
@@ -67,6 +80,9 @@ void DestroyAutoCreatedForms()
     delete std::exchange(NotesForm, nullptr);
     delete std::exchange(ConfigLevelMetersForm, nullptr);
     delete std::exchange(SettingsForm, nullptr);
+    delete std::exchange(QuickMapMIDIForm, nullptr);
+    delete std::exchange(SetValueForm, nullptr);
+    delete std::exchange(ConfigAutomationForm, nullptr);
     delete std::exchange(InitialHelpForm, nullptr);
     delete std::exchange(DirectorySelectionForm, nullptr);
     delete std::exchange(AboutForm, nullptr);

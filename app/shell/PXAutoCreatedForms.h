@@ -7,12 +7,15 @@
 
 class TAboutForm;
 class TConfigLevelMetersForm;
+class TConfigAutomationForm;
 class TDirectorySelectionForm;
 class TInitialHelpForm;
 class TMainForm;
 class TNotesForm;
+class TQuickMapMIDIForm;
 class TRealTimeEngine;
 class TSettingsForm;
+class TSetValueForm;
 class TSplashForm;
 
 // The program's long-lived objects, made by the start-up in a fixed order and living until the
@@ -25,6 +28,9 @@ extern TDirectorySelectionForm* DirectorySelectionForm;
 extern TInitialHelpForm* InitialHelpForm;
 extern TSettingsForm* SettingsForm;
 extern TConfigLevelMetersForm* ConfigLevelMetersForm;
+extern TConfigAutomationForm* ConfigAutomationForm;
+extern TSetValueForm* SetValueForm;
+extern TQuickMapMIDIForm* QuickMapMIDIForm;
 extern TNotesForm* NotesForm;
 
 // Makes the engine (reading its settings), the main window and the other forms, in this order.

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "../app/contraptionwindow/WindowTestSupport.h"
@@ -21,6 +24,8 @@
 #include "PXPropertyControllerTable.h"
 #include "PXTestSignalGenerator.h"
 #include "PXValueHintWindow.h"
+#include "TConfigAutomationForm.h"
+#include "TMappingCurvePaintBox.h"
 #include "TPresetMenuForm.h"
 #include "TRealTimeEngine.h"
 #include "TTestGenForm.h"
@@ -388,6 +393,63 @@ TEST_F(XvfbWindowTest, SequencerWindowsAsAUserDrivesThem)
     Click(Center(bf->ReframeLeftButton));
     EXPECT_EQ(bass.Notes_0.GetChar(4), 50);
     bassContraption->GetFormState().CloseForm();
+
+// The mapping curve drawn with the mouse: a point inserted on the line, dragged, pulled out and
+// deleted; the controller holds what was drawn and the document text gives it back unchanged.
+TEST_F(XvfbWindowTest, MappingCurveDrawnWithTheMouse)
+{
+    PXContraption* kinds = Make("Kinds");
+    auto* pitch = static_cast<PXContinuousPropertyController*>(kinds->GetControllerTable().Controller(0));
+    TConfigAutomationForm dialog;
+    dialog.Preselect(kinds, 0);
+    dialog.move(100, 100);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.PageControl1->setCurrentWidget(dialog.RangeTabSheet);
+    TMappingCurvePaintBox* box = dialog.MappingCurvePaintBox;
+    Pump(100);
+    const auto at = [box](int x, int y) { return box->mapToGlobal(QPoint(x, y)); };
+    std::vector<MIDIMappingPoint>& points = pitch->curve.Points();
+
+    Click(at(71, 71));  // on the line: a third point
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[1].input, 8192);
+    EXPECT_EQ(points[1].output, 0.5);
+    EXPECT_FALSE(dialog.MapInputLabel->isHidden()) << "the readouts follow the pointer";
+    Click(at(39, 103));  // on the lower segment: a fourth point
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[1].input, 4096);
+    EXPECT_EQ(points[1].output, 0.25);
+
+    Drag(at(71, 71), at(100, 60));  // the third point, moved up and right
+    Release();
+    EXPECT_EQ(points[2].input, (128 - (60 - 7)) << 7);
+    EXPECT_EQ(points[2].output, (100 - 7) / 128.0);
+    const std::vector<MIDIMappingPoint> drawn = points;
+
+    std::ostringstream text;
+    pitch->curve.Write(text);
+    const std::string document = DocumentText();
+    EXPECT_NE(document.find(text.str()), std::string::npos) << "the document holds the curve";
+    std::istringstream in(text.str());
+    PXMIDIMappingCurve back;
+    ASSERT_TRUE(back.Read(in));
+    ASSERT_EQ(back.Points().size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(back.Points()[i].input, drawn[i].input);
+        EXPECT_EQ(back.Points()[i].output, drawn[i].output);
+    }
+
+    Drag(at(39, 103), at(39, 200));  // the second point pulled out of the box
+    EXPECT_TRUE(box->IsDeletePending());
+    Release();
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[1].input, drawn[2].input);
+    Pump(100);
+    pointer.MoveTo(QPoint(5, 5));
+    Pump(150);
+    EXPECT_TRUE(dialog.MapInputLabel->isHidden()) << "the pointer left the graph";
+    dialog.hide();
 }
 
 }  // namespace
