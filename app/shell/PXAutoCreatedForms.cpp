@@ -16,9 +16,12 @@
 #include "TAboutForm.h"
 #include "TApplication.h"
 #include "TDirectorySelectionForm.h"
+#include "TExportAsWaveForm.h"
 #include "TInitialHelpForm.h"
 #include "TMainForm.h"
 #include "TNotesForm.h"
+#include "TPresetMenuForm.h"
+#include "TProgressForm.h"
 #include "TRealTimeEngine.h"
 #include "TSplashForm.h"
 
@@ -26,8 +29,10 @@ TSplashForm* SplashForm = nullptr;
 TRealTimeEngine* RealTimeEngine = nullptr;
 TMainForm* MainForm = nullptr;
 TAboutForm* AboutForm = nullptr;
+TProgressForm* ProgressForm = nullptr;
 TDirectorySelectionForm* DirectorySelectionForm = nullptr;
 TInitialHelpForm* InitialHelpForm = nullptr;
+TExportAsWaveForm* ExportAsWaveForm = nullptr;
 TNotesForm* NotesForm = nullptr;
 
 void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXCommandLineErrorReport& report)
@@ -36,8 +41,11 @@ void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXC
     RealTimeEngine->RealTimeEngineCreate();
     MainForm = new TMainForm(*RealTimeEngine, arguments, report);
     AboutForm = new TAboutForm(MainForm);
+    ProgressForm = new TProgressForm(MainForm);
     DirectorySelectionForm = new TDirectorySelectionForm(MainForm);
+    PresetMenuForm();  // the contraption windows' preset grid, made once for the run
     InitialHelpForm = new TInitialHelpForm(MainForm);
+    ExportAsWaveForm = new TExportAsWaveForm(MainForm, ProgressForm);
     NotesForm = new TNotesForm(MainForm);
     NotesForm->OnDocumentChange = [] {
         if (PXDocument* document = PXDocument::Instance()) document->SetModified();
@@ -52,8 +60,10 @@ void DestroyAutoCreatedForms()
     // The notes window's last hide must not reach a document that is gone.
     if (NotesForm) NotesForm->OnDocumentChange = nullptr;
     delete std::exchange(NotesForm, nullptr);
+    delete std::exchange(ExportAsWaveForm, nullptr);
     delete std::exchange(InitialHelpForm, nullptr);
     delete std::exchange(DirectorySelectionForm, nullptr);
+    delete std::exchange(ProgressForm, nullptr);
     delete std::exchange(AboutForm, nullptr);
     delete std::exchange(MainForm, nullptr);
     if (RealTimeEngine) RealTimeEngine->RealTimeEngineDestroy();

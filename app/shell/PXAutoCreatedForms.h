@@ -7,9 +7,11 @@
 
 class TAboutForm;
 class TDirectorySelectionForm;
+class TExportAsWaveForm;
 class TInitialHelpForm;
 class TMainForm;
 class TNotesForm;
+class TProgressForm;
 class TRealTimeEngine;
 class TSplashForm;
 
@@ -19,8 +21,10 @@ extern TSplashForm* SplashForm;  // null once the splash is gone
 extern TRealTimeEngine* RealTimeEngine;
 extern TMainForm* MainForm;
 extern TAboutForm* AboutForm;
+extern TProgressForm* ProgressForm;
 extern TDirectorySelectionForm* DirectorySelectionForm;
 extern TInitialHelpForm* InitialHelpForm;
+extern TExportAsWaveForm* ExportAsWaveForm;
 extern TNotesForm* NotesForm;
 
 // Makes the engine (reading its settings), the main window and the other forms, in this order.

@@ -1,0 +1,531 @@
+// The main window's patch editing, File, Edit and Control commands on the real TMainForm.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+
+#include "../dialogs/ModalDialogs.h"
+#include "DQDynSigContext.h"
+#include "KWNullAudio.h"
+#include "KWNumberEdit.h"
+#include "KWPatcherConnection.h"
+#include "KWPatcherNode.h"
+#include "KWPatcherPanel.h"
+#include "MainWindowFixture.h"
+#include "PXContraption.h"
+#include "PXContraptionMaker.h"
+#include "PXDocument.h"
+#include "PXMainWindowHost.h"
+#include "PXPatcherSync.h"
+#include "PXTestSignalGenerator.h"
+#include "TContraptionForm.h"
+#include "TExportAsWaveForm.h"
+#include "TNotesForm.h"
+#include "TPatternedScrollBox.h"
+#include "TToolbarButton.h"
+#include "TempDir.h"
+
+namespace {
+
+// A filter with one inlet and one outlet, so that groups of two can be wired and copied.
+struct PassProcessor : DQSignalProcessor {
+    PassProcessor() : DQSignalProcessor(nullptr, 1, 1) {}
+    void Process() noexcept override { OutletBuffer(0).Copy(InletSignal(0)); }
+};
+PXFormlessContraptionMakerTemplate<PassProcessor> passMaker("Pass", "Filters", 0);
+PXFormlessContraptionMakerTemplate<PassProcessor> blankMaker("Pass Band", "Filters", 0);
+
+void EditingTypes(PXContraptionFactory& factory)
+{
+    PXRegisterContraptionTypes(factory);
+    factory.RegisterMaker(&passMaker);
+    factory.RegisterMaker(&blankMaker);
+}
+
+int MakerIndex(const char* type)
+{
+    PXDocument* d = PXDocument::Instance();
+    for (int i = 0; i < d->GetMakerCount(); ++i) {
+        const char *name = nullptr, *category = nullptr;
+        d->GetMakerInfo(i, name, category);
+        if (name && std::string(name) == type) return i;
+    }
+    return -1;
+}
+
+QMenu* SubmenuOf(const QMenu* menu, const QString& caption)
+{
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == caption) return a->menu();
+    return nullptr;
+}
+
+QAction* ItemOf(const QMenu* menu, const QString& caption)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+class PatchEditing : public MainWindowTest {
+protected:
+    PXContraptionFactory::TypeList TypeList() override { return EditingTypes; }
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        KWNullAudio::ResetHooks();
+        StartShown();
+        doc = PXDocument::Instance();
+        panel = form->PatcherPanel;
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        panel->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), panel);
+    }
+    void TearDown() override
+    {
+        if (RealTimeEngine) RealTimeEngine->Stop();
+        KWNullAudio::ResetHooks();
+        MainWindowTest::TearDown();
+    }
+    PXContraption* Insert(const char* type, int x, int y)
+    {
+        return form->Patcher().Insert(MakerIndex(type), QPoint(x, y));
+    }
+    PXContraption* Named(const std::string& name) const
+    {
+        for (int i = 0; i < doc->GetContraptionCount(); ++i)
+            if (doc->GetContraption(i)->GetName() == name) return doc->GetContraption(i);
+        return nullptr;
+    }
+    QPoint Position(const PXContraption* c) const
+    {
+        int x = 0, y = 0;
+        c->GetPosition(x, y);
+        return {x, y};
+    }
+    // Every connection of the document as "source:outlet>target:inlet", sorted.
+    std::multiset<std::string> DocumentConnections() const
+    {
+        std::multiset<std::string> all;
+        for (int i = 0; i < doc->GetContraptionCount(); ++i) {
+            PXContraption* t = doc->GetContraption(i);
+            for (int c = 0; c < t->GetConnectionCount(); ++c) {
+                const auto k = t->GetConnection(c);
+                all.insert(k.source->GetName() + ":" + std::to_string(k.sourceOutlet) + ">" + t->GetName() + ":" +
+                           std::to_string(k.inlet));
+            }
+        }
+        return all;
+    }
+    std::multiset<std::string> PanelConnections() const
+    {
+        std::multiset<std::string> all;
+        for (int i = 0; i < panel->GetConnectionCount(); ++i) {
+            const KWPatcherConnection* k = panel->GetConnection(i);
+            all.insert(static_cast<PXContraption*>(k->Source->Data)->GetName() + ":" + std::to_string(k->Outlet) + ">" +
+                       static_cast<PXContraption*>(k->Destination->Data)->GetName() + ":" + std::to_string(k->Inlet));
+        }
+        return all;
+    }
+    void Select(std::initializer_list<PXContraption*> contraptions)
+    {
+        panel->ClearSelection();
+        for (PXContraption* c : contraptions) panel->AddNodeToSelection(form->Patcher().NodeOf(c));
+    }
+    void Connect(PXContraption* a, int outlet, PXContraption* b, int inlet)
+    {
+        ASSERT_TRUE(doc->Connect(a, outlet, b, inlet));
+        panel->AddConnection(form->Patcher().NodeOf(a), outlet, form->Patcher().NodeOf(b), inlet);
+    }
+
+    PXDocument* doc = nullptr;
+    KWPatcherPanel* panel = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PatchEditing, TheWindowHostIsInstalledWithThePatternedPropertiesPane)
+{
+    ASSERT_EQ(ContraptionWindowHost(), &form->WindowHost());
+    EXPECT_EQ(ContraptionWindowPane(), form->ScrollBox);
+    EXPECT_FLOAT_EQ(form->ScrollBox->TileShiftPercent(), 50.0f);
+    EXPECT_FALSE(form->ScrollBox->Tile().isNull());
+    EXPECT_EQ(ContraptionWindowEngine(), RealTimeEngine);
+    // The dialogs and the automation pane are not there yet: their menu items stay disabled.
+    for (auto action : {PXContraptionWindowHost::Action::SetValue, PXContraptionWindowHost::Action::SetupModulation,
+                        PXContraptionWindowHost::Action::QuickMapMidi, PXContraptionWindowHost::Action::Automate})
+        EXPECT_FALSE(form->WindowHost().CanDo(action));
+    form->WindowHost().SetValueDialog = [](PXContraption&, int) { return true; };
+    EXPECT_TRUE(form->WindowHost().CanDo(PXContraptionWindowHost::Action::SetValue));
+    // A window opened from the patcher lives in the properties pane.
+    PXContraption* gen = Insert("TestGen", 10, 10);
+    Select({gen});
+    form->PatcherEditItemClick();
+    ASSERT_NE(gen->GetFormState().form, nullptr);
+    EXPECT_EQ(dynamic_cast<TContraptionForm*>(gen->GetFormState().form)->parentWidget(), form->ScrollBox->Contents());
+}
+
+TEST_F(PatchEditing, PopupsFollowTheSelectionAndTheMakers)
+{
+    PXContraption* in = Insert("SoundIn", 10, 10);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(Insert("SoundIn", 50, 50), nullptr) << "a second SoundIn is refused";
+    EXPECT_EQ(doc->GetContraptionCount(), 1);
+    PXContraption* gen = Insert("TestGen", 100, 10);
+
+    panel->ClearSelection();
+    form->PatcherPanelMouseDown(Qt::RightButton, 300, 200);
+    EXPECT_EQ(QPoint(form->popupX, form->popupY), QPoint(300, 200));
+    EXPECT_EQ(panel->PopupMenu, form->PatcherNoObjectPopup);
+    QMenu* io = SubmenuOf(form->PatcherNewItem, "Input / Output");
+    EXPECT_FALSE(ItemOf(io, "SoundIn")->isEnabled());
+    EXPECT_TRUE(ItemOf(io, "SoundOut")->isEnabled());
+    EXPECT_TRUE(ItemOf(SubmenuOf(form->PatcherNewItem, "Signal Generators"), "TestGen")->isEnabled());
+    QApplication::clipboard()->setText("just text");
+    form->PatcherPanelMouseDown(Qt::RightButton, 300, 200);
+    EXPECT_FALSE(form->PatcherPasteItem->isEnabled());
+    EXPECT_FALSE(doc->Connect(in, 0, gen, 0)) << "TestGen has no inlet";
+}
+
+TEST_F(PatchEditing, ObjectPopupWithAConnectionOrNodesSelected)
+{
+    PXContraption* gen = Insert("TestGen", 10, 10);
+    PXContraption* out = Insert("SoundOut", 10, 100);
+    Connect(gen, 0, out, 0);
+    panel->ClearSelection();
+    panel->SelectConnection(panel->GetConnection(0));
+    form->PatcherPanelMouseDown(Qt::RightButton, 400, 300);
+    EXPECT_EQ(panel->PopupMenu, form->PatcherObjectPopup);
+    EXPECT_FALSE(form->PatcherCopyItem->isEnabled());
+    EXPECT_FALSE(form->PatcherCutItem->isEnabled());
+    EXPECT_FALSE(form->PatcherHelpItem->isEnabled());
+    EXPECT_FALSE(form->PatcherEditItem->isEnabled());
+    EXPECT_TRUE(form->PatcherDeleteItem->isEnabled());
+    form->PatcherDeleteItemClick();
+    EXPECT_TRUE(DocumentConnections().empty());
+    EXPECT_EQ(panel->GetConnectionCount(), 0);
+
+    Select({gen});
+    form->PatcherPanelMouseDown(Qt::RightButton, 10, 10);
+    EXPECT_TRUE(form->PatcherCopyItem->isEnabled());
+    EXPECT_TRUE(form->PatcherHelpItem->isEnabled());
+    EXPECT_TRUE(form->PatcherEditItem->isEnabled());
+    // Edit with several selected opens every window.
+    Select({gen, out});
+    form->PatcherEditItemClick();
+    EXPECT_NE(gen->GetFormState().form, nullptr);
+    EXPECT_NE(out->GetFormState().form, nullptr);
+}
+
+TEST_F(PatchEditing, DeletingANodeDisconnectsFirstAndRemovesAutomationRowsOutsideTheGraphLock)
+{
+    PXContraption* a = Insert("Pass", 10, 10);
+    PXContraption* b = Insert("Pass", 10, 100);
+    PXContraption* c = Insert("Pass", 100, 100);
+    PXContraption* d = Insert("Pass", 100, 200);
+    Connect(a, 0, b, 0);
+    Connect(b, 0, c, 0);
+    Connect(b, 0, d, 0);
+    std::vector<std::string> removed;
+    bool lockFree = false;
+    form->OnRemoveAutomationRows = [&](PXContraption& gone) {
+        removed.push_back(gone.GetName());
+        // Another thread (the audio thread) can take the graph lock meanwhile.
+        lockFree = std::async(std::launch::async, [&] {
+                       auto& lock = doc->GetContext()->GetLock();
+                       if (!lock.try_lock()) return false;
+                       lock.unlock();
+                       return true;
+                   }).get();
+    };
+    Select({b});
+    form->PatcherDeleteItemClick();
+    EXPECT_EQ(removed, std::vector<std::string>{"Pass_2"});
+    EXPECT_TRUE(lockFree);
+    EXPECT_EQ(Named("Pass_2"), nullptr);
+    EXPECT_TRUE(DocumentConnections().empty());
+    EXPECT_EQ(panel->GetConnectionCount(), 0);
+    EXPECT_EQ(panel->GetNodeCount(), 3);
+}
+
+TEST_F(PatchEditing, CopyTwoConnectedAndAThirdThenPasteTwiceCascades)
+{
+    PXContraption* a = Insert("Pass", 40, 60);
+    PXContraption* b = Insert("Pass", 40, 140);
+    PXContraption* c = Insert("TestGen", 160, 60);
+    Connect(a, 0, b, 0);
+    Select({a, b, c});
+    form->CopyItemClick();
+    EXPECT_TRUE(form->ClipboardHasPatch());
+    EXPECT_EQ(form->PasteOffset(), QPoint(65, 85)) << "Copy leaves the offset 25 beyond the group's corner";
+    form->PasteItemClick();
+    form->PasteItemClick();
+    ASSERT_EQ(doc->GetContraptionCount(), 9);
+    // The first paste at +25, the second at +50; names are the lowest free numbers.
+    EXPECT_EQ(Position(Named("Pass_3")), QPoint(65, 85));
+    EXPECT_EQ(Position(Named("Pass_4")), QPoint(65, 165));
+    EXPECT_EQ(Position(Named("TestGen_2")), QPoint(185, 85));
+    EXPECT_EQ(Position(Named("Pass_5")), QPoint(90, 110));
+    EXPECT_EQ(Position(Named("TestGen_3")), QPoint(210, 110));
+    EXPECT_EQ(DocumentConnections(),
+              (std::multiset<std::string>{"Pass_1:0>Pass_2:0", "Pass_3:0>Pass_4:0", "Pass_5:0>Pass_6:0"}));
+    EXPECT_EQ(PanelConnections(), DocumentConnections());
+    // The pasted group is the selection, its nodes where the contraptions say.
+    ASSERT_EQ(panel->GetSelectedNodeCount(), 3);
+    EXPECT_EQ(static_cast<PXContraption*>(panel->GetSelectedNode(0)->Data), Named("Pass_5"));
+    EXPECT_EQ(QPoint(panel->GetSelectedNode(0)->GetLeft(), panel->GetSelectedNode(0)->GetTop()), QPoint(90, 110));
+}
+
+TEST_F(PatchEditing, CutAndPastePutsTheGroupBackUnderItsOwnNames)
+{
+    PXContraption* a = Insert("Pass", 40, 60);
+    PXContraption* b = Insert("Pass Band", 80, 140);
+    Connect(a, 0, b, 0);
+    Select({a, b});
+    form->CutItemClick();
+    EXPECT_EQ(doc->GetContraptionCount(), 0);
+    EXPECT_EQ(panel->GetNodeCount(), 0);
+    form->PasteItemClick();
+    ASSERT_EQ(doc->GetContraptionCount(), 2);
+    EXPECT_EQ(Position(Named("Pass_1")), QPoint(40, 60));
+    ASSERT_NE(Named("Pass Band_1"), nullptr) << "a name with a blank survives the clipboard";
+    EXPECT_EQ(Position(Named("Pass Band_1")), QPoint(80, 140));
+    EXPECT_EQ(DocumentConnections(), (std::multiset<std::string>{"Pass_1:0>Pass Band_1:0"}));
+}
+
+TEST_F(PatchEditing, TakenNamesGetTheLowestFreeNumbersAndConnectionsFollow)
+{
+    PXContraption* a = Insert("Pass", 10, 10);   // Pass_1
+    PXContraption* b = Insert("Pass", 10, 100);  // Pass_2
+    Insert("Pass", 200, 10);                     // Pass_3
+    Connect(a, 0, b, 0);
+    Select({a, b});
+    form->CopyItemClick();
+    Select({Named("Pass_1")});
+    form->ClearItemClick();  // Pass_1 goes: its number is free again
+    form->PasteItemClick();
+    ASSERT_NE(Named("Pass_1"), nullptr);
+    ASSERT_NE(Named("Pass_4"), nullptr);
+    EXPECT_EQ(DocumentConnections(), (std::multiset<std::string>{"Pass_1:0>Pass_4:0"}));
+    EXPECT_EQ(PanelConnections(), DocumentConnections());
+}
+
+TEST_F(PatchEditing, DamagedClipboardTextMakesWhatItCanAndNothingLeavesTheDocumentAlone)
+{
+    doc->SetModified();
+    ASSERT_TRUE(doc->New());
+    ASSERT_FALSE(doc->IsModified());
+    const struct {
+        const char* what;
+        const char* text;
+        int made;
+        size_t connections;
+    } cases[] = {
+        {"unknown type", "contraptions:\n\tNoSuchType\tX_1\t{ }\nconnections:\n\tX_1\t0\tX_1\t0\nend\n", 0, 0},
+        {"only connections", "contraptions:\nconnections:\n\tPass_1\t0\tPass_2\t0\nend\n", 0, 0},
+        {"a SoundOut, CR LF and no end", "contraptions:\r\n\tSoundOut\tSoundOut_1\r\n", 1, 0},
+        {"indices out of range", "contraptions:\n\tPass\tA\n\tPass\tB\nconnections:\n\tA\t1\tB\t0\n\tA\t0\tB\t5\n"
+                                 "\tA\t-1\tB\t0\n\tA\t0\tB\t0\nend\n", 2, 1},
+    };
+    int total = 0;
+    for (const auto& c : cases) {
+        const size_t before = DocumentConnections().size();
+        const int made = form->Patcher().Paste(c.text, QPoint(0, 0));
+        total += made;
+        EXPECT_EQ(made, c.made) << c.what;
+        EXPECT_EQ(DocumentConnections().size() - before, c.connections) << c.what;
+        EXPECT_EQ(PanelConnections(), DocumentConnections()) << c.what;
+        EXPECT_EQ(doc->IsModified(), total > 0) << c.what;
+    }
+}
+
+TEST_F(PatchEditing, PasteIntoTheNotesMemoPastesText)
+{
+    form->ShowNotesWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(NotesForm));
+    auto* memo = NotesForm->findChild<QPlainTextEdit*>();
+    ASSERT_NE(memo, nullptr);
+    Insert("Pass", 10, 10);
+    Select({Named("Pass_1")});
+    form->CopyItemClick();  // patch text on the clipboard
+    NotesForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(NotesForm));
+    memo->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), memo);
+    form->UpdateEditControls();
+    EXPECT_TRUE(form->PasteItem->isEnabled());
+    form->PasteItemClick();
+    EXPECT_TRUE(memo->toPlainText().startsWith("contraptions:"));
+    EXPECT_EQ(doc->GetContraptionCount(), 1) << "nothing pasted into the patch";
+    // Select All, Copy, Clear and Undo act on the memo too.
+    form->SelectAllItemClick();
+    form->UpdateEditControls();
+    EXPECT_TRUE(form->CutItem->isEnabled());
+    form->ClearItemClick();
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    form->UpdateEditControls();
+    EXPECT_TRUE(form->UndoItem->isEnabled());
+    form->UndoItemClick();
+    EXPECT_TRUE(memo->toPlainText().startsWith("contraptions:"));
+}
+
+TEST_F(PatchEditing, SaveAsNewReopenBringsThePatchBackUnmodifiedAndSavesTheSameBytes)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "/round trip.pxh";
+    PXContraption* gen = Insert("TestGen", 30, 40);
+    PXContraption* out = Insert("SoundOut", 60, 180);
+    PXContraption* pass = Insert("Pass Band", 220, 90);
+    Connect(gen, 0, pass, 0);
+    Connect(pass, 0, out, 1);
+    form->TempoNumberEdit->SetValue(90);
+    form->TempoNumberEditChange(90);
+    WhenOpen<QFileDialog>([&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(d)->accept();
+    });
+    form->FileSaveAsItemClick();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(form->windowTitle(), "round trip - Tessivox");
+    std::ifstream first(path, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(first)), {});
+
+    form->FileNewItemClick();
+    EXPECT_EQ(doc->GetContraptionCount(), 0);
+    EXPECT_EQ(panel->GetNodeCount(), 0);
+    EXPECT_EQ(form->windowTitle(), "Untitled - Tessivox");
+    ASSERT_FALSE(form->RecentFiles().Entries().empty());
+    EXPECT_EQ(form->RecentFiles().Entries().front(), path);
+
+    form->ReopenItemClick(path);
+    EXPECT_FALSE(doc->IsModified()) << "the rebuild is no edit";
+    ASSERT_EQ(panel->GetNodeCount(), 3);
+    std::map<std::string, QPoint> nodes;
+    for (int i = 0; i < panel->GetNodeCount(); ++i)
+        nodes[panel->GetNode(i)->Caption.toStdString()] = {panel->GetNode(i)->GetLeft(), panel->GetNode(i)->GetTop()};
+    EXPECT_EQ(nodes, (std::map<std::string, QPoint>{
+                         {"TestGen_1", {30, 40}}, {"SoundOut_1", {60, 180}}, {"Pass Band_1", {220, 90}}}));
+    EXPECT_EQ(PanelConnections(), (std::multiset<std::string>{"TestGen_1:0>Pass Band_1:0", "Pass Band_1:0>SoundOut_1:1"}));
+    EXPECT_EQ(PanelConnections(), DocumentConnections());
+    EXPECT_DOUBLE_EQ(form->TempoNumberEdit->GetValue(), 90.0);
+    EXPECT_EQ(form->windowTitle(), "round trip - Tessivox");
+
+    doc->SetModified();
+    form->FileSaveItemClick();
+    std::ifstream second(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(second)), {}), saved);
+}
+
+TEST_F(PatchEditing, TransportOnTheNullDevice)
+{
+    RealTimeEngine->OutDevice.fill(0);
+    RealTimeEngine->InDevice.fill(0);
+    RealTimeEngine->OutDevice[0] = static_cast<int>(RealTimeEngine->WaveStream.GetOutputDeviceNames().size()) - 1;
+    PXContraption* gen = Insert("TestGen", 10, 10);
+    PXContraption* out = Insert("SoundOut", 10, 100);
+    Connect(gen, 0, out, 0);
+
+    form->ShowTransportPosition(95);
+    EXPECT_EQ(form->TimecodePanel->text(), QString("1 \u00B7 4"));
+    form->ShowTransportPosition(96);
+    EXPECT_EQ(form->TimecodePanel->text(), QString("2 \u00B7 1"));
+
+    form->PlayFromStartToolButtonClick();
+    EXPECT_EQ(form->TimecodePanel->text(), QString("1 \u00B7 1"));
+    EXPECT_TRUE(doc->IsClockRunning());
+    EXPECT_TRUE(RealTimeEngine->IsRunning()) << "Play From Start switches audio on";
+    EXPECT_TRUE(form->PlayToolButton->Down());
+    EXPECT_TRUE(form->EnableAudioToolButton->Down());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc->GetClockPosition() > 24.0; }, 5000)) << "the clock runs";
+
+    // Play From Start while playing stops without moving.
+    form->PlayFromStartToolButtonClick();
+    EXPECT_FALSE(doc->IsClockRunning());
+    const double stoppedAt = doc->GetClockPosition();
+    EXPECT_GT(stoppedAt, 24.0);
+    form->PlayToolButtonClick();
+    EXPECT_TRUE(doc->IsClockRunning());
+    form->StopToolButtonClick();
+    EXPECT_FALSE(doc->IsClockRunning());
+    EXPECT_FALSE(form->PlayToolButton->Down());
+    form->GTSToolButtonClick();
+    EXPECT_EQ(doc->GetClockPosition(), 0.0);
+    EXPECT_EQ(form->TimecodePanel->text(), QString("1 \u00B7 1"));
+
+    form->TempoNumberEditChange(150);
+    EXPECT_NEAR(doc->GetTempo(), 150.0, 1e-9);
+    EXPECT_TRUE(doc->IsModified());
+
+    form->EnableAudioItemClick();
+    EXPECT_FALSE(RealTimeEngine->IsRunning());
+    EXPECT_FALSE(form->EnableAudioToolButton->Down());
+    EXPECT_FALSE(form->EnableAudioItem->isChecked());
+}
+
+TEST_F(PatchEditing, AFailedEngineStartIsReportedOnceAndLeavesAudioOff)
+{
+    RealTimeEngine->OutDevice.fill(0);
+    RealTimeEngine->OutDevice[0] = static_cast<int>(RealTimeEngine->WaveStream.GetOutputDeviceNames().size()) - 1;
+    Insert("TestGen", 10, 10);
+    Insert("SoundOut", 10, 100);
+    KWNullAudio::SetQueueFailure(KWAudioDirection::Output, 5);
+    std::atomic<int> boxes{0};
+    QString text;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ++boxes;
+                text = box->text();
+                box->accept();
+            }
+    });
+    closer.start(5);
+    form->EnableAudioItemClick();
+    QApplication::processEvents();
+    closer.stop();
+    EXPECT_EQ(boxes.load(), 1);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(RealTimeEngine->IsRunning());
+    EXPECT_FALSE(form->EnableAudioToolButton->Down());
+    EXPECT_FALSE(form->EnableAudioItem->isChecked());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is gone";
+}
+
+TEST_F(PatchEditing, ExportRestartsTheEngineHoweverTheDialogEnds)
+{
+    RealTimeEngine->OutDevice.fill(0);
+    RealTimeEngine->OutDevice[0] = static_cast<int>(RealTimeEngine->WaveStream.GetOutputDeviceNames().size()) - 1;
+    Insert("TestGen", 10, 10);
+    Insert("SoundOut", 10, 100);
+    form->FileMenuClick();
+    EXPECT_TRUE(form->ExportAsWaveItem->isEnabled());
+    ASSERT_TRUE(RealTimeEngine->Start());
+    bool ranStopped = false;
+    WhenOpen<TExportAsWaveForm>([&](TExportAsWaveForm* dialog) {
+        ranStopped = !RealTimeEngine->IsRunning();
+        dialog->CancelButtonClick();
+    });
+    form->ExportAsWaveItemClick();
+    EXPECT_TRUE(ranStopped);
+    EXPECT_TRUE(RealTimeEngine->IsRunning());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
