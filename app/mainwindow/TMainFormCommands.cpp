@@ -314,8 +314,6 @@ void TMainForm::ExportAsWaveItemClick()
     ExportAsWaveForm->exec();
 }
 
-void TMainForm::FileExitItemClick() { close(); }
-
 // ---- Edit menu -----------------------------------------------------------------------------------
 
 void TMainForm::UndoItemClick()
