@@ -21,6 +21,8 @@
 
 #include "../dialogs/ModalDialogs.h"
 #include "DQDynSigContext.h"
+#include "KWMeter.h"
+#include "KWMidiInput.h"
 #include "KWNullAudio.h"
 #include "KWNumberEdit.h"
 #include "KWPatcherConnection.h"
@@ -36,6 +38,7 @@
 #include "TContraptionForm.h"
 #include "TExportAsWaveForm.h"
 #include "TNotesForm.h"
+#include "TStatusBar.h"
 #include "TPatternedScrollBox.h"
 #include "TToolbarButton.h"
 #include "TempDir.h"
@@ -526,4 +529,175 @@ TEST_F(PatchEditing, ExportRestartsTheEngineHoweverTheDialogEnds)
     EXPECT_TRUE(ranStopped);
     EXPECT_TRUE(RealTimeEngine->IsRunning());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PatchEditing, EditStatesFollowThePatcherSelectionAndTheClipboard)
+{
+    PXContraption* gen = Insert("TestGen", 10, 10);
+    PXContraption* out = Insert("SoundOut", 10, 100);
+    Connect(gen, 0, out, 0);
+    QApplication::clipboard()->setText("plain words");
+    const auto states = [&] {
+        return std::vector<bool>{form->CutItem->isEnabled(),   form->CopyItem->isEnabled(),
+                                 form->CutToolButton->isEnabled(), form->CopyToolButton->isEnabled(),
+                                 form->ClearItem->isEnabled(), form->PasteItem->isEnabled(),
+                                 form->PasteToolButton->isEnabled(), form->SelectAllItem->isEnabled()};
+    };
+    // Patcher focused, nothing selected: nothing to cut, copy or clear; text is no patch.
+    panel->ClearSelection();
+    form->UpdateEditControls();
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false, false, false, false, true}));
+    // A selected connection can be cleared, not copied.
+    panel->SelectConnection(panel->GetConnection(0));
+    form->UpdateEditControls();
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false, true, false, false, true}));
+    // Clear deletes the connection in the document too.
+    form->ClearItemClick();
+    EXPECT_TRUE(DocumentConnections().empty());
+    // A selected node: cut, copy and clear; after Copy, Paste.
+    Select({gen});
+    form->UpdateEditControls();
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, true, true, true, false, false, true}));
+    form->CopyItemClick();
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, true, true, true, true, true, true}));
+    // Redo does nothing; Undo has no patch edit to take back.
+    const int count = doc->GetContraptionCount();
+    form->RedoItemClick();
+    form->UndoItemClick();
+    EXPECT_EQ(doc->GetContraptionCount(), count);
+    EXPECT_FALSE(form->UndoItem->isEnabled());
+    // Select All selects every node; the toolbar's Paste runs the Paste command.
+    form->SelectAllItemClick();
+    EXPECT_EQ(panel->GetSelectedNodeCount(), 2);
+    form->PasteToolButton->OnClick(form->PasteToolButton);
+    EXPECT_EQ(doc->GetContraptionCount(), count + 1) << "the copied TestGen";
+}
+
+TEST_F(PatchEditing, FileMenuStatesSaveRevertAndReopen)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "/states.pxh";
+    form->FileMenuClick();
+    EXPECT_TRUE(form->FileSaveItem->isEnabled()) << "an untitled document can be saved";
+    EXPECT_FALSE(form->FileRevertItem->isEnabled());
+    EXPECT_FALSE(form->ExportAsWaveItem->isEnabled()) << "no SoundOut";
+    Insert("SoundOut", 40, 150);
+    form->FileMenuClick();
+    EXPECT_TRUE(form->ExportAsWaveItem->isEnabled());
+
+    WhenOpen<QFileDialog>([&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(d)->accept();
+    });
+    form->FileSaveAsItemClick();
+    form->FileMenuClick();
+    EXPECT_FALSE(form->FileSaveItem->isEnabled()) << "saved and unchanged";
+    EXPECT_FALSE(form->FileRevertItem->isEnabled());
+
+    // A change, then Revert: the patcher shows the file again and the document is unchanged.
+    Insert("TestGen", 200, 20);
+    form->FileMenuClick();
+    EXPECT_TRUE(form->FileSaveItem->isEnabled());
+    EXPECT_TRUE(form->FileRevertItem->isEnabled());
+    WhenOpen<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    form->FileRevertItemClick();
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_EQ(panel->GetNodeCount(), 1);
+    EXPECT_EQ(panel->GetNode(0)->Caption, "SoundOut");
+    EXPECT_EQ(doc->GetContraptionCount(), 1);
+
+    // New puts the file on the Reopen submenu; its item opens it again.
+    form->FileNewItemClick();
+    EXPECT_EQ(panel->GetNodeCount(), 0);
+    form->FileMenuClick();
+    EXPECT_TRUE(form->FileReopenItem->menuAction()->isEnabled());
+    ASSERT_FALSE(form->FileReopenItem->actions().isEmpty());
+    QAction* first = form->FileReopenItem->actions().front();
+    EXPECT_EQ(first->text(), QString::fromStdString("&0 " + path));
+    first->trigger();
+    EXPECT_EQ(form->windowTitle(), "states - Tessivox");
+    ASSERT_EQ(panel->GetNodeCount(), 1);
+    EXPECT_EQ(QPoint(panel->GetNode(0)->GetLeft(), panel->GetNode(0)->GetTop()), QPoint(40, 150));
+}
+
+// The program's forms with the test MIDI input listed, so that the Control menu has inputs to open.
+class PatchEditingWithMidi : public PatchEditing {
+protected:
+    void SetUp() override
+    {
+        KWMidiTestInput::Enable(true);
+        PatchEditing::SetUp();
+    }
+    void TearDown() override
+    {
+        if (RealTimeEngine) {
+            RealTimeEngine->CloseMidiControllers();
+            RealTimeEngine->CloseSyncInput();
+        }
+        PatchEditing::TearDown();
+        KWMidiTestInput::Enable(false);
+    }
+};
+
+TEST_F(PatchEditingWithMidi, ControlMenuOpensTheInputsAndAudioOffKeepsTheMetersClear)
+{
+    TRealTimeEngine& engine = *RealTimeEngine;
+    engine.SetMidiDevices(-1, -1);
+    form->ControlMenuClick();
+    EXPECT_TRUE(form->EnableAudioItem->isEnabled());
+    EXPECT_FALSE(form->EnableMIDIControllersItem->isEnabled()) << "no input chosen";
+    EXPECT_FALSE(form->ChaseSyncItem->isEnabled());
+    const int test = static_cast<int>(engine.GetMidiInputDeviceNames().size()) - 1;
+    ASSERT_GE(test, 0);
+    engine.SetMidiDevices(test, test);
+    form->ControlMenuClick();
+    EXPECT_TRUE(form->EnableMIDIControllersItem->isEnabled());
+    EXPECT_TRUE(form->ChaseSyncItem->isEnabled());
+
+    // Controllers on with audio off: the meter-and-clock timer runs, the meters stay clear.
+    form->SoundOutMeter->SetValues(0, 0.5f);
+    form->StatusBar->SetPanelText(0, "CPU Load: 1.00");
+    form->EnableMIDIControllersItem->trigger();
+    EXPECT_TRUE(engine.IsMidiControllersOpen());
+    EXPECT_TRUE(form->EnableMIDIControllersItem->isChecked());
+    EXPECT_TRUE(form->EnableMidiControllersToolButton->Down());
+    EXPECT_TRUE(form->MeterAndClockUpdate->isActive());
+    EXPECT_FALSE(form->CPULoadUpdate->isActive());
+    EXPECT_EQ(form->SoundOutMeter->GetValues(0), 0.0f);
+    EXPECT_TRUE(form->StatusBar->PanelText(0).isEmpty());
+
+    form->ChaseSyncItem->trigger();
+    EXPECT_TRUE(engine.IsSyncInputOpen());
+    EXPECT_TRUE(form->ChaseSyncItem->isChecked());
+    form->ChaseSyncItem->trigger();
+    EXPECT_FALSE(engine.IsSyncInputOpen());
+    EXPECT_FALSE(form->ChaseSyncItem->isChecked());
+
+    // The tool button closes the controllers again; with audio off the timer stops.
+    form->EnableMidiControllersToolButton->OnClick(form->EnableMidiControllersToolButton);
+    EXPECT_FALSE(engine.IsMidiControllersOpen());
+    EXPECT_FALSE(form->EnableMIDIControllersItem->isChecked());
+    EXPECT_FALSE(form->MeterAndClockUpdate->isActive());
+
+    // Audio on: both timers run. The menu's Play runs Play From Start; Stop stops the clock.
+    engine.OutDevice.fill(0);
+    engine.InDevice.fill(0);
+    engine.OutDevice[0] = static_cast<int>(engine.WaveStream.GetOutputDeviceNames().size()) - 1;
+    Insert("SoundOut", 10, 10);
+    form->ShowTransportPosition(200);
+    form->PlayItem->trigger();
+    EXPECT_TRUE(doc->IsClockRunning());
+    EXPECT_TRUE(engine.IsRunning());
+    EXPECT_LT(doc->GetClockPosition(), 200.0) << "from the start";
+    EXPECT_TRUE(form->PlayItem->isChecked());
+    EXPECT_TRUE(form->EnableAudioItem->isChecked());
+    EXPECT_TRUE(form->MeterAndClockUpdate->isActive());
+    EXPECT_TRUE(form->CPULoadUpdate->isActive());
+    form->StopItem->trigger();
+    EXPECT_FALSE(doc->IsClockRunning());
+    EXPECT_FALSE(form->PlayItem->isChecked());
+    EXPECT_TRUE(engine.IsRunning()) << "Stop leaves audio on";
+    form->EnableAudioItem->trigger();
+    EXPECT_FALSE(engine.IsRunning());
+    EXPECT_FALSE(form->CPULoadUpdate->isActive());
 }
