@@ -357,6 +357,33 @@ TEST_F(PatchEditing, DamagedClipboardTextMakesWhatItCanAndNothingLeavesTheDocume
     }
 }
 
+TEST_F(PatchEditing, EveryTruncationOfCopiedTextKeepsPanelAndDocumentInStep)
+{
+    PXContraption* a = Insert("Pass", 10, 10);
+    PXContraption* b = Insert("Pass Band", 10, 100);
+    PXContraption* c = Insert("TestGen", 100, 10);
+    Connect(a, 0, b, 0);
+    Connect(c, 0, a, 0);
+    Select({a, b, c});
+    form->CopyToClipboard();
+    const std::string text = QApplication::clipboard()->text().toStdString();
+    ASSERT_GT(text.size(), 100u);
+    for (size_t length = 0; length <= text.size(); length += 7) {
+        // The text cut short, and cut short with a byte in the middle turned into rubbish.
+        std::string damaged = text.substr(0, length);
+        for (int variant = 0; variant < 2; ++variant) {
+            if (variant == 1 && !damaged.empty()) damaged[damaged.size() / 2] = '\x01';
+            form->Patcher().Paste(damaged, QPoint(5, 5));
+            ASSERT_EQ(panel->GetNodeCount(), doc->GetContraptionCount()) << length;
+            ASSERT_EQ(PanelConnections(), DocumentConnections()) << length;
+        }
+    }
+    for (int i = 0; i < panel->GetNodeCount(); ++i) {
+        const KWPatcherNode* node = panel->GetNode(i);
+        EXPECT_EQ(Position(static_cast<PXContraption*>(node->Data)), QPoint(node->GetLeft(), node->GetTop()));
+    }
+}
+
 TEST_F(PatchEditing, PasteIntoTheNotesMemoPastesText)
 {
     form->ShowNotesWindow();
