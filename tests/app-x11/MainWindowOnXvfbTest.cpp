@@ -33,7 +33,9 @@
 #include "PXContraptionMaker.h"
 #include "PXPatcherSync.h"
 #include "Registry.h"
+#include "TContraptionForm.h"
 #include "TNotesForm.h"
+#include "TPatternedScrollBox.h"
 #include "TMainForm.h"
 #include "TRealTimeEngine.h"
 #include "TToolbarButton.h"
@@ -176,13 +178,21 @@ protected:
         return false;
     }
     // Right-click at a patcher point, then New > category > type.
-    void InsertThroughThePopup(QPoint at, const char* category, const char* type)
+    // The screen around the main window, for a person to look at.
+    void Screenshot(const char* name)
+    {
+        const QRect frame = form->frameGeometry().adjusted(0, 0, 200, 0);
+        form->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(QString(TESSIVOX_RENDER_DIR) + "/" + name + ".png");
+    }
+    void InsertThroughThePopup(QPoint at, const char* category, const char* type, const char* screenshot = nullptr)
     {
         Click(Global(at), 3);
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
         ASSERT_TRUE(PointAt("New"));
         ASSERT_TRUE(PointAt(category));
         ASSERT_TRUE(PointAt(type));
+        if (screenshot) Screenshot(screenshot);
         x.Button(1, true);
         QTest::qWait(40);
         x.Button(1, false);
@@ -262,7 +272,7 @@ protected:
 TEST_F(MainWindowOnXvfb, AUserBuildsWiresCopiesAndPlaysAPatch)
 {
     // Right-click at (200, 120) -> New -> Signal Generators -> TestGen.
-    InsertThroughThePopup({200, 120}, "Signal Generators", "TestGen");
+    InsertThroughThePopup({200, 120}, "Signal Generators", "TestGen", "main-window-new-menu");
     ASSERT_NE(Named("TestGen_1"), nullptr);
     EXPECT_EQ(Position("TestGen_1"), QPoint(200, 120));
     EXPECT_TRUE(doc->IsModified());
@@ -343,9 +353,7 @@ TEST_F(MainWindowOnXvfb, AUserBuildsWiresCopiesAndPlaysAPatch)
     EXPECT_TRUE(QTest::qWaitFor([&] { return doc->GetClockPosition() > 30.0; }, 5000));
 
     QTest::qWait(300);
-    const QPixmap shot = form->screen()->grabWindow(0, form->frameGeometry().x(), form->frameGeometry().y(),
-                                                   form->frameGeometry().width(), form->frameGeometry().height());
-    shot.save(QString(TESSIVOX_RENDER_DIR) + "/main-window-patch.png");
+    Screenshot("main-window-patch");
 
     Click(form->StopToolButton->mapToGlobal(form->StopToolButton->rect().center()));
     EXPECT_FALSE(doc->IsClockRunning());
@@ -393,12 +401,32 @@ TEST_F(MainWindowOnXvfb, GroupsCopyPasteAndMoveWithTheMouseAndTheKeys)
     EXPECT_EQ(panel->GetConnectionCount(), 3);
     EXPECT_EQ(panel->GetSelectedNodeCount(), 3) << "the second pasted group is selected";
 
+    // A right click on a node selects it alone and offers its popup; Edit opens its window in the
+    // properties pane.
+    Click(OnNode("TestGen_1"), 3);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    EXPECT_EQ(QApplication::activePopupWidget(), form->PatcherObjectPopup);
+    EXPECT_EQ(panel->GetSelectedNodeCount(), 1);
+    EXPECT_TRUE(form->PatcherEditItem->isEnabled());
+    EXPECT_TRUE(form->PatcherHelpItem->isEnabled());
+    ASSERT_TRUE(PointAt("Edit"));
+    Screenshot("main-window-object-popup");
+    x.Button(1, true);
+    QTest::qWait(40);
+    x.Button(1, false);
+    QTest::qWait(300);
+    auto* window = dynamic_cast<QWidget*>(Named("TestGen_1")->GetFormState().form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(form->ScrollBox->isAncestorOf(window));
+
     // The popup's Paste puts the group's corner at the right-click point.
     Click(Global(QPoint(10, 400)));  // nothing selected
     Click(Global(QPoint(300, 300)), 3);
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
     EXPECT_TRUE(form->PatcherPasteItem->isEnabled());
     ASSERT_TRUE(PointAt("Paste"));
+    Screenshot("main-window-paste-popup");
     x.Button(1, true);
     QTest::qWait(40);
     x.Button(1, false);
