@@ -303,7 +303,8 @@ void TMainForm::FileSaveAsItemClick()
 
 void TMainForm::ExportAsWaveItemClick()
 {
-    if (!ExportAsWaveForm) return;
+    // The shortcut reaches here without the File menu's enabling: an export needs a SoundOut.
+    if (!ExportAsWaveForm || !engine.IsSoundOutInUse()) return;
     const bool wasRunning = engine.IsRunning();
     if (wasRunning) StopEngine();
     // The engine comes back however the export ends: done, cancelled, failed or thrown.

@@ -543,6 +543,15 @@ TEST_F(PatchEditing, ExportRestartsTheEngineHoweverTheDialogEnds)
     RealTimeEngine->OutDevice.fill(0);
     RealTimeEngine->OutDevice[0] = static_cast<int>(RealTimeEngine->WaveStream.GetOutputDeviceNames().size()) - 1;
     Insert("TestGen", 10, 10);
+    // Without a SoundOut, the shortcut's export shows nothing.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = ExportAsWaveForm->isVisible();
+        if (shown) ExportAsWaveForm->CancelButtonClick();
+    });
+    form->ExportAsWaveItem->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(shown);
     Insert("SoundOut", 10, 100);
     form->FileMenuClick();
     EXPECT_TRUE(form->ExportAsWaveItem->isEnabled());
