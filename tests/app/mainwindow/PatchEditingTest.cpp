@@ -21,6 +21,7 @@
 
 #include "../dialogs/ModalDialogs.h"
 #include "DQDynSigContext.h"
+#include "KWHelp.h"
 #include "KWMeter.h"
 #include "KWMidiInput.h"
 #include "KWNullAudio.h"
@@ -235,6 +236,22 @@ TEST_F(PatchEditing, ObjectPopupWithAConnectionOrNodesSelected)
     form->PatcherEditItemClick();
     EXPECT_NE(gen->GetFormState().form, nullptr);
     EXPECT_NE(out->GetFormState().form, nullptr);
+
+    // Help opens the topic of the first selected node's type; none selected opens nothing.
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/help");
+    std::ofstream(dir.path() + "/help/1002.html") << "<html></html>";
+    std::vector<std::string> opened;
+    KWSetHelpDirectory(dir.path() + "/help");
+    KWSetHelpViewer([&opened](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    form->PatcherHelpItemClick();
+    panel->ClearSelection();
+    form->PatcherHelpItemClick();
+    KWSetHelpViewer(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{dir.path() + "/help/1002.html"});
 }
 
 TEST_F(PatchEditing, DeletingANodeDisconnectsFirstAndRemovesAutomationRowsOutsideTheGraphLock)
