@@ -403,13 +403,14 @@ TEST_F(PatchEditing, EveryTruncationOfCopiedTextKeepsPanelAndDocumentInStep)
 
 TEST_F(PatchEditing, PasteIntoTheNotesMemoPastesText)
 {
+    Insert("Pass", 10, 10);
+    Select({Named("Pass_1")});
+    form->CopyItemClick();  // patch text on the clipboard
+    ASSERT_TRUE(form->ClipboardHasPatch());
     form->ShowNotesWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(NotesForm));
     auto* memo = NotesForm->findChild<QPlainTextEdit*>();
     ASSERT_NE(memo, nullptr);
-    Insert("Pass", 10, 10);
-    Select({Named("Pass_1")});
-    form->CopyItemClick();  // patch text on the clipboard
     NotesForm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(NotesForm));
     memo->setFocus();
