@@ -755,3 +755,21 @@ TEST_F(PatchEditingWithMidi, ControlMenuOpensTheInputsAndAudioOffKeepsTheMetersC
     EXPECT_FALSE(engine.IsRunning());
     EXPECT_FALSE(form->CPULoadUpdate->isActive());
 }
+
+TEST_F(PatchEditing, InsertingAndDeletingTheSoundOutWhileAudioRunsOpensAndClosesTheDevices)
+{
+    TRealTimeEngine& engine = *RealTimeEngine;
+    engine.OutDevice.fill(0);
+    engine.InDevice.fill(0);
+    engine.OutDevice[0] = static_cast<int>(engine.WaveStream.GetOutputDeviceNames().size()) - 1;
+    form->EnableAudioItemClick();
+    ASSERT_TRUE(engine.IsRunning());
+    EXPECT_FALSE(engine.WaveStream.IsActive()) << "no output channel is used yet";
+    PXContraption* out = Insert("SoundOut", 10, 100);
+    EXPECT_TRUE(engine.WaveStream.IsActive()) << "the new SoundOut's device is opened";
+    Select({out});
+    form->PatcherDeleteItemClick();
+    EXPECT_FALSE(engine.WaveStream.IsActive());
+    EXPECT_TRUE(engine.IsRunning()) << "audio stays on";
+    EXPECT_TRUE(form->EnableAudioItem->isChecked());
+}
