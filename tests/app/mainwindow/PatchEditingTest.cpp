@@ -36,6 +36,7 @@
 #include "PXMainWindowHost.h"
 #include "PXPatcherSync.h"
 #include "PXTestSignalGenerator.h"
+#include "PXWindowGuards.h"
 #include "TContraptionForm.h"
 #include "TExportAsWaveForm.h"
 #include "TNotesForm.h"
@@ -772,4 +773,24 @@ TEST_F(PatchEditing, InsertingAndDeletingTheSoundOutWhileAudioRunsOpensAndCloses
     EXPECT_FALSE(engine.WaveStream.IsActive());
     EXPECT_TRUE(engine.IsRunning()) << "audio stays on";
     EXPECT_TRUE(form->EnableAudioItem->isChecked());
+}
+
+TEST_F(PatchEditing, HourglassAndUpdateLockComeBackWhenTheWorkThrows)
+{
+    const auto throwing = [&](bool nested) {
+        PXWaitCursor wait;
+        PXUpdateLock lock(form);
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(form->updatesEnabled());
+        if (nested) {
+            PXUpdateLock inner(form);
+        }
+        EXPECT_FALSE(form->updatesEnabled()) << "an inner lock keeps the outer one's state";
+        throw std::runtime_error("device gone");
+    };
+    for (bool nested : {false, true}) {
+        EXPECT_THROW(throwing(nested), std::runtime_error);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(form->updatesEnabled());
+    }
 }
