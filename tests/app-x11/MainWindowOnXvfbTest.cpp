@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -181,6 +182,7 @@ protected:
     // The screen around the main window, for a person to look at.
     void Screenshot(const char* name)
     {
+        QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
         const QRect frame = form->frameGeometry().adjusted(0, 0, 200, 0);
         form->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
             .save(QString(TESSIVOX_RENDER_DIR) + "/" + name + ".png");

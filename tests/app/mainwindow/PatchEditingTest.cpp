@@ -19,7 +19,6 @@
 #include <map>
 #include <sstream>
 
-#include "../dialogs/ModalDialogs.h"
 #include "DQDynSigContext.h"
 #include "KWHelp.h"
 #include "KWMeter.h"
@@ -30,6 +29,7 @@
 #include "KWPatcherNode.h"
 #include "KWPatcherPanel.h"
 #include "MainWindowFixture.h"
+#include "ModalDialogs.h"
 #include "PXContraption.h"
 #include "PXContraptionMaker.h"
 #include "PXDocument.h"
