@@ -14,6 +14,7 @@
 #include "PXNewMenu.h"
 #include "PXDocument.h"
 #include "PXHostServices.h"
+#include "PXMainWindowHost.h"
 #include "PXQtClipboard.h"
 #include "Registry.h"
 #include "TAboutForm.h"
@@ -21,10 +22,13 @@
 #include "TConfigAutomationForm.h"
 #include "TApplication.h"
 #include "TDirectorySelectionForm.h"
+#include "TExportAsWaveForm.h"
 #include "TInitialHelpForm.h"
 #include "TMainForm.h"
 #include "TNotesForm.h"
 #include "TQuickMapMIDIForm.h"
+#include "TPresetMenuForm.h"
+#include "TProgressForm.h"
 #include "TRealTimeEngine.h"
 #include "TSettingsForm.h"
 #include "TSetValueForm.h"
@@ -34,6 +38,7 @@ TSplashForm* SplashForm = nullptr;
 TRealTimeEngine* RealTimeEngine = nullptr;
 TMainForm* MainForm = nullptr;
 TAboutForm* AboutForm = nullptr;
+TProgressForm* ProgressForm = nullptr;
 TDirectorySelectionForm* DirectorySelectionForm = nullptr;
 TInitialHelpForm* InitialHelpForm = nullptr;
 TSettingsForm* SettingsForm = nullptr;
@@ -41,6 +46,7 @@ TConfigLevelMetersForm* ConfigLevelMetersForm = nullptr;
 TConfigAutomationForm* ConfigAutomationForm = nullptr;
 TSetValueForm* SetValueForm = nullptr;
 TQuickMapMIDIForm* QuickMapMIDIForm = nullptr;
+TExportAsWaveForm* ExportAsWaveForm = nullptr;
 TNotesForm* NotesForm = nullptr;
 
 void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXCommandLineErrorReport& report)
@@ -49,7 +55,9 @@ void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXC
     RealTimeEngine->RealTimeEngineCreate();
     MainForm = new TMainForm(*RealTimeEngine, arguments, report);
     AboutForm = new TAboutForm(MainForm);
+    ProgressForm = new TProgressForm(MainForm);
     DirectorySelectionForm = new TDirectorySelectionForm(MainForm);
+    PresetMenuForm();  // the contraption windows' preset grid, made once for the run
     InitialHelpForm = new TInitialHelpForm(MainForm);
     SettingsForm = new TSettingsForm(*RealTimeEngine, MainForm);
     SettingsForm->DirectorySelection = DirectorySelectionForm;
@@ -64,6 +72,12 @@ void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXC
     // Control > Parameter Modulation... (F3): the dialog with nothing preselected.
     QObject::connect(MainForm->ConfigureModulationItem, &QAction::triggered, MainForm,
                      [] { ShowSetupModulation(nullptr, -1, ConfigAutomationForm); });
+    // The contraption windows' parameter menu opens the same three dialogs.
+    PXMainWindowHost& host = MainForm->WindowHost();
+    host.SetValueDialog = [](PXContraption& c, int property) { return ShowSetValue(c, property, SetValueForm); };
+    host.ModulationDialog = [](PXContraption& c, int property) { ShowSetupModulation(&c, property, ConfigAutomationForm); };
+    host.QuickMapMidiDialog = [](PXContraption& c, int property) { ShowQuickMapMidi(c, property, QuickMapMIDIForm); };
+    ExportAsWaveForm = new TExportAsWaveForm(MainForm, ProgressForm);
     NotesForm = new TNotesForm(MainForm);
     NotesForm->OnDocumentChange = [] {
         if (PXDocument* document = PXDocument::Instance()) document->SetModified();
@@ -78,13 +92,21 @@ void DestroyAutoCreatedForms()
     // The notes window's last hide must not reach a document that is gone.
     if (NotesForm) NotesForm->OnDocumentChange = nullptr;
     delete std::exchange(NotesForm, nullptr);
+    if (MainForm) {
+        PXMainWindowHost& host = MainForm->WindowHost();
+        host.SetValueDialog = nullptr;
+        host.ModulationDialog = nullptr;
+        host.QuickMapMidiDialog = nullptr;
+    }
     delete std::exchange(ConfigLevelMetersForm, nullptr);
     delete std::exchange(SettingsForm, nullptr);
     delete std::exchange(QuickMapMIDIForm, nullptr);
     delete std::exchange(SetValueForm, nullptr);
     delete std::exchange(ConfigAutomationForm, nullptr);
+    delete std::exchange(ExportAsWaveForm, nullptr);
     delete std::exchange(InitialHelpForm, nullptr);
     delete std::exchange(DirectorySelectionForm, nullptr);
+    delete std::exchange(ProgressForm, nullptr);
     delete std::exchange(AboutForm, nullptr);
     delete std::exchange(MainForm, nullptr);
     if (RealTimeEngine) RealTimeEngine->RealTimeEngineDestroy();

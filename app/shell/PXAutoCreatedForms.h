@@ -9,10 +9,12 @@ class TAboutForm;
 class TConfigLevelMetersForm;
 class TConfigAutomationForm;
 class TDirectorySelectionForm;
+class TExportAsWaveForm;
 class TInitialHelpForm;
 class TMainForm;
 class TNotesForm;
 class TQuickMapMIDIForm;
+class TProgressForm;
 class TRealTimeEngine;
 class TSettingsForm;
 class TSetValueForm;
@@ -24,6 +26,7 @@ extern TSplashForm* SplashForm;  // null once the splash is gone
 extern TRealTimeEngine* RealTimeEngine;
 extern TMainForm* MainForm;
 extern TAboutForm* AboutForm;
+extern TProgressForm* ProgressForm;
 extern TDirectorySelectionForm* DirectorySelectionForm;
 extern TInitialHelpForm* InitialHelpForm;
 extern TSettingsForm* SettingsForm;
@@ -31,6 +34,7 @@ extern TConfigLevelMetersForm* ConfigLevelMetersForm;
 extern TConfigAutomationForm* ConfigAutomationForm;
 extern TSetValueForm* SetValueForm;
 extern TQuickMapMIDIForm* QuickMapMIDIForm;
+extern TExportAsWaveForm* ExportAsWaveForm;
 extern TNotesForm* NotesForm;
 
 // Makes the engine (reading its settings), the main window and the other forms, in this order.
