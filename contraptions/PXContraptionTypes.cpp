@@ -1,11 +1,13 @@
 #include "PXContraptionTypes.h"
 
 #include "PXAdditive10.h"
+#include "PXArpeggiator.h"
 #include "PXBassline.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXDrums.h"
 #include "PXIOContraptions.h"
+#include "PXLoopPlayer.h"
 #include "PXTestSignalGenerator.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
@@ -31,6 +33,8 @@ PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3),
 PXFormlessContraptionMakerTemplate<PXDrums> drumsMaker("Drums", "Signal Generators", 1004);
 PXFormlessContraptionMakerTemplate<PXBassline> basslineMaker("Bassline", "Signal Generators", 1006);
 PXFormlessContraptionMakerTemplate<PXAdditive10> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
+PXFormlessContraptionMakerTemplate<PXLoopPlayer> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
+PXFormlessContraptionMakerTemplate<PXArpeggiator> arpeggiatorMaker("Arpeggiator", "Beta", 0);
 
 }  // namespace
 
@@ -47,6 +51,8 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&drumsMaker);
     factory.RegisterMaker(&basslineMaker);
     factory.RegisterMaker(&additive10Maker);
+    factory.RegisterMaker(&loopPlayerMaker);
+    factory.RegisterMaker(&arpeggiatorMaker);
 
     // The plug-ins the start-up scan found, after every built-in type.
     VSTRegisterPluginTypes(factory);
