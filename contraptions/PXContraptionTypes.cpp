@@ -9,6 +9,7 @@
 #include "PXIOContraptions.h"
 #include "PXLoopPlayer.h"
 #include "PXTestSignalGenerator.h"
+#include "TLoopPlayerForm.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TTestGenForm.h"
@@ -33,7 +34,7 @@ PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3),
 PXFormlessContraptionMakerTemplate<PXDrums> drumsMaker("Drums", "Signal Generators", 1004);
 PXFormlessContraptionMakerTemplate<PXBassline> basslineMaker("Bassline", "Signal Generators", 1006);
 PXFormlessContraptionMakerTemplate<PXAdditive10> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
-PXFormlessContraptionMakerTemplate<PXLoopPlayer> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
+PXContraptionMakerTemplate<PXLoopPlayer, TLoopPlayerForm> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
 PXFormlessContraptionMakerTemplate<PXArpeggiator> arpeggiatorMaker("Arpeggiator", "Beta", 0);
 
 }  // namespace
