@@ -9,6 +9,10 @@
 #include "PXIOContraptions.h"
 #include "PXLoopPlayer.h"
 #include "PXTestSignalGenerator.h"
+#include "TAdditive10Form.h"
+#include "TArpeggiatorForm.h"
+#include "TBasslineForm.h"
+#include "TDrumsForm.h"
 #include "TLoopPlayerForm.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
@@ -29,13 +33,12 @@ PXAuxOutMaker auxOutMakers[] = {PXAuxOutMaker(1), PXAuxOutMaker(2), PXAuxOutMake
 PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3), PXAuxInMaker(4),
                               PXAuxInMaker(5), PXAuxInMaker(6), PXAuxInMaker(7)};
 
-// Signal generators played by the song clock and the additive oscillator (made without a window
-// until their windows come).
-PXFormlessContraptionMakerTemplate<PXDrums> drumsMaker("Drums", "Signal Generators", 1004);
-PXFormlessContraptionMakerTemplate<PXBassline> basslineMaker("Bassline", "Signal Generators", 1006);
-PXFormlessContraptionMakerTemplate<PXAdditive10> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
+// Signal generators played by the song clock and the additive oscillator.
+PXContraptionMakerTemplate<PXDrums, TDrumsForm> drumsMaker("Drums", "Signal Generators", 1004);
+PXContraptionMakerTemplate<PXBassline, TBasslineForm> basslineMaker("Bassline", "Signal Generators", 1006);
+PXContraptionMakerTemplate<PXAdditive10, TAdditive10Form> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
 PXContraptionMakerTemplate<PXLoopPlayer, TLoopPlayerForm> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
-PXFormlessContraptionMakerTemplate<PXArpeggiator> arpeggiatorMaker("Arpeggiator", "Beta", 0);
+PXContraptionMakerTemplate<PXArpeggiator, TArpeggiatorForm> arpeggiatorMaker("Arpeggiator", "Beta", 0);
 
 }  // namespace
 

@@ -14,27 +14,27 @@
 #include "SoundfilePaths.h"
 
 TLoopPlayerForm::TLoopPlayerForm(PXContraption* contraption)
-    : TContraptionForm(contraption, {342, 70}, QStringLiteral("LoopPlayer")), player(ProcessorAs<PXLoopPlayer>())
+    : TContraptionForm(contraption, {342, kHeaderHeight + 70}, QStringLiteral("LoopPlayer")), player(ProcessorAs<PXLoopPlayer>())
 {
-    FileLabel = Add<QLabel>("FileLabel", {8, 25, 26, 13}, QStringLiteral("File:"));
-    FilePanel = Add<QFrame>("FilePanel", {36, 20, 298, 22});
+    FileLabel = Add<QLabel>("FileLabel", {8, 31, 26, 13}, QStringLiteral("File:"));
+    FilePanel = Add<QFrame>("FilePanel", {36, 26, 298, 22});
     FilePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     FileIconImage = Add<QLabel>("FileIconImage", {3, 3, 16, 16}, QString(), FilePanel);
     FileNameLabel = Add<QLabel>("FileNameLabel", {22, 4, 252, 14}, QString(), FilePanel);
     FileOpenButton = Add<KWFlatButton>("FileOpenButton", {276, 3, 18, 16}, QStringLiteral("..."), FilePanel);
     FileOpenButton->setToolTip(QStringLiteral("Select File"));
 
-    MuteCheckBox = Add<QCheckBox>("MuteCheckBox", {8, 48, 52, 17}, QStringLiteral("Mute"));
-    StretchCheckBox = Add<QCheckBox>("StretchCheckBox", {64, 48, 66, 17}, QStringLiteral("Stretch"));
-    BarsLabel = Add<QLabel>("BarsLabel", {138, 50, 28, 13}, QStringLiteral("Bars:"));
-    BarsNumberEdit = Add<KWNumberEdit>("BarsNumberEdit", {168, 46, 54, 21});
+    MuteCheckBox = Add<QCheckBox>("MuteCheckBox", {8, 58, 52, 17}, QStringLiteral("Mute"));
+    StretchCheckBox = Add<QCheckBox>("StretchCheckBox", {64, 58, 66, 17}, QStringLiteral("Stretch"));
+    BarsLabel = Add<QLabel>("BarsLabel", {138, 60, 28, 13}, QStringLiteral("Bars:"));
+    BarsNumberEdit = Add<KWNumberEdit>("BarsNumberEdit", {168, 56, 54, 21});
     BarsNumberEdit->SetIntegersOnly(true);
     BarsNumberEdit->SetMax(32);
     BarsNumberEdit->SetMin(1);
     BarsNumberEdit->SetIncrement(1);
     BarsNumberEdit->SetValue(1);
-    PhaseLabel = Add<QLabel>("PhaseLabel", {232, 50, 36, 13}, QStringLiteral("Phase:"));
-    PhaseNumberEdit = Add<KWNumberEdit>("PhaseNumberEdit", {270, 46, 64, 21});
+    PhaseLabel = Add<QLabel>("PhaseLabel", {232, 60, 36, 13}, QStringLiteral("Phase:"));
+    PhaseNumberEdit = Add<KWNumberEdit>("PhaseNumberEdit", {270, 56, 64, 21});
     PhaseNumberEdit->SetIntegersOnly(true);
     PhaseNumberEdit->SetMax(512);
     PhaseNumberEdit->SetMin(-512);

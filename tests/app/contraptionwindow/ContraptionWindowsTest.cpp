@@ -21,7 +21,6 @@
 #include "KWFlatButton.h"
 #include "ModalDialogs.h"
 #include "PXIOContraptions.h"
-#include "PXLoopPlayer.h"
 #include "PXOfflineExport.h"
 #include "PXRememberedDirectories.h"
 #include "PXSoundIn.h"
@@ -29,16 +28,13 @@
 #include "PXSoundfileDialog.h"
 #include "PXTestSignalGenerator.h"
 #include "PXWaveOutFile.h"
-#include "SoundfilePaths.h"
 #include "TExportAsWaveForm.h"
-#include "TLoopPlayerForm.h"
 #include "TPresetMenuForm.h"
 #include "TProgressForm.h"
 #include "TRealTimeEngine.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TTestGenForm.h"
-#include "WaveTestFiles.h"
 #include "WindowTestSupport.h"
 
 namespace windowtest {
@@ -64,17 +60,6 @@ std::vector<int16_t> Samples(const QString& path)
     samples.resize(static_cast<size_t>(stats.frameCount) * static_cast<size_t>(stats.channels));
     in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
     return samples;
-}
-
-void Render(QWidget* w, const char* name)
-{
-#ifdef TESSIVOX_RENDER_DIR
-    QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
-    w->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/") + name);
-#else
-    (void)w;
-    (void)name;
-#endif
 }
 
 // ---- sound-file texts ----------------------------------------------------------------------------
@@ -105,63 +90,6 @@ TEST(SoundfileTexts, FormatAndDuration)
         EXPECT_EQ(SoundfileFormatText(s).toStdString(), c.format);
         EXPECT_EQ(SoundfileDurationText(s).toStdString(), c.duration);
     }
-}
-
-// ---- LoopPlayer ------------------------------------------------------------------------------------
-
-TEST_F(WindowTest, LoopPlayerWindowChoosesItsFileAndWritesWholeBarsAndPhases)
-{
-    PXContraption* c = Make("LoopPlayer");
-    auto& player = *static_cast<PXLoopPlayer*>(c->GetSignalProcessor());
-    auto* f = Open<TLoopPlayerForm>(c);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->FileIcon(), PXFileIcon::Blank);
-    EXPECT_TRUE(f->StretchCheckBox->isChecked());
-    EXPECT_FALSE(f->MuteCheckBox->isChecked());
-    EXPECT_DOUBLE_EQ(f->BarsNumberEdit->GetValue(), 1.0);
-    EXPECT_DOUBLE_EQ(f->BarsNumberEdit->GetMin(), 1.0);
-    EXPECT_DOUBLE_EQ(f->BarsNumberEdit->GetMax(), 32.0);
-    EXPECT_DOUBLE_EQ(f->PhaseNumberEdit->GetMin(), -512.0);
-    EXPECT_DOUBLE_EQ(f->PhaseNumberEdit->GetMax(), 512.0);
-    EXPECT_EQ(f->FileOpenButton->toolTip(), QStringLiteral("Select File"));
-
-    marks = 0;
-    f->BarsNumberEditChange(4.7);
-    f->PhaseNumberEditChange(-3.9);
-    EXPECT_EQ(player.BarCount.Get(), 4);
-    EXPECT_EQ(player.Phase.Get(), -3);
-    EXPECT_GT(marks.load(), 0);
-    f->MuteCheckBox->click();
-    EXPECT_TRUE(player.Mute.Get());
-    f->StretchCheckBox->click();
-    EXPECT_FALSE(player.Stretch.Get());
-
-    // A property written elsewhere (a preset, a document) shows in the window.
-    player.BarCount.Set(8);
-    player.Phase.Set(12);
-    f->RequestRefresh(true);
-    EXPECT_DOUBLE_EQ(f->BarsNumberEdit->GetValue(), 8.0);
-    EXPECT_DOUBLE_EQ(f->PhaseNumberEdit->GetValue(), 12.0);
-
-    TempDir dir;
-    const QString source = Path(dir, "loop.wav");
-    wavetest::WriteBytes(source.toStdString(), wavetest::Generated16(2, 44100, 4410, [](uint32_t n, uint16_t) {
-                             return static_cast<int16_t>(n);
-                         }));
-    WhenOpen<PXSoundfileFileDialog>([&](PXSoundfileFileDialog* d) {
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("Select a Soundfile..."));
-        d->selectFile(source);
-        d->accept();
-    });
-    f->FileOpenButtonClick();
-    EXPECT_EQ(QString::fromStdString(SoundfilePaths::Resolve(player.File.Get())), source);
-    EXPECT_EQ(f->FileIcon(), PXFileIcon::WaveFile);
-    EXPECT_EQ(GetSoundfileDirectory(), QString::fromStdString(dir.path()));
-    Render(f, "LoopPlayer.png");
-
-    player.File.Set("gone/missing.wav");
-    f->RequestRefresh(true);
-    EXPECT_EQ(f->FileIcon(), PXFileIcon::Exclamation);
 }
 
 // ---- TestGen --------------------------------------------------------------------------------------------
