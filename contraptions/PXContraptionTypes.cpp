@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "PXAdditive10.h"
+#include "PXArpeggiator.h"
 #include "PXBassline.h"
 #include "PXBussMaker.h"
 #include "PXContraption.h"
@@ -12,6 +13,7 @@
 #include "PXGain.h"
 #include "PXIOContraptions.h"
 #include "PXInvert.h"
+#include "PXLoopPlayer.h"
 #include "PXMonoBuss.h"
 #include "PXMonoMixer.h"
 #include "PXPanPotMixer.h"
@@ -20,10 +22,12 @@
 #include "PXStereoMixer.h"
 #include "PXTestSignalGenerator.h"
 #include "TAdditive10Form.h"
+#include "TArpeggiatorForm.h"
 #include "TBasslineForm.h"
 #include "TCrossfaderForm.h"
 #include "TDrumsForm.h"
 #include "TGainForm.h"
+#include "TLoopPlayerForm.h"
 #include "TMonoMixerForm.h"
 #include "TPanPotMixerForm.h"
 #include "TRoutingMatrixForm.h"
@@ -53,6 +57,8 @@ PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3),
 PXContraptionMakerTemplate<PXDrums, TDrumsForm> drumsMaker("Drums", "Signal Generators", 1004);
 PXContraptionMakerTemplate<PXBassline, TBasslineForm> basslineMaker("Bassline", "Signal Generators", 1006);
 PXContraptionMakerTemplate<PXAdditive10, TAdditive10Form> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
+PXContraptionMakerTemplate<PXLoopPlayer, TLoopPlayerForm> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
+PXContraptionMakerTemplate<PXArpeggiator, TArpeggiatorForm> arpeggiatorMaker("Arpeggiator", "Beta", 0);
 
 // Mixing and routing.
 PXContraptionMakerTemplate<PXM2Mixer, TMonoMixerForm> m2MixerMaker("M2Mixer", "Mixers", 1016);
@@ -101,6 +107,8 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&drumsMaker);
     factory.RegisterMaker(&basslineMaker);
     factory.RegisterMaker(&additive10Maker);
+    factory.RegisterMaker(&loopPlayerMaker);
+    factory.RegisterMaker(&arpeggiatorMaker);
 
     // Mixing and routing.
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{

@@ -1,6 +1,7 @@
 // The windows of the clock-stepped instruments and the additive oscillator: layout, bindings,
 // pattern edits that reach the processor and its sound, property changes that reach the grid;
 // pictures of the windows for a person to look at.
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
@@ -16,19 +17,26 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "DQDynSigContext.h"
+#include "KWFlatButton.h"
+#include "KWPianoKeyboard.h"
 #include "KWStepGrid.h"
 #include "ModalDialogs.h"
 #include "PXAdditive10.h"
+#include "PXArpeggiator.h"
 #include "PXBassline.h"
 #include "PXDrums.h"
+#include "PXLoopPlayer.h"
 #include "PXRememberedDirectories.h"
 #include "PXSoundfileDialog.h"
 #include "SoundfilePaths.h"
 #include "TAdditive10Form.h"
+#include "TArpeggiatorForm.h"
 #include "TBasslineForm.h"
 #include "TDrumsForm.h"
+#include "TLoopPlayerForm.h"
 #include "TSequencerWindowParts.h"
 #include "WaveTestFiles.h"
 #include "WindowTestSupport.h"
@@ -636,6 +644,144 @@ TEST_F(Additive10WindowTest, AmplitudeEditsRedrawThePreviewAndReachTheSound)
     EXPECT_EQ(QColor(flat.pixel(flat.width() / 2, middle)), QColor(0, 128, 128));
     EXPECT_EQ(QColor(flat.pixel(flat.width() / 2, middle - 3)), QColor(Qt::black));
     Render(form, "10Duzuzadiz-silent.png");
+}
+
+// ---- LoopPlayer ------------------------------------------------------------------------------------
+
+TEST_F(WindowTest, LoopPlayerWindowChoosesItsFileAndWritesWholeBarsAndPhases)
+{
+    PXContraption* c = Make("LoopPlayer");
+    auto& player = *static_cast<PXLoopPlayer*>(c->GetSignalProcessor());
+    auto* f = Open<TLoopPlayerForm>(c);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FileIcon(), PXFileIcon::Blank);
+    EXPECT_TRUE(f->StretchCheckBox->isChecked());
+    EXPECT_FALSE(f->MuteCheckBox->isChecked());
+    EXPECT_DOUBLE_EQ(f->BarsNumberEdit->GetValue(), 1.0);
+    EXPECT_DOUBLE_EQ(f->BarsNumberEdit->GetMin(), 1.0);
+    EXPECT_DOUBLE_EQ(f->BarsNumberEdit->GetMax(), 32.0);
+    EXPECT_DOUBLE_EQ(f->PhaseNumberEdit->GetMin(), -512.0);
+    EXPECT_DOUBLE_EQ(f->PhaseNumberEdit->GetMax(), 512.0);
+    EXPECT_EQ(f->FileOpenButton->toolTip(), QStringLiteral("Select File"));
+
+    marks = 0;
+    f->BarsNumberEditChange(4.7);
+    f->PhaseNumberEditChange(-3.9);
+    EXPECT_EQ(player.BarCount.Get(), 4);
+    EXPECT_EQ(player.Phase.Get(), -3);
+    EXPECT_GT(marks.load(), 0);
+    f->MuteCheckBox->click();
+    EXPECT_TRUE(player.Mute.Get());
+    f->StretchCheckBox->click();
+    EXPECT_FALSE(player.Stretch.Get());
+
+    // A property written elsewhere (a preset, a document) shows in the window.
+    player.BarCount.Set(8);
+    player.Phase.Set(12);
+    f->RequestRefresh(true);
+    EXPECT_DOUBLE_EQ(f->BarsNumberEdit->GetValue(), 8.0);
+    EXPECT_DOUBLE_EQ(f->PhaseNumberEdit->GetValue(), 12.0);
+
+    TempDir dir;
+    const QString source = QString::fromStdString(dir.path()) + "/loop.wav";
+    wavetest::WriteBytes(source.toStdString(), wavetest::Generated16(2, 44100, 4410, [](uint32_t n, uint16_t) {
+                             return static_cast<int16_t>(n);
+                         }));
+    WhenOpen<PXSoundfileFileDialog>([&](PXSoundfileFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Select a Soundfile..."));
+        d->selectFile(source);
+        d->accept();
+    });
+    f->FileOpenButtonClick();
+    EXPECT_EQ(QString::fromStdString(SoundfilePaths::Resolve(player.File.Get())), source);
+    EXPECT_EQ(f->FileIcon(), PXFileIcon::WaveFile);
+    EXPECT_EQ(GetSoundfileDirectory(), QString::fromStdString(dir.path()));
+    Render(f, "LoopPlayer.png");
+
+    player.File.Set("gone/missing.wav");
+    f->RequestRefresh(true);
+    EXPECT_EQ(f->FileIcon(), PXFileIcon::Exclamation);
+}
+
+// ---- Arpeggiator ---------------------------------------------------------------------------------
+
+TEST_F(WindowTest, ArpeggiatorWindowWritesItsListsKeysAndPattern)
+{
+    PXContraption* c = Make("Arpeggiator");
+    auto& arp = *static_cast<PXArpeggiator*>(c->GetSignalProcessor());
+    auto* f = Open<TArpeggiatorForm>(c);
+    ASSERT_NE(f, nullptr);
+    // The lists show the defaults.
+    EXPECT_EQ(f->Osc1WaveformComboBox->currentText(), QStringLiteral("saw"));
+    EXPECT_EQ(f->Osc2WaveformComboBox->currentText(), QStringLiteral("saw"));
+    EXPECT_EQ(f->Osc2Transpose->currentText(), QStringLiteral("0"));
+    EXPECT_EQ(f->Osc2Transpose->count(), 25);
+    EXPECT_EQ(f->DirectionComboBox->currentText(), QStringLiteral("Up"));
+    EXPECT_EQ(f->BaseComboBox->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(f->TransComboBox->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(f->RangeComboBox->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(f->GlideKnob->GetScale(), ksLogarithmic);
+    // The pitch set 145: keys 0, 4 and 7 of the keyboard starting at key 12.
+    EXPECT_EQ(f->NotesKeyboard->GetSelectedKeysCount(), 3);
+    EXPECT_TRUE(f->NotesKeyboard->IsKeySelected(12));
+    EXPECT_TRUE(f->NotesKeyboard->IsKeySelected(16));
+    EXPECT_TRUE(f->NotesKeyboard->IsKeySelected(19));
+
+    // Picking list items writes the index (plus one for the counting lists).
+    marks = 0;
+    struct Pick {
+        QComboBox* list;
+        int item;
+        std::function<double()> value;
+        double expected;
+    } picks[] = {
+        {f->Osc1WaveformComboBox, 2, [&] { return arp.Osc1Waveform.Get(); }, 2},
+        {f->Osc2Transpose, 7, [&] { return arp.Osc2Transpose.Get(); }, 7},
+        {f->DirectionComboBox, 3, [&] { return arp.Direction.Get(); }, 3},
+        {f->BaseComboBox, 1, [&] { return arp.BaseOctave.Get(); }, 2},
+        {f->TransComboBox, 6, [&] { return arp.CycleTranspose.Get(); }, 7},
+        {f->RangeComboBox, 7, [&] { return arp.Range.Get(); }, 8},
+    };
+    for (const Pick& p : picks) {
+        p.list->setCurrentIndex(p.item);
+        emit p.list->activated(p.item);
+        EXPECT_EQ(p.value(), p.expected) << p.list->objectName().toStdString();
+    }
+    EXPECT_GE(marks.load(), 6);
+
+    // Written elsewhere, the values show in the lists and on the keyboard.
+    arp.Range.Set(3);
+    arp.Osc2Transpose.Set(11.7);
+    arp.Notes.Set(0b1000'0000'0000'0000'0000'0011);
+    f->RequestRefresh(true);
+    EXPECT_EQ(f->RangeComboBox->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(f->Osc2Transpose->currentText(), QStringLiteral("11"));
+    EXPECT_EQ(f->NotesKeyboard->GetSelectedKeysCount(), 3);
+    EXPECT_TRUE(f->NotesKeyboard->IsKeySelected(35));
+
+    // The keyboard writes the set back as bits from key 12.
+    f->NotesKeyboard->DeselectKey(35);
+    f->NotesKeyboard->SelectKey(24);
+    f->NotesKeyboardChange();
+    EXPECT_EQ(arp.Notes.Get(), 0b1'0000'0000'0011);
+
+    // Row 0 of the grid toggles Triggers, row 1 Ties; the space key the current cell.
+    KWStepGrid* grid = f->SequenceDrawGrid;
+    EXPECT_EQ(grid->ColCount(), 32);
+    EXPECT_EQ(grid->RowCount(), 2);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, CellCentre(grid, 5, 0));
+    EXPECT_EQ(static_cast<uint32_t>(arp.Triggers.Get()), ~(1u << 5));
+    EXPECT_FALSE(ShowsOn(grid, 5, 0));
+    EXPECT_TRUE(ShowsOn(grid, 6, 0));
+    QTest::mouseClick(grid, Qt::RightButton, Qt::NoModifier, CellCentre(grid, 3, 1));
+    EXPECT_EQ(arp.Ties.Get(), 1 << 3);
+    EXPECT_TRUE(ShowsOn(grid, 3, 1));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(arp.Ties.Get(), 0);
+    arp.Ties.Set(1 << 31);
+    f->RequestRefresh(true);
+    EXPECT_TRUE(ShowsOn(grid, 31, 1));
+    Render(f, "Arpeggiator.png");
 }
 
 }  // namespace
