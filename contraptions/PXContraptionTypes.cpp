@@ -18,6 +18,8 @@
 #include "PXMonoMixer.h"
 #include "PXPanPotMixer.h"
 #include "PXRoutingMatrix.h"
+#include "PXSSpat.h"
+#include "PXShaper.h"
 #include "PXStereoBuss.h"
 #include "PXStereoMixer.h"
 #include "PXTestSignalGenerator.h"
@@ -92,6 +94,10 @@ PXContraptionMakerTemplate<PXQGain, TGainForm> qGainMaker("QGain", "Mixers", 102
 PXContraptionMakerTemplate<PXOGain, TGainForm> oGainMaker("OGain", "Mixers", 1029);
 PXFormlessContraptionMakerTemplate<PXInvert> invertMaker("Invert", "Mixers", 1028);
 
+// Effects.
+PXFormlessContraptionMakerTemplate<PXSSpat> zirezMaker("ZIrez", "Effects", 1020);
+PXFormlessContraptionMakerTemplate<PXShaper> shaperMaker("Shaper", "Effects", 1027);
+
 }  // namespace
 
 void PXRegisterContraptionTypes(PXContraptionFactory& factory)
@@ -122,6 +128,10 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
              &crossfaderMaker, &matrix4x4Maker, &matrix8x8Maker, &mGainMaker, &sGainMaker, &qGainMaker,
              &oGainMaker, &invertMaker})
         factory.RegisterMaker(maker);
+
+    // Effects.
+    factory.RegisterMaker(&zirezMaker);
+    factory.RegisterMaker(&shaperMaker);
 
     // The plug-ins the start-up scan found, after every built-in type, with their window.
     VSTContraptionMaker::SetFormFactory([](PXContraption* c) { return new TVSTContraptionForm(c); });
