@@ -33,6 +33,8 @@
 #include "TMonoMixerForm.h"
 #include "TPanPotMixerForm.h"
 #include "TRoutingMatrixForm.h"
+#include "TSSpatForm.h"
+#include "TShaperForm.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TStereoMixerForm.h"
@@ -95,8 +97,8 @@ PXContraptionMakerTemplate<PXOGain, TGainForm> oGainMaker("OGain", "Mixers", 102
 PXFormlessContraptionMakerTemplate<PXInvert> invertMaker("Invert", "Mixers", 1028);
 
 // Effects.
-PXFormlessContraptionMakerTemplate<PXSSpat> zirezMaker("ZIrez", "Effects", 1020);
-PXFormlessContraptionMakerTemplate<PXShaper> shaperMaker("Shaper", "Effects", 1027);
+PXContraptionMakerTemplate<PXSSpat, TSSpatForm> zirezMaker("ZIrez", "Effects", 1020);
+PXContraptionMakerTemplate<PXShaper, TShaperForm> shaperMaker("Shaper", "Effects", 1027);
 
 }  // namespace
 

@@ -62,6 +62,22 @@ DQPropertyTable* PXSSpat::GetPropertyTable()
     });
 }
 
+PXSSpat::Placement PXSSpat::WorkingPlacement() const noexcept
+{
+    constexpr double limit = 1.0e6;
+    return {static_cast<float>(PXWorkingValue(PathOriginX.Get(), -limit, limit, 0.0)),
+            static_cast<float>(PXWorkingValue(PathOriginY.Get(), -limit, limit, 0.0)),
+            PXWorkingValue(PathRotation.Get(), -limit, limit, 0.0), PXWorkingValue(PathScale.Get(), -limit, limit, 1.0)};
+}
+
+void PXSSpat::PlacePath(DQTrigSplinePath& target) const noexcept
+{
+    const Placement placement = WorkingPlacement();
+    target.SetOrigin(placement.originX, placement.originY);
+    target.SetRotation(placement.rotation);
+    target.SetScale(placement.scale);
+}
+
 void PXSSpat::UpdateVelocityTerms() noexcept
 {
     const double n = path.GetPointCount();
@@ -92,11 +108,7 @@ void PXSSpat::Process() noexcept
     }
     if (velocityTerms) UpdateVelocityTerms();
 
-    // Only the window writes the placement, within its limits; a document may hold anything.
-    path.SetOrigin(static_cast<float>(PXWorkingValue(PathOriginX.Get(), -1.0e6, 1.0e6, 0.0)),
-                   static_cast<float>(PXWorkingValue(PathOriginY.Get(), -1.0e6, 1.0e6, 0.0)));
-    path.SetRotation(PXWorkingValue(PathRotation.Get(), -1.0e6, 1.0e6, 0.0));
-    path.SetScale(PXWorkingValue(PathScale.Get(), -1.0e6, 1.0e6, 1.0));
+    PlacePath(path);
     const float scale = static_cast<float>(PXWorkingValue(Scale.Get(), 1.0, 20.0, 1.0));
     const float separation = static_cast<float>(PXWorkingValue(Separation.Get(), 1.0, 10.0, 1.0));
     const float amplitudeAmount = static_cast<float>(PXWorkingValue(AmplitudeAmount.Get(), 0.0, 1.0, 1.0));

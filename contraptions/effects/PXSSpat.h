@@ -60,6 +60,17 @@ public:
     DQDoubleProperty Separation{1.0};        // lateral spread of the panning
     DQDoubleProperty ReverbScaling{1.0};     // steepness of the reverberation send
 
+    // The curve's placement as the processor applies it: the window keeps it within its limits, a
+    // document may hold anything, so values that are not finite fall back to the defaults and
+    // huge ones are held at a million.
+    struct Placement {
+        float originX, originY;
+        double rotation, scale;
+    };
+    Placement WorkingPlacement() const noexcept;
+    // Places `target` as the processor places its own path.
+    void PlacePath(DQTrigSplinePath& target) const noexcept;
+
     // The distance smoother's pole and state.
     float DistanceSmootherPole() const noexcept { return smoother.b; }
     float SmoothedDistance() const noexcept { return smoother.state; }
