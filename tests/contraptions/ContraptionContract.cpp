@@ -33,12 +33,13 @@
 
 std::ostream& operator<<(std::ostream& out, const ContractFinding& finding)
 {
-    static const char* const kinds[] = {"setup",       "allocation",          "lasting NaN or infinity",
+    static const char* const kinds[] = {"setup", "allocation", "lasting NaN or infinity",
                                         "sound from silence", "damaged property text", "document text"};
     return out << kinds[finding.kind] << ": " << finding.what;
 }
 
-ContractDocument::ContractDocument(PXContraptionFactory::TypeList types) : previousFolder(std::filesystem::current_path())
+ContractDocument::ContractDocument(PXContraptionFactory::TypeList types)
+    : previousFolder(std::filesystem::current_path())
 {
     if (folder.isValid()) std::filesystem::current_path(folder.path());
     PXContraptionFactory::SetTypeList(types);
@@ -64,8 +65,8 @@ struct Segment {
 
 // The inputs of a signal check, in order: a few hundred blocks.
 constexpr Segment kSegments[] = {
-    {Input::Silence, 32, "silence"},  {Input::Impulse, 32, "an impulse"},  {Input::DC, 32, "DC of 0.5"},
-    {Input::Noise, 64, "noise"},      {Input::Huge, 64, "+/-1e6 noise"},   {Input::Silence, 64, "silence after"},
+    {Input::Silence, 32, "silence"}, {Input::Impulse, 32, "an impulse"}, {Input::DC, 32, "DC of 0.5"},
+    {Input::Noise, 64, "noise"},     {Input::Huge, 64, "+/-1e6 noise"},  {Input::Silence, 64, "silence after"},
 };
 
 enum class Settings { Default, Moved };
@@ -92,7 +93,8 @@ void MoveEverySetting(DQSignalProcessor& processor)
         } else if (auto* d = dynamic_cast<DQDoubleProperty*>(property)) {
             d->Set(middle);
         } else if (auto* r = dynamic_cast<DQRangeProperty*>(property)) {
-            r->Set(DQRange{static_cast<float>(low + (high - low) / 4.0), static_cast<float>(high - (high - low) / 4.0)});
+            r->Set(
+                DQRange{static_cast<float>(low + (high - low) / 4.0), static_cast<float>(high - (high - low) / 4.0)});
         }
     }
 }
@@ -142,7 +144,7 @@ struct BlockResult {
     long allocations = 0;
     bool mayAllocate = false;  // the block takes a change of the sound-file property
     bool finite = true;
-    double peak = 0.0;         // largest magnitude; NaN when a sample was NaN
+    double peak = 0.0;  // largest magnitude; NaN when a sample was NaN
 };
 
 // One contraption of the type in the document, wired as the program plays it: a source on every
@@ -171,8 +173,8 @@ public:
         if (expectation.soundFileProperty) {
             soundFile = processor->GetPropertyTable()->FindProperty(expectation.soundFileProperty);
             if (!dynamic_cast<DQCStringProperty*>(soundFile))
-                problem = std::string("its expectation names the sound-file property \"") + expectation.soundFileProperty +
-                          "\", which is not a text property of the type";
+                problem = std::string("its expectation names the sound-file property \"") +
+                          expectation.soundFileProperty + "\", which is not a text property of the type";
         }
 
         std::lock_guard guard(graph.GetLock());
@@ -235,8 +237,11 @@ public:
                     const int c = deviceInputs[d];
                     if (c == 0) {
                         float leftPeak = 0.0f, rightPeak = 0.0f;
-                        if (PXSoundIn* in = pool.GetSoundIn()) in->ProcessInput(frames.data(), 0, 2, leftPeak, rightPeak);
-                    } else if (DQSignal *left, *right; pool.GetInputBuffers(c, left, right)) {
+                        if (PXSoundIn* in = pool.GetSoundIn())
+                            in->ProcessInput(frames.data(), 0, 2, leftPeak, rightPeak);
+                    } else {
+                        DQSignal *left = nullptr, *right = nullptr;
+                        if (!pool.GetInputBuffers(c, left, right)) continue;
                         left->Copy(inputs[inlets + 2 * d]);
                         right->Copy(inputs[inlets + 2 * d + 1]);
                     }
@@ -271,12 +276,16 @@ private:
     static void Fill(DQSignal& s, Input input, int k, Random& random)
     {
         switch (input) {
-        case Input::Silence: s.Fill(0.0f); break;
+        case Input::Silence:
+            s.Fill(0.0f);
+            break;
         case Input::Impulse:
             s.Fill(0.0f);
             if (k == 0) s[0] = 1.0f;
             break;
-        case Input::DC: s.Fill(0.5f); break;
+        case Input::DC:
+            s.Fill(0.5f);
+            break;
         case Input::Noise:
             for (uint32_t n = 0; n < DQBlockSize; ++n) s[n] = random.Uniform();
             break;
@@ -285,23 +294,20 @@ private:
             break;
         }
     }
-    static int16_t ToSample(float v)
-    {
-        return static_cast<int16_t>(std::clamp(v * 32768.0f, -32768.0f, 32767.0f));
-    }
+    static int16_t ToSample(float v) { return static_cast<int16_t>(std::clamp(v * 32768.0f, -32768.0f, 32767.0f)); }
 
     PXDocument& document;
     DQDynSigContext& graph;
     PXIOContraptionPool& pool;
     PXContraption* contraption = nullptr;
     DQSignalProcessor* processor = nullptr;
-    DQProperty* soundFile = nullptr;  // the property whose change may allocate, or null
-    HeldSource* source = nullptr;     // on every inlet; null without inlets
-    SinkProcessor* sink = nullptr;    // on every outlet; null without outlets
-    std::vector<int> deviceInputs;    // pool input channels the contraption took
-    std::vector<int> deviceOutputs;   // pool output channels the contraption took
-    std::vector<DQSignal> inputs;     // this block's input: the inlets, then a pair per device input
-    std::vector<Random> noise;        // per input channel
+    DQProperty* soundFile = nullptr;                // the property whose change may allocate, or null
+    HeldSource* source = nullptr;                   // on every inlet; null without inlets
+    SinkProcessor* sink = nullptr;                  // on every outlet; null without outlets
+    std::vector<int> deviceInputs;                  // pool input channels the contraption took
+    std::vector<int> deviceOutputs;                 // pool output channels the contraption took
+    std::vector<DQSignal> inputs;                   // this block's input: the inlets, then a pair per device input
+    std::vector<Random> noise;                      // per input channel
     std::array<int16_t, 2 * DQBlockSize> frames{};  // the SoundIn's device frames
     std::string problem;
 };
@@ -321,9 +327,9 @@ struct AllocationTally {
     void Report(ContractFindings& findings) const
     {
         if (blocks == 0) return;
-        findings.push_back({ContractFinding::Allocation, std::to_string(blocks) + " blocks allocated (" +
-                                                             std::to_string(calls) + " calls of operator new), the first " +
-                                                             first});
+        const std::string what = std::to_string(blocks) + " blocks allocated (" + std::to_string(calls) +
+                                 " calls of operator new), the first " + first;
+        findings.push_back({ContractFinding::Allocation, what});
     }
 };
 
@@ -343,7 +349,8 @@ std::vector<std::pair<size_t, size_t>> NumberSpans(const std::string& text)
             continue;
         }
         const bool after = i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1]));
-        const bool starts = digit(i) || ((c == '-' || c == '+' || c == '.') && (digit(i + 1) || (text[i + 1] == '.' && digit(i + 2))));
+        const bool starts =
+            digit(i) || ((c == '-' || c == '+' || c == '.') && (digit(i + 1) || (text[i + 1] == '.' && digit(i + 2))));
         if (after || !starts) {
             ++i;
             continue;
@@ -364,11 +371,11 @@ std::vector<std::pair<size_t, size_t>> NumberSpans(const std::string& text)
 }
 
 // Numbers a document may hold in place of a good one.
-const char* const kBadNumbers[] = {"nan",        "-nan",        "inf",         "-inf",       "1e308",
-                                   "-1e308",     "1e39",        "-1e39",       "1e-300",     "2147483647",
-                                   "-2147483648", "2147483648", "99999999999999999999", "-0"};
+const char* const kBadNumbers[] = {"nan", "-nan", "inf", "-inf", "1e308", "-1e308", "1e39", "-1e39", "1e-300",
+                                   "2147483647", "-2147483648", "2147483648", "99999999999999999999", "-0"};
 
-std::string ReplaceAll(const std::string& text, const std::vector<std::pair<size_t, size_t>>& spans, const std::string& by)
+std::string ReplaceAll(const std::string& text, const std::vector<std::pair<size_t, size_t>>& spans,
+                       const std::string& by)
 {
     std::string out = text;
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) out.replace(it->first, it->second - it->first, by);
@@ -484,8 +491,8 @@ std::vector<std::string> ContraptionContract::DamagedTexts(const std::string& go
     if (close != std::string::npos) texts.push_back(good.substr(0, close) + ", 7, \"beyond\", 9 }");
 
     // Garbage.
-    for (const char* g : {"", " ", "garbage", "{", "}", "}{", "{ }", "{ , , , }", "{ x, y, z }", "{ \"open",
-                          "{ \"\\", "{ 1 2 3 4 5 6 7 8 9 }", "{ 0x10, 1e, --1, .., e5, 1e+, + }", "{ {, }, \"\" }"})
+    for (const char* g : {"", " ", "garbage", "{", "}", "}{", "{ }", "{ , , , }", "{ x, y, z }", "{ \"open", "{ \"\\",
+                          "{ 1 2 3 4 5 6 7 8 9 }", "{ 0x10, 1e, --1, .., e5, 1e+, + }", "{ {, }, \"\" }"})
         texts.push_back(g);
     Random random{12345};
     for (int i = 0; i < 8; ++i) {
@@ -531,7 +538,8 @@ ContractFindings ContraptionContract::CheckDamagedText()
             allocations.Add(r, BlockOf(k, what));
             if (!r.finite && k >= kSettleBlocks) {
                 if (failedTexts++ < kReportedTexts)
-                    findings.push_back({ContractFinding::NonFiniteAfterDamagedText, "NaN or infinity out " + BlockOf(k, what)});
+                    findings.push_back(
+                        {ContractFinding::NonFiniteAfterDamagedText, "NaN or infinity out " + BlockOf(k, what)});
                 break;
             }
         }
@@ -556,10 +564,11 @@ ContractFindings ContraptionContract::CheckDocumentLine()
         std::ostringstream second;
         document.WriteTo(second);
         if (read && second.str() == first.str()) return;
-        findings.push_back({ContractFinding::LineChanged,
-                            "read back " + std::string(read ? "" : "(the reading failed) ") + "with " + state +
-                                ", the document is no longer the same text:\nwritten:\n" + ContraptionLines(first.str()) +
-                                "read back and written again:\n" + ContraptionLines(second.str())});
+        const std::string what = "read back " + std::string(read ? "" : "(the reading failed) ") + "with " +
+                                 state + ", the document is no longer the same text:\nwritten:\n" +
+                                 ContraptionLines(first.str()) + "read back and written again:\n" +
+                                 ContraptionLines(second.str());
+        findings.push_back({ContractFinding::LineChanged, what});
     };
     auto current = [&]() -> PXContraption* {
         return document.GetContraptionCount() == 1 ? document.GetContraption(0) : nullptr;

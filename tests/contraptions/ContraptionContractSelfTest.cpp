@@ -110,9 +110,9 @@ struct FileLoader : Wire {
     }
     DQCStringProperty file{""};
     DQStaticPropertyTable table;
-    int countdown = -1;                       // blocks to the load; -1: none pending
+    int countdown = -1;                        // blocks to the load; -1: none pending
     std::unique_ptr<std::vector<char>> bytes;  // the file, in a new block at every load
-    static inline size_t largestLoad = 0;  // bytes, over every loader of the type
+    static inline size_t largestLoad = 0;      // bytes, over every loader of the type
 };
 
 PXFormlessContraptionMakerTemplate<Wire> wireMaker("Wire", "Mixers", 0);
@@ -126,9 +126,9 @@ PXFormlessContraptionMakerTemplate<FileLoader<1>> lateLoaderMaker("LateLoader", 
 
 void FaultyTypes(PXContraptionFactory& f)
 {
-    for (PXContraptionMaker* m : std::initializer_list<PXContraptionMaker*>{
-             &wireMaker, &carelessMaker, &fragileMaker, &hissMaker, &dividerMaker, &forgetfulMaker, &loaderMaker,
-             &lateLoaderMaker})
+    for (PXContraptionMaker* m :
+         std::initializer_list<PXContraptionMaker*>{&wireMaker, &carelessMaker, &fragileMaker, &hissMaker,
+                                                    &dividerMaker, &forgetfulMaker, &loaderMaker, &lateLoaderMaker})
         f.RegisterMaker(m);
 }
 

@@ -31,15 +31,14 @@ TEST(AllocationCount, CountsEveryFormOfOperatorNew)
         std::function<void()> allocate;
     };
     const Form forms[] = {
-        {"new", [] { auto p = std::make_unique<int>(1); Keep(p.get()); }},
-        {"new[]", [] { auto p = std::make_unique<int[]>(4); Keep(p.get()); }},
-        {"nothrow new", [] { std::unique_ptr<int> p(new (std::nothrow) int(1)); Keep(p.get()); }},
-        {"nothrow new[]", [] { std::unique_ptr<int[]> p(new (std::nothrow) int[4]); Keep(p.get()); }},
-        {"aligned new", [] { auto p = std::make_unique<CacheLine>(); Keep(p.get()); }},
-        {"aligned new[]", [] { auto p = std::make_unique<CacheLine[]>(3); Keep(p.get()); }},
-        {"aligned nothrow new", [] { std::unique_ptr<CacheLine> p(new (std::nothrow) CacheLine); Keep(p.get()); }},
-        {"aligned nothrow new[]",
-         [] { std::unique_ptr<CacheLine[]> p(new (std::nothrow) CacheLine[3]); Keep(p.get()); }},
+        {"new", [] { Keep(std::make_unique<int>(1).get()); }},
+        {"new[]", [] { Keep(std::make_unique<int[]>(4).get()); }},
+        {"nothrow new", [] { Keep(std::unique_ptr<int>(new (std::nothrow) int(1)).get()); }},
+        {"nothrow new[]", [] { Keep(std::unique_ptr<int[]>(new (std::nothrow) int[4]).get()); }},
+        {"aligned new", [] { Keep(std::make_unique<CacheLine>().get()); }},
+        {"aligned new[]", [] { Keep(std::make_unique<CacheLine[]>(3).get()); }},
+        {"aligned nothrow new", [] { Keep(std::unique_ptr<CacheLine>(new (std::nothrow) CacheLine).get()); }},
+        {"aligned nothrow new[]", [] { Keep(std::unique_ptr<CacheLine[]>(new (std::nothrow) CacheLine[3]).get()); }},
         {"operator new(size, alignment)",
          [] {
              void* p = ::operator new(100, std::align_val_t{128});
@@ -53,7 +52,7 @@ TEST(AllocationCount, CountsEveryFormOfOperatorNew)
              Keep(p);
              ::operator delete[](p, std::align_val_t{32}, std::nothrow);
          }},
-        {"DQSignal", [] { DQSignal s(1.0f); Keep(s.Samples()); }},
+        {"DQSignal", [] { Keep(DQSignal(1.0f).Samples()); }},
     };
     for (const Form& form : forms) {
         const long all = AllocationCount();

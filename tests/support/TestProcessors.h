@@ -76,9 +76,9 @@ struct SinkProcessor : DQSignalProcessor {
         heard = InletSignal(0)[0];
         if (record) record->insert(record->end(), InletSignal(0).Samples(), InletSignal(0).Samples() + DQBlockSize);
     }
-    std::vector<DQSignal> last;           // per inlet, the block read last
-    float heard = -1.0f;                  // the first sample of inlet 0's last block; -1 before the first
-    std::vector<float>* record = nullptr; // not owned
+    std::vector<DQSignal> last;            // per inlet, the block read last
+    float heard = -1.0f;                   // the first sample of inlet 0's last block; -1 before the first
+    std::vector<float>* record = nullptr;  // not owned
 };
 
 // A source whose outlets carry what the test writes into them before each block.
