@@ -459,7 +459,9 @@ ContractFindings ContraptionContract::CheckSilence()
                 std::ostringstream what;
                 what << "a new contraption with silent inputs gives out " << r.peak << " "
                      << BlockOf(k, std::string("silence (") + NameOf(settings) + ")") << "; its floor is "
-                     << expectation.silenceFloor;
+                     << expectation.silenceFloor
+                     << " (a type that makes sound from silence, or has a higher noise floor, says so in"
+                        " ContraptionExpectations.cpp)";
                 findings.push_back({ContractFinding::SoundFromSilence, what.str()});
                 break;
             }
