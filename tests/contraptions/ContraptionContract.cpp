@@ -206,7 +206,6 @@ public:
     // Empty when the rig stands; else why not.
     const std::string& Problem() const { return problem; }
     DQSignalProcessor& Processor() { return *processor; }
-    PXContraption& Contraption() { return *contraption; }
     DQCStringProperty* SoundFile() { return static_cast<DQCStringProperty*>(soundFile); }
 
     // Block `k` of an input: every input channel gets it, then one block runs as the engine runs it.
