@@ -32,11 +32,10 @@ struct NoiseGenerator {
     double Draw() noexcept { return NextBits() * 3.0517578e-05 * scale + offset; }
 
     // One block of noise into `out` (overwritten): bits x (1 / 32768) x scale + offset per sample.
-    void Process(DQSignal& out) noexcept
-    {
-        for (uint32_t i = 0; i < DQBlockSize; ++i)
-            out[i] = static_cast<float>(NextBits() * (1.0 / 32768.0) * scale + offset);
-    }
+    // Runs eight generators' steps apart at once (the generator jumped ahead, exactly).
+    void Process(DQSignal& out) noexcept;
+    // The same values added to `out`: out[i] = float(double(out[i]) + value).
+    void AddTo(DQSignal& out) noexcept;
 
     // The range [low, high) of a random parameter, as a range property holds it.
     void SetRange(double low, double high) noexcept
