@@ -71,6 +71,7 @@ protected:
         PXContraptionFactory::SetTypeList(RegisterTestTypes);
         PXHost::SetClipboard(&clipboard);
         PXHost::SetDocumentModifiedHandler([this] { ++modified; });
+        FakeWindow::created = FakeWindow::destroyed = 0;  // counted per test, whatever ran before
         PXContraptionFactory::Instance();
     }
     void TearDown() override
