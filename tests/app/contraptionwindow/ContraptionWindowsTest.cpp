@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../dialogs/ModalDialogs.h"
+#include "ModalDialogs.h"
 #include "KWFlatButton.h"
 #include "PXIOContraptions.h"
 #include "PXOfflineExport.h"
