@@ -1,12 +1,16 @@
 #include "PXContraptionTypes.h"
 
+#include "PXAdditive10.h"
+#include "PXBassline.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
+#include "PXDrums.h"
 #include "PXIOContraptions.h"
 #include "PXTestSignalGenerator.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TTestGenForm.h"
+#include "VSTPluginScan.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
 // here and registered below in the one fixed order of the makers' indices and of the New menu.
@@ -22,6 +26,12 @@ PXAuxOutMaker auxOutMakers[] = {PXAuxOutMaker(1), PXAuxOutMaker(2), PXAuxOutMake
 PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3), PXAuxInMaker(4),
                               PXAuxInMaker(5), PXAuxInMaker(6), PXAuxInMaker(7)};
 
+// Signal generators played by the song clock and the additive oscillator (made without a window
+// until their windows come).
+PXFormlessContraptionMakerTemplate<PXDrums> drumsMaker("Drums", "Signal Generators", 1004);
+PXFormlessContraptionMakerTemplate<PXBassline> basslineMaker("Bassline", "Signal Generators", 1006);
+PXFormlessContraptionMakerTemplate<PXAdditive10> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
+
 }  // namespace
 
 void PXRegisterContraptionTypes(PXContraptionFactory& factory)
@@ -32,4 +42,12 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&soundOutMaker);
     for (auto& maker : auxOutMakers) factory.RegisterMaker(&maker);
     for (auto& maker : auxInMakers) factory.RegisterMaker(&maker);
+
+    // Signal generators.
+    factory.RegisterMaker(&drumsMaker);
+    factory.RegisterMaker(&basslineMaker);
+    factory.RegisterMaker(&additive10Maker);
+
+    // The plug-ins the start-up scan found, after every built-in type.
+    VSTRegisterPluginTypes(factory);
 }

@@ -59,13 +59,22 @@ Header ParseHeader(const std::string& line)
     return h;
 }
 
-// Runs `make` under the graph lock; the contraption it makes, if any, joins the graph.
+// Lets `maker` do its slow work (loading a plug-in) and show its messages without the graph lock,
+// then runs `make` under the lock; the contraption it makes, if any, joins the graph.
 template <class Make>
-PXContraption* MakeInGraph(DQDynSigContext& context, Make make)
+PXContraption* MakeInGraph(DQDynSigContext& context, PXContraptionMaker* maker, Make make)
 {
-    std::lock_guard guard(context.GetLock());
-    PXContraption* contraption = make();
-    if (contraption) contraption->GetSignalProcessor()->SetContext(&context);
+    if (maker && !maker->PrepareCreate()) return nullptr;
+    PXContraption* contraption = nullptr;
+    try {
+        std::lock_guard guard(context.GetLock());
+        contraption = make();
+        if (contraption) contraption->GetSignalProcessor()->SetContext(&context);
+    } catch (...) {
+        if (maker) maker->CancelCreate();
+        throw;
+    }
+    if (maker) maker->CancelCreate();  // nothing left when Create used it
     return contraption;
 }
 
@@ -154,8 +163,12 @@ private:
             std::istringstream text(entry);
             PXClassicNumberFormat format(text);
             try {
-                std::lock_guard guard(document.context->GetLock());
-                PXContraptionFactory::Instance().ReadContraption(text, document.context.get());
+                // The type's slow preparation (a plug-in's loading) runs before the lock is taken.
+                auto& factory = PXContraptionFactory::Instance();
+                std::istringstream peek(entry);
+                PXContraptionMaker* maker = factory.FindMaker(ReadToken(peek));
+                MakeInGraph(*document.context, maker,
+                            [&] { return factory.ReadContraption(text, document.context.get()); });
             } catch (const PXUnknownContraptionTypeError& error) {
                 if (error.typeName.empty())
                     damaged = true;
@@ -287,16 +300,20 @@ bool PXDocument::CanNewContraption(int makerIndex) const
 
 PXContraption* PXDocument::NewContraption(int makerIndex)
 {
+    auto& factory = PXContraptionFactory::Instance();
+    PXContraptionMaker* maker =
+        makerIndex >= 0 && makerIndex < factory.GetMakerCount() ? factory.GetMaker(makerIndex) : nullptr;
     PXContraption* contraption =
-        MakeInGraph(*context, [&] { return PXContraptionFactory::Instance().CreateByIndex(makerIndex, nullptr); });
+        MakeInGraph(*context, maker, [&] { return factory.CreateByIndex(makerIndex, nullptr); });
     if (contraption) SetModified();
     return contraption;
 }
 
 PXContraption* PXDocument::NewContraption(const std::string& typeName, const char* requestedName)
 {
-    PXContraption* contraption =
-        MakeInGraph(*context, [&] { return PXContraptionFactory::Instance().Create(typeName, requestedName); });
+    auto& factory = PXContraptionFactory::Instance();
+    PXContraption* contraption = MakeInGraph(*context, factory.FindMaker(typeName),
+                                             [&] { return factory.Create(typeName, requestedName); });
     if (contraption) SetModified();
     return contraption;
 }
