@@ -170,11 +170,12 @@ public:
             if (!outputsBefore[c] && pool.IsOutputInUse(c)) deviceOutputs.push_back(c);
         }
         processor = contraption->GetSignalProcessor();
-        if (expectation.soundFileProperty) {
-            soundFile = processor->GetPropertyTable()->FindProperty(expectation.soundFileProperty);
-            if (!dynamic_cast<DQCStringProperty*>(soundFile))
-                problem = std::string("its expectation names the sound-file property \"") +
-                          expectation.soundFileProperty + "\", which is not a text property of the type";
+        for (const std::string& name : expectation.soundFileProperties) {
+            auto* file = dynamic_cast<DQCStringProperty*>(processor->GetPropertyTable()->FindProperty(name.c_str()));
+            if (!file)
+                problem = "its expectation names the sound-file property \"" + name +
+                          "\", which is not a text property of the type";
+            soundFiles.push_back(file);
         }
 
         std::lock_guard guard(graph.GetLock());
@@ -206,7 +207,7 @@ public:
     // Empty when the rig stands; else why not.
     const std::string& Problem() const { return problem; }
     DQSignalProcessor& Processor() { return *processor; }
-    DQCStringProperty* SoundFile() { return static_cast<DQCStringProperty*>(soundFile); }
+    const std::vector<DQCStringProperty*>& SoundFiles() const { return soundFiles; }
 
     // Block `k` of an input: every input channel gets it, then one block runs as the engine runs it.
     BlockResult Run(Input input, int k)
@@ -226,7 +227,9 @@ public:
         }
 
         BlockResult result;
-        result.mayAllocate = soundFile && soundFile->IsChanged();
+        result.mayAllocate = std::any_of(soundFiles.begin(), soundFiles.end(), [](const DQCStringProperty* f) {
+            return f && f->IsChanged();
+        });
         {
             DQFlushToZeroGuard flushToZero;
             const ThreadAllocations allocations;
@@ -300,7 +303,7 @@ private:
     PXIOContraptionPool& pool;
     PXContraption* contraption = nullptr;
     DQSignalProcessor* processor = nullptr;
-    DQProperty* soundFile = nullptr;                // the property whose change may allocate, or null
+    std::vector<DQCStringProperty*> soundFiles;     // the properties whose change may allocate
     HeldSource* source = nullptr;                   // on every inlet; null without inlets
     SinkProcessor* sink = nullptr;                  // on every outlet; null without outlets
     std::vector<int> deviceInputs;                  // pool input channels the contraption took
@@ -419,22 +422,32 @@ ContractFindings ContraptionContract::CheckSignals()
         allocations.Report(findings);
     }
 
-    if (expectation.soundFileProperty) {
-        // A real file loaded while the contraption plays: only the block that takes the new name may
-        // allocate.
+    if (!expectation.soundFileProperties.empty()) {
+        // A real file loaded into each sound-file property in turn while the contraption plays: only
+        // the block that takes the new name may allocate.
         Rig rig(typeName, expectation);
         if (!rig.Problem().empty()) return {{ContractFinding::Setup, rig.Problem()}};
         const std::string path = (std::filesystem::current_path() / "contract-load.wav").string();
         wavetest::WriteBytes(path, wavetest::Generated16(2, 44100, 44100, [](uint32_t n, uint16_t c) {
                                  return static_cast<int16_t>(8000.0 * std::sin(0.0627 * n * (c + 1)));
                              }));
+        constexpr int kFirstLoad = 4, kBlocksPerLoad = 8;
+        const size_t files = rig.SoundFiles().size();
+        std::string names;
+        for (const std::string& name : expectation.soundFileProperties) names += (names.empty() ? "" : ", ") + name;
+        const std::string what = "noise, a sound file loaded into " + names + " in turn, every " +
+                                 std::to_string(kBlocksPerLoad) + " blocks from block " + std::to_string(kFirstLoad);
         AllocationTally allocations;
-        const std::string what = "noise, a sound file loaded in block 4";
-        for (int k = 0; k < 64; ++k) {
-            if (k == 4) rig.SoundFile()->Set(path.c_str());
+        int lastLoad = 0;
+        for (int k = 0; k < kFirstLoad + static_cast<int>(files) * kBlocksPerLoad + 32; ++k) {
+            const int load = (k - kFirstLoad) / kBlocksPerLoad;
+            if (k >= kFirstLoad && (k - kFirstLoad) % kBlocksPerLoad == 0 && load < static_cast<int>(files)) {
+                rig.SoundFiles()[static_cast<size_t>(load)]->Set(path.c_str());
+                lastLoad = k;
+            }
             const BlockResult r = rig.Run(Input::Noise, k);
             allocations.Add(r, BlockOf(k, what));
-            if (!r.finite && k >= 4 + kSettleBlocks) {
+            if (!r.finite && k >= lastLoad + kSettleBlocks) {
                 findings.push_back({ContractFinding::LastingNonFinite, "NaN or infinity out " + BlockOf(k, what)});
                 break;
             }

@@ -193,12 +193,12 @@ TEST_F(ContractChecks, ALineThatReadsBackOtherwiseIsFound)
 // only there: a type that loads a block later is found, as is a loader without its expectation.
 TEST_F(ContractChecks, OnlyTheBlockThatLoadsASoundFileMayAllocate)
 {
-    EXPECT_THAT(Contract("Loader", {.soundFileProperty = "File"}).CheckSignals(), IsEmpty());
+    EXPECT_THAT(Contract("Loader", {.soundFileProperties = {"File"}}).CheckSignals(), IsEmpty());
     EXPECT_GT(FileLoader<0>::largestLoad, 44u) << "the contract loaded a real file";
     EXPECT_THAT(Contract("Loader").CheckSignals(), Finds(ContractFinding::Allocation));
-    EXPECT_THAT(Contract("LateLoader", {.soundFileProperty = "File"}).CheckSignals(),
+    EXPECT_THAT(Contract("LateLoader", {.soundFileProperties = {"File"}}).CheckSignals(),
                 Finds(ContractFinding::Allocation));
-    EXPECT_THAT(Contract("Loader", {.soundFileProperty = "NoSuchProperty"}).CheckSignals(),
+    EXPECT_THAT(Contract("Loader", {.soundFileProperties = {"NoSuchProperty"}}).CheckSignals(),
                 Finds(ContractFinding::Setup));
 }
 

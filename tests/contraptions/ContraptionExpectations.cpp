@@ -16,6 +16,9 @@ struct Entry {
 // or when it loads a sound file on the audio thread.
 const Entry kEntries[] = {
     {"TestGen", {.silenceFloor = kMakesSound}},
+    {"Drums", {.soundFileProperties = {"File_0", "File_1", "File_2", "File_3", "File_4"}}},
+    {"Bassline", {.silenceFloor = kMakesSound}},
+    {"10Duzuzadiz", {.silenceFloor = kMakesSound}},
 };
 
 }  // namespace

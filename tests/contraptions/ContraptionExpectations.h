@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 class PXContraptionMaker;
 
 // What the contraption contract expects of one type where types differ. Every other rule (no
@@ -10,10 +13,10 @@ struct ContraptionExpectation {
     // default settings and with every setting moved; kMakesSound for a type that makes sound from
     // nothing (a generator), of which no silence is expected.
     float silenceFloor = 0.0f;
-    // The name of the text property holding a sound file that the type loads on the audio thread, or
-    // null. The block that takes a change of that property may allocate (it loads the file); no other
-    // block may.
-    const char* soundFileProperty = nullptr;
+    // The names of the text properties holding sound files that the type loads on the audio thread.
+    // A block that begins with one of them changed may allocate (it takes the change and loads the
+    // file); no other block may.
+    std::vector<std::string> soundFileProperties = {};
 };
 
 inline constexpr float kMakesSound = -1.0f;
