@@ -122,6 +122,9 @@ public:
         }
     }
 
+    // Whether the input ended in a read error.
+    bool Failed() const noexcept { return lines.Failed(); }
+
     bool damaged = false;               // something could not be read and was left out
     std::vector<std::string> unknown;   // type names without a maker, one per contraption
 
@@ -245,6 +248,18 @@ private:
     PXDocument& document;
     PXDocumentLineReader lines;
 };
+
+PXDocument::EditBatch::EditBatch(PXDocument& document) : context(*document.context)
+{
+    std::lock_guard guard(context.GetLock());
+    context.DeferRebuild();
+}
+
+PXDocument::EditBatch::~EditBatch()
+{
+    std::lock_guard guard(context.GetLock());
+    context.EndDeferral();
+}
 
 void PXDocument::CreateInstance(PXDocumentDialogs* dialogs, PXDocAppData* appData)
 {
@@ -470,7 +485,12 @@ bool PXDocument::ReadFrom(std::istream& first, bool& changed)
 
     std::string line;
     for (;;) {
-        PXDocumentLineReader(*in).Next(line);  // at the end of the input the line stays empty
+        PXDocumentLineReader headerLine(*in);
+        headerLine.Next(line);  // at the end of the input the line stays empty
+        if (headerLine.Failed()) {  // the file could not be read: the document stays as it is
+            dialogs->ShowMessage(kOpenErrorMessage, kCaption);
+            return false;
+        }
         const Header header = ParseHeader(line);
         if (header.magic != kMagic || !header.versionRead) {
             dialogs->ShowMessage(kNotADocumentMessage, kReadErrorCaption);
@@ -503,12 +523,17 @@ bool PXDocument::ReadFrom(std::istream& first, bool& changed)
     Clear();
     changed = true;
     Reader reader(*this, *in);
-    const bool ended = reader.Run();
+    bool ended;
+    {
+        // The connections rebuild the evaluation order once, after the last of them.
+        EditBatch batch(*this);
+        ended = reader.Run();
+    }
     converted.close();
     temporary.reset();
 
     if (!reader.unknown.empty()) dialogs->ReportUnknownContraptions(reader.unknown);
-    if (!ended || reader.damaged) {
+    if (!ended || reader.damaged || reader.Failed()) {
         // What could be read stays, untitled, so that a plain Save cannot overwrite the file.
         dialogs->ShowMessage(kOpenErrorMessage, kCaption);
         return false;
