@@ -69,9 +69,27 @@ constexpr Segment kSegments[] = {
     {Input::Noise, 64, "noise"},     {Input::Huge, 64, "+/-1e6 noise"},  {Input::Silence, 64, "silence after"},
 };
 
-enum class Settings { Default, Moved };
+enum class Settings { Default, Moved, Playing };
 
-const char* NameOf(Settings s) { return s == Settings::Default ? "default settings" : "every setting moved"; }
+const char* NameOf(Settings s)
+{
+    switch (s) {
+    case Settings::Default:
+        return "default settings";
+    case Settings::Moved:
+        return "every setting moved";
+    case Settings::Playing:
+        return "its playing settings";
+    }
+    return "";
+}
+
+// The settings a type's signal and silence checks run with: the playing ones where it has them.
+std::vector<Settings> SettingsOf(const ContraptionExpectation& expectation)
+{
+    if (expectation.playing.empty()) return {Settings::Default, Settings::Moved};
+    return {Settings::Default, Settings::Moved, Settings::Playing};
+}
 
 // Switches every persistent bool and puts every persistent number that has a range at the middle of
 // it (a range property at its middle half), as a user turning every control might.
@@ -177,6 +195,13 @@ public:
                           "\", which is not a text property of the type";
             soundFiles.push_back(file);
         }
+        for (const auto& [name, text] : expectation.playing) {
+            DQPropertyTable& table = *processor->GetPropertyTable();
+            DQProperty* property = table.IndexOf(name.c_str()) < 0 ? nullptr : table.FindProperty(name.c_str());
+            if (!property)
+                problem = "its expectation plays it with the property \"" + name + "\", which the type does not have";
+            playing.emplace_back(property, text);
+        }
 
         std::lock_guard guard(graph.GetLock());
         const int inlets = processor->InletCount(), outlets = processor->OutletCount();
@@ -208,6 +233,18 @@ public:
     const std::string& Problem() const { return problem; }
     DQSignalProcessor& Processor() { return *processor; }
     const std::vector<DQCStringProperty*>& SoundFiles() const { return soundFiles; }
+
+    void Apply(Settings settings)
+    {
+        if (settings == Settings::Moved) MoveEverySetting(*processor);
+        if (settings != Settings::Playing) return;
+        for (const auto& [property, text] : playing) {
+            if (!property) continue;
+            std::istringstream in(text);
+            PXClassicNumberFormat format(in);
+            property->Read(in);
+        }
+    }
 
     // Block `k` of an input: every input channel gets it, then one block runs as the engine runs it.
     BlockResult Run(Input input, int k)
@@ -304,6 +341,7 @@ private:
     PXContraption* contraption = nullptr;
     DQSignalProcessor* processor = nullptr;
     std::vector<DQCStringProperty*> soundFiles;     // the properties whose change may allocate
+    std::vector<std::pair<DQProperty*, std::string>> playing;  // the playing settings
     HeldSource* source = nullptr;                   // on every inlet; null without inlets
     SinkProcessor* sink = nullptr;                  // on every outlet; null without outlets
     std::vector<int> deviceInputs;                  // pool input channels the contraption took
@@ -403,10 +441,10 @@ ContraptionContract::ContraptionContract(std::string typeName_, ContraptionExpec
 ContractFindings ContraptionContract::CheckSignals()
 {
     ContractFindings findings;
-    for (Settings settings : {Settings::Default, Settings::Moved}) {
+    for (Settings settings : SettingsOf(expectation)) {
         Rig rig(typeName, expectation);
         if (!rig.Problem().empty()) return {{ContractFinding::Setup, rig.Problem()}};
-        if (settings == Settings::Moved) MoveEverySetting(rig.Processor());
+        rig.Apply(settings);
         AllocationTally allocations;
         for (const Segment& segment : kSegments) {
             const std::string what = std::string(segment.name) + " (" + NameOf(settings) + ")";
@@ -423,10 +461,11 @@ ContractFindings ContraptionContract::CheckSignals()
     }
 
     if (!expectation.soundFileProperties.empty()) {
-        // A real file loaded into each sound-file property in turn while the contraption plays: only
-        // the block that takes the new name may allocate.
+        // A real file loaded into each sound-file property in turn while the contraption plays (with
+        // its playing settings): only the block that takes the new name may allocate.
         Rig rig(typeName, expectation);
         if (!rig.Problem().empty()) return {{ContractFinding::Setup, rig.Problem()}};
+        rig.Apply(Settings::Playing);
         const std::string path = (std::filesystem::current_path() / "contract-load.wav").string();
         wavetest::WriteBytes(path, wavetest::Generated16(2, 44100, 44100, [](uint32_t n, uint16_t c) {
                                  return static_cast<int16_t>(8000.0 * std::sin(0.0627 * n * (c + 1)));
@@ -461,10 +500,10 @@ ContractFindings ContraptionContract::CheckSilence()
 {
     if (expectation.silenceFloor == kMakesSound) return {};
     ContractFindings findings;
-    for (Settings settings : {Settings::Default, Settings::Moved}) {
+    for (Settings settings : SettingsOf(expectation)) {
         Rig rig(typeName, expectation);
         if (!rig.Problem().empty()) return {{ContractFinding::Setup, rig.Problem()}};
-        if (settings == Settings::Moved) MoveEverySetting(rig.Processor());
+        rig.Apply(settings);
         for (int k = 0; k < 64; ++k) {
             const BlockResult r = rig.Run(Input::Silence, k);
             if (!(r.peak <= expectation.silenceFloor)) {

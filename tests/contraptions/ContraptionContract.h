@@ -59,12 +59,13 @@ public:
     ContraptionContract(std::string typeName, ContraptionExpectation expectation);
 
     // A few hundred blocks of silence, an impulse, DC, noise, +/-1e6 noise and silence again, with
-    // the default settings and with every setting moved (bools switched, numbers to the middle of
-    // their range): no block allocates, no NaN or infinity lasts; for a type that loads a sound
-    // file, also a real file loaded while it plays.
+    // the default settings, with every setting moved (bools switched, numbers to the middle of
+    // their range) and with the type's playing settings if it has them: no block allocates, no NaN
+    // or infinity lasts; for a type that loads sound files, also a real file loaded into each while
+    // it plays.
     ContractFindings CheckSignals();
     // A new contraption with silent inputs gives out no more than its floor, with the default
-    // settings and with every setting moved.
+    // settings, with every setting moved and with its playing settings.
     ContractFindings CheckSilence();
     // After reading damaged property text (truncated, garbage, missing braces, NaN, infinite and
     // huge numbers) the contraption plays noise without allocating, and no NaN or infinity lasts.

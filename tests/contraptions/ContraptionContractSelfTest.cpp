@@ -85,6 +85,17 @@ struct Forgetful : Divider {
     }
 };
 
+// Makes a work signal in every block once its gain is turned beyond what moving every setting
+// gives it (the middle of its range).
+struct LoudCareless : Divider {
+    void Process() noexcept override
+    {
+        if (gain.Get() <= 1.5) return Divider::Process();
+        const DQSignal work(InletSignal(0));
+        OutletBuffer(0).Copy(work);
+    }
+};
+
 // Loads the sound file its "File" property names into memory (allocating) `delay` blocks after it
 // takes the change; passes its inlet through.
 template <int delay>
@@ -121,6 +132,7 @@ PXFormlessContraptionMakerTemplate<Fragile> fragileMaker("Fragile", "Effects", 0
 PXFormlessContraptionMakerTemplate<Hiss> hissMaker("Hiss", "Mixers", 0);
 PXFormlessContraptionMakerTemplate<Divider> dividerMaker("Divider", "Mixers", 0);
 PXFormlessContraptionMakerTemplate<Forgetful> forgetfulMaker("Forgetful", "Mixers", 0);
+PXFormlessContraptionMakerTemplate<LoudCareless> loudCarelessMaker("LoudCareless", "Mixers", 0);
 PXFormlessContraptionMakerTemplate<FileLoader<0>> loaderMaker("Loader", "Signal Generators", 0);
 PXFormlessContraptionMakerTemplate<FileLoader<1>> lateLoaderMaker("LateLoader", "Signal Generators", 0);
 
@@ -128,7 +140,8 @@ void FaultyTypes(PXContraptionFactory& f)
 {
     for (PXContraptionMaker* m :
          std::initializer_list<PXContraptionMaker*>{&wireMaker, &carelessMaker, &fragileMaker, &hissMaker,
-                                                    &dividerMaker, &forgetfulMaker, &loaderMaker, &lateLoaderMaker})
+                                                    &dividerMaker, &forgetfulMaker, &loudCarelessMaker, &loaderMaker,
+                                                    &lateLoaderMaker})
         f.RegisterMaker(m);
 }
 
@@ -187,6 +200,17 @@ TEST_F(ContractChecks, AValueTakenUnclampedFromDamagedTextIsFound)
 TEST_F(ContractChecks, ALineThatReadsBackOtherwiseIsFound)
 {
     EXPECT_THAT(Contract("Forgetful").CheckDocumentLine(), Finds(ContractFinding::LineChanged));
+}
+
+// A type's playing settings put it where its fault shows; a playing setting it does not have is
+// a setup fault of the expectation.
+TEST_F(ContractChecks, PlayingSettingsReachWhatTheDefaultAndMovedSettingsDoNot)
+{
+    EXPECT_THAT(Contract("LoudCareless").CheckSignals(), IsEmpty());
+    EXPECT_THAT(Contract("LoudCareless", {.playing = {{"Gain", "2"}}}).CheckSignals(),
+                Finds(ContractFinding::Allocation));
+    EXPECT_THAT(Contract("LoudCareless", {.playing = {{"Loudness", "2"}}}).CheckSignals(),
+                Finds(ContractFinding::Setup));
 }
 
 // Loading a sound file on the audio thread may allocate in the block that takes the new name, and

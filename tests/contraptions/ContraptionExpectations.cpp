@@ -13,11 +13,16 @@ struct Entry {
 
 // Types that differ from their category's default, by type name. A type needs a line here only
 // when it makes sound from silence (a generator), when its noise floor is above its category's,
-// or when it loads a sound file on the audio thread.
+// when it loads a sound file on the audio thread, or when it plays only once told to.
 const Entry kEntries[] = {
     {"TestGen", {.silenceFloor = kMakesSound}},
-    {"Drums", {.soundFileProperties = {"File_0", "File_1", "File_2", "File_3", "File_4"}}},
-    {"Bassline", {.silenceFloor = kMakesSound}},
+    {"Drums", {.soundFileProperties = {"File_0", "File_1", "File_2", "File_3", "File_4"},
+               .playing = {{"Volume", "1"}, {"Volume_0", "1"}, {"Volume_1", "1"}, {"Volume_2", "1"},
+                           {"Volume_3", "1"}, {"Volume_4", "1"}, {"Gates_0", "-1"}, {"Gates_1", "-1"},
+                           {"Gates_2", "-1"}, {"Gates_3", "-1"}, {"Gates_4", "-1"}}}},
+    {"Bassline", {.silenceFloor = kMakesSound,
+                  .playing = {{"Volume", "1"}, {"Resonance", "1"}, {"Accent", "1"}, {"Overdrive", "1"},
+                              {"Accents", "-1"}, {"LFODepth", "1"}}}},
     {"10Duzuzadiz", {.silenceFloor = kMakesSound}},
 };
 
