@@ -10,6 +10,8 @@
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TTestGenForm.h"
+#include "TVSTContraptionForm.h"
+#include "VSTContraptionMaker.h"
 #include "VSTPluginScan.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
@@ -48,6 +50,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&basslineMaker);
     factory.RegisterMaker(&additive10Maker);
 
-    // The plug-ins the start-up scan found, after every built-in type.
+    // The plug-ins the start-up scan found, after every built-in type, with their window.
+    VSTContraptionMaker::SetFormFactory([](PXContraption* c) { return new TVSTContraptionForm(c); });
     VSTRegisterPluginTypes(factory);
 }
