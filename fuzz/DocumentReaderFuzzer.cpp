@@ -5,66 +5,20 @@
 #include <sstream>
 #include <string>
 
-#include "DQBoolProperty.h"
-#include "DQCStringProperty.h"
-#include "DQDoubleProperty.h"
-#include "DQIntProperty.h"
-#include "DQPropertyUnits.h"
-#include "DQRangeProperty.h"
-#include "DQSignalProcessor.h"
-#include "DQStaticPropertyTable.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXDocument.h"
+#include "PXSilentDocumentDialogs.h"
 #include "PXStoredDocAppData.h"
+#include "TestProcessors.h"
 
 namespace {
 
-struct QuietDialogs : PXDocumentDialogs {
-    bool QuerySaveChanges(bool& cancel) override
-    {
-        cancel = true;
-        return false;
-    }
-    bool ConfirmRevert() override { return false; }
-    std::optional<std::string> GetOpenFileName() override { return std::nullopt; }
-    std::optional<std::string> GetSaveFileName(const std::string&) override { return std::nullopt; }
-    void ShowMessage(const std::string&, const std::string&) override {}
-    void ReportUnknownContraptions(const std::vector<std::string>&) override {}
-};
-
-// Properties of every kind, an inlet and an outlet.
-struct AnyProcessor : DQSignalProcessor {
-    AnyProcessor() : DQSignalProcessor(nullptr, 2, 1) {}
-    void Process() noexcept override { OutletBuffer(0).Fill(static_cast<float>(level.Get())); }
-    DQPropertyTable* GetPropertyTable() override
-    {
-        static DQStaticPropertyTable::ClassInfo info;
-        return table.Bind(info, [this](DQStaticPropertyTable::ClassInfo& c) {
-            c.AddProperty(table, on, "On", &DQAbstractUnitsInstance, 0.0, 1.0, true);
-            c.AddProperty(table, steps, "Steps", &DQAbstractUnitsInstance, -8.0, 8.0, true);
-            c.AddProperty(table, level, "Level", &DQAbstractUnitsInstance, 0.0, 10.0, true);
-            c.AddProperty(table, band, "Band", &DQAbstractUnitsInstance, 0.0, 1.0, true);
-            c.AddProperty(table, file, "File", &DQAbstractUnitsInstance, 0.0, 1.0, true);
-        });
-    }
-    DQBoolProperty on{false};
-    DQIntProperty steps{0};
-    DQDoubleProperty level{0.0};
-    DQRangeProperty band{0.25f, 0.75f};
-    DQCStringProperty file{""};
-    DQStaticPropertyTable table;
-};
-
-struct SinkProcessor : DQSignalProcessor {
-    SinkProcessor() : DQSignalProcessor(nullptr, 1, 0) {}
-    void Process() noexcept override {}
-};
-
-PXFormlessContraptionMakerTemplate<AnyProcessor> anyMaker("Any", "Effects", 0);
-PXFormlessContraptionMakerTemplate<AnyProcessor> delayMaker("SDelay", "Effects", 0);
-PXFormlessContraptionMakerTemplate<AnyProcessor> flangerMaker("Flanger", "Effects", 0);
-PXFormlessContraptionMakerTemplate<AnyProcessor> spacedMaker("Any Spaced", "Effects", 0);
+// Properties of every kind, an inlet and an outlet, under several type names.
+PXFormlessContraptionMakerTemplate<KindsProcessor> anyMaker("Any", "Effects", 0);
+PXFormlessContraptionMakerTemplate<KindsProcessor> delayMaker("SDelay", "Effects", 0);
+PXFormlessContraptionMakerTemplate<KindsProcessor> flangerMaker("Flanger", "Effects", 0);
+PXFormlessContraptionMakerTemplate<KindsProcessor> spacedMaker("Any Spaced", "Effects", 0);
 PXFormlessContraptionMakerTemplate<SinkProcessor> sinkMaker("SoundOut", "Input / Output", 0, true);
 
 void Types(PXContraptionFactory& f)
@@ -78,7 +32,7 @@ void Types(PXContraptionFactory& f)
 
 PXDocument& Document()
 {
-    static QuietDialogs dialogs;
+    static PXSilentDocumentDialogs dialogs;
     static PXStoredDocAppData appData;
     if (!PXDocument::Instance()) {
         PXContraptionFactory::SetTypeList(Types);

@@ -393,6 +393,7 @@ TEST_F(XvfbWindowTest, SequencerWindowsAsAUserDrivesThem)
     Click(Center(bf->ReframeLeftButton));
     EXPECT_EQ(bass.Notes_0.GetChar(4), 50);
     bassContraption->GetFormState().CloseForm();
+}
 
 // The mapping curve drawn with the mouse: a point inserted on the line, dragged, pulled out and
 // deleted; the controller holds what was drawn and the document text gives it back unchanged.

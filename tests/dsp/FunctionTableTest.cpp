@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include <unistd.h>
-
 #include "DQFunctionTable.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -86,7 +85,8 @@ class LoadChannelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = std::filesystem::temp_directory_path() / ("dq_loadchannel_" + std::to_string(::getpid()) + ".raw");
+        ASSERT_TRUE(dir.isValid());
+        path = std::filesystem::path(dir.path()) / "channel.raw";
         // 10 header bytes, then 3 stereo frames: (100, -100), (16384, -32768), (32767, 1)
         std::vector<unsigned char> bytes(10, 0xEE);
         const int16_t frames[] = {100, -100, 16384, -32768, 32767, 1};
@@ -99,7 +99,7 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
-    void TearDown() override { std::filesystem::remove(path); }
+    TempDir dir;
     std::filesystem::path path;
 };
 

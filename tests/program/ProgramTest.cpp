@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,6 +29,7 @@
 
 #include "KWAudioDevice.h"
 #include "Registry.h"
+#include "SignalMeasures.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -180,20 +180,12 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Goertzel power of one frequency over a block, normalised to the block's energy.
+// The share of a block's energy at one frequency: 1 for a pure tone of that frequency.
 double ToneShare(const std::vector<double>& x, double frequency)
 {
-    const double w = 2.0 * std::numbers::pi * frequency / kRate;
-    const double c = 2.0 * std::cos(w);
-    double s1 = 0, s2 = 0, energy = 0;
-    for (double v : x) {
-        const double s0 = v + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        energy += v * v;
-    }
-    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
-    return energy > 0 ? 2.0 * power / (energy * static_cast<double>(x.size())) : 0.0;
+    const double rms = Rms(x);
+    const double level = ToneLevel(x, frequency);
+    return rms > 0.0 ? level * level / (2.0 * rms * rms) : 0.0;
 }
 
 }  // namespace

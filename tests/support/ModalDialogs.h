@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,3 +31,22 @@ void WhenOpen(std::function<void(T*)> act)
     });
     timer->start();
 }
+
+// While it lives (or until Stop), clicks `button` on every visible message box that has one,
+// polling from the event loop that the boxes run: for code that may ask a question or may not.
+class MessageBoxAnswer {
+public:
+    explicit MessageBoxAnswer(QMessageBox::StandardButton button)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [button] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(button))
+                    box->button(button)->click();
+        });
+        timer.start(5);
+    }
+    void Stop() { timer.stop(); }
+
+private:
+    QTimer timer;
+};

@@ -18,6 +18,7 @@
 #include "KWMeter.h"
 #include "KWPatcherPanel.h"
 #include "MainWindowFixture.h"
+#include "ModalDialogs.h"
 #include "PXContraption.h"
 #include "PXContraptionMaker.h"
 #include "PXDocument.h"
@@ -197,17 +198,10 @@ TEST_F(MainWindowTest, UnreadableDocumentOnTheCommandLineLeavesAnUntitledWindow)
     std::ofstream(path) << "this is no document\n";
     // The document's own message is shown; answer it.
     QString seen;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                seen = box->text();
-                box->accept();
-                timer->stop();
-                timer->deleteLater();
-            }
+    WhenOpen<QMessageBox>([&seen](QMessageBox* box) {
+        seen = box->text();
+        box->accept();
     });
-    timer->start(5);
     StartShown({path, "/STARTDACS"});
     for (int i = 0; i < 200 && seen.isEmpty(); ++i) QTest::qWait(5);
     EXPECT_FALSE(seen.isEmpty());
@@ -470,28 +464,16 @@ TEST_F(MainWindowTest, CancellingTheCloseKeepsWindowDocumentAndAudio)
     PXDocument* document = PXDocument::Instance();
     document->SetModified();
     ASSERT_TRUE(RealTimeEngine->Start());  // no output channel is used: no device opens
-    QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Cancel))
-                box->button(QMessageBox::Cancel)->click();
-    });
-    cancel.start(5);
+    MessageBoxAnswer cancel(QMessageBox::Cancel);
     EXPECT_FALSE(form->close());
-    cancel.stop();
+    cancel.Stop();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(PXDocument::Instance(), document);
     EXPECT_TRUE(document->IsModified());
     EXPECT_TRUE(RealTimeEngine->IsRunning());
     // Closed for good: the engine stops and the document goes.
     document->SetModified();
-    QTimer discard;
-    QObject::connect(&discard, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::No))
-                box->button(QMessageBox::No)->click();
-    });
-    discard.start(5);
+    MessageBoxAnswer discard(QMessageBox::No);
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(RealTimeEngine->IsRunning());
     EXPECT_EQ(PXDocument::Instance(), nullptr);

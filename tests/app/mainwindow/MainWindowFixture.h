@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ModalDialogs.h"
 #include "PXAutoCreatedForms.h"
 #include "PXContraptionFactory.h"
 #include "PXContraptionTypes.h"
@@ -35,13 +36,7 @@ protected:
     void TearDown() override
     {
         // A document a test changed is closed without saving.
-        QTimer discard;
-        QObject::connect(&discard, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::No))
-                    box->button(QMessageBox::No)->click();
-        });
-        discard.start(5);
+        MessageBoxAnswer discard(QMessageBox::No);
         if (MainForm) MainForm->close();
         DestroyAutoCreatedForms();
         PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "ModalDialogs.h"
 #include "PXCommandLine.h"
 #include "TempDir.h"
 
@@ -101,17 +102,12 @@ TEST(CommandLine, ExpandLongPathNameGivesTheAbsoluteNormalForm)
 TEST(CommandLine, ErrorBoxNeedsNoWindow)
 {
     QString caption, text;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                caption = box->windowTitle();
-                text = box->text();
-                EXPECT_EQ(box->parentWidget(), nullptr);
-                box->button(QMessageBox::Ok)->click();
-            }
+    WhenOpen<QMessageBox>([&](QMessageBox* box) {
+        caption = box->windowTitle();
+        text = box->text();
+        EXPECT_EQ(box->parentWidget(), nullptr);
+        box->button(QMessageBox::Ok)->click();
     });
-    answer.start(5);
     ReportCommandLineError(2, "second.pxh");
     EXPECT_EQ(caption, "Tessivox Command Line Error");
     EXPECT_EQ(text, "Bad command line parameter number 2: \"second.pxh\"");

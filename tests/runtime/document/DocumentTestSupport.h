@@ -1,8 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "PXDocumentDialogs.h"
 #include "PXDocumentLineReader.h"
 #include "PXStoredDocAppData.h"
+#include "TempDir.h"
 
 // Answers the document's questions from its fields and records what it was told.
 struct FakeDocumentDialogs : PXDocumentDialogs {
@@ -61,13 +60,6 @@ struct FakeDocumentDialogs : PXDocumentDialogs {
     std::vector<std::vector<std::string>> reports;
 };
 
-// An end of the graph: one inlet, no outlet, keeps the first sample of each block it reads.
-struct SinkProcessor : DQSignalProcessor {
-    SinkProcessor() : DQSignalProcessor(nullptr, 1, 0) {}
-    void Process() noexcept override { heard = InletSignal(0)[0]; }
-    float heard = -1.0f;
-};
-
 // A type whose name holds a blank.
 inline PXFormlessContraptionMakerTemplate<ToneProcessor> ToneBankMaker("Tone Bank", "Signal Generators", 0);
 inline PXFormlessContraptionMakerTemplate<SinkProcessor> SinkMaker("Sink", "Input / Output", 0);
@@ -88,15 +80,12 @@ protected:
         PXHost::SetClipboard(&clipboard);
         PXDocument::CreateInstance(&dialogs, &appData);
         doc = PXDocument::Instance();
-        char pattern[] = "/tmp/pxdoctestXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
     {
         delete doc;
         PXHost::SetClipboard(nullptr);
-        std::filesystem::remove_all(folder);
     }
 
     std::string PathOf(const std::string& name) const { return (folder / name).string(); }
@@ -136,5 +125,6 @@ protected:
     PXStoredDocAppData appData;
     FakeClipboard clipboard;
     PXDocument* doc = nullptr;
-    std::filesystem::path folder;
+    TempDir dir;
+    const std::filesystem::path folder{dir.path()};
 };

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "PXStoredDocAppData.h"
 #include "PXTestSignalGenerator.h"
 #include "RuntimeTypeList.h"
+#include "SignalMeasures.h"
 #include "TRealTimeEngine.h"
 #include "TempDir.h"
 #include "WaveStreamTestSupport.h"
@@ -51,29 +51,6 @@ struct PostCounter : PXEngineNotifyTarget {
     std::mutex mutex;
     std::vector<uint32_t> messages;
 };
-
-// Power of one frequency in a block of samples (Goertzel), normalised so that a sine of amplitude
-// A at that frequency gives about A.
-inline double ToneLevel(const std::vector<double>& x, double frequency)
-{
-    const double w = 2.0 * std::numbers::pi * frequency / 44100.0;
-    const double coeff = 2.0 * std::cos(w);
-    double s1 = 0.0, s2 = 0.0;
-    for (double v : x) {
-        const double s0 = v + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-    return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(x.size());
-}
-
-inline double Rms(const std::vector<double>& x)
-{
-    double sum = 0.0;
-    for (double v : x) sum += v * v;
-    return std::sqrt(sum / static_cast<double>(x.size()));
-}
 
 // The single document over the runtime's own types, the engine on the null output device with its
 // settings in a private folder, the test MIDI input listed, and every frame the null output plays.

@@ -17,6 +17,7 @@
 #include "PXSoundIn.h"
 #include "PXTestSignalGenerator.h"
 #include "PXWaveOutFile.h"
+#include "RuntimeTypeList.h"
 #include "WaveFileStats.h"
 #include "WaveTestFiles.h"
 
@@ -41,16 +42,11 @@ struct ClockProbe : DQSignalProcessor {
     int resets = 0;
 };
 
-PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> exportTestGenMaker("TestGen", "Signal Generators", 1002);
-PXSoundInMaker exportSoundInMaker;
-PXSoundOutMaker exportSoundOutMaker;
 PXFormlessContraptionMakerTemplate<ClockProbe> clockProbeMaker("ClockProbe", "Signal Generators", 0);
 
 void RegisterExportTypes(PXContraptionFactory& f)
 {
-    f.RegisterMaker(&exportTestGenMaker);
-    f.RegisterMaker(&exportSoundInMaker);
-    f.RegisterMaker(&exportSoundOutMaker);
+    RegisterRuntimeTestTypes(f);
     f.RegisterMaker(&clockProbeMaker);
 }
 
@@ -113,15 +109,9 @@ protected:
         PXContraptionFactory::SetTypeList(RegisterExportTypes);
         PXDocument::CreateInstance(&dialogs, &appData);
         doc = PXDocument::Instance();
-        char pattern[] = "/tmp/pxexporttestXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override
-    {
-        delete doc;
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { delete doc; }
 
     std::string PathOf(const std::string& name) const { return (folder / name).string(); }
 
@@ -149,7 +139,8 @@ protected:
     FakeDocumentDialogs dialogs;
     PXStoredDocAppData appData;
     PXDocument* doc = nullptr;
-    std::filesystem::path folder;
+    TempDir dir;
+    const std::filesystem::path folder{dir.path()};
     ClockProbe* probe = nullptr;
     FakeProgress progress;
     std::optional<uint64_t> space;  // free bytes the export is told of; unset: the real drive's

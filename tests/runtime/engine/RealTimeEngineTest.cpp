@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <set>
 
 #include "EngineTestSupport.h"
@@ -12,6 +11,7 @@
 #include "PXPropertyControllerTable.h"
 #include "PXSoundIn.h"
 #include "Registry.h"
+#include "WaveTestFiles.h"
 
 using namespace enginetest;
 
@@ -330,23 +330,10 @@ TEST_F(EngineTest, ControllersAndSyncOnOneDeviceShareItsInput)
 
 void WriteMonoWave(const std::string& path, const std::vector<int16_t>& samples)
 {
-    auto put32 = [](std::ofstream& f, uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto put16 = [](std::ofstream& f, uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    std::ofstream f(path, std::ios::binary);
-    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-    f.write("RIFF", 4);
-    put32(f, 36 + bytes);
-    f.write("WAVEfmt ", 8);
-    put32(f, 16);
-    put16(f, 1);
-    put16(f, 1);
-    put32(f, 44100);
-    put32(f, 88200);
-    put16(f, 2);
-    put16(f, 16);
-    f.write("data", 4);
-    put32(f, bytes);
-    f.write(reinterpret_cast<const char*>(samples.data()), bytes);
+    wavetest::Spec spec;
+    spec.channels = 1;
+    spec.data = wavetest::Samples16(samples);
+    wavetest::WriteBytes(path, wavetest::Build(spec));
 }
 
 TEST_F(EngineTest, PreviewOfAMonoFileWithTheEngineStoppedOpensOneStereoDeviceAndNotifiesOnce)

@@ -197,9 +197,9 @@ TEST_F(IOContraptionPoolTest, GivingBackTheMainChannelsRestoresTheirDefaults)
 // replaced (run under ThreadSanitizer and AddressSanitizer to see it).
 TEST_F(IOContraptionPoolTest, SoundFilesChangeUnderTheGraphLockWhileAudioRuns)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pxpoolXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string dir = pattern;
+    const TempDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string dir = folder.path();
     const std::string inputs[] = {dir + "/a.wav", dir + "/b.wav"};
     const std::string outputs[] = {dir + "/r0.wav", dir + "/r1.wav"};
     for (int f = 0; f < 2; ++f)
@@ -263,8 +263,6 @@ TEST_F(IOContraptionPoolTest, SoundFilesChangeUnderTheGraphLockWhileAudioRuns)
             ASSERT_TRUE(v == 0 || (v >= 999 && v <= 1000) || (v >= 1999 && v <= 2000)) << k << ": " << v;
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

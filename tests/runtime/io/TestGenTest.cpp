@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -11,28 +12,20 @@
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXTestSignalGenerator.h"
+#include "SignalMeasures.h"
+#include "TestProcessors.h"
 
 namespace {
 
 // A TestGen in a graph with one consumer, rendered block by block.
 class TestGenRender : public testing::Test {
 protected:
-    struct Sink : DQSignalProcessor {
-        explicit Sink(DQDynSigContext* c) : DQSignalProcessor(c, 1, 0) {}
-        void Process() noexcept override
-        {
-            const DQSignal& in = InletSignal(0);
-            samples->insert(samples->end(), in.Samples(), in.Samples() + DQBlockSize);
-        }
-        std::vector<float>* samples = nullptr;
-    };
-
     TestGenRender()
     {
         gen = new PXTestSignalGenerator();
         gen->SetContext(&graph);
-        sink = new Sink(&graph);
-        sink->samples = &out;
+        sink = new SinkProcessor(&graph);
+        sink->record = &out;
         graph.Connect(gen, 0, sink, 0);
     }
 
@@ -45,36 +38,9 @@ protected:
         return out;
     }
 
-    static double Rms(const std::vector<float>& x, size_t from, size_t to)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < to; ++i) sum += static_cast<double>(x[i]) * x[i];
-        return std::sqrt(sum / static_cast<double>(to - from));
-    }
-    // Frequency from the rising zero crossings, interpolated between samples.
-    static double Frequency(const std::vector<float>& x)
-    {
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
-        for (size_t i = 1; i < x.size(); ++i)
-            if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-                const double t = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-                if (first < 0.0) first = t;
-                last = t;
-                ++crossings;
-            }
-        return crossings < 2 ? 0.0 : (crossings - 1) * DQSampleRate / (last - first);
-    }
-    static bool AllFinite(const std::vector<float>& x)
-    {
-        for (float v : x)
-            if (!std::isfinite(v)) return false;
-        return true;
-    }
-
     DQDynSigContext graph;  // deletes the pipes
     PXTestSignalGenerator* gen;
-    Sink* sink;
+    SinkProcessor* sink;
     std::vector<float> out;
 };
 
@@ -90,7 +56,7 @@ TEST_F(TestGenRender, NewGeneratorIsSilentAndSineSettlesToFullLevel)
     float peak = 0.0f;
     for (size_t i = settled; i < x.size(); ++i) peak = std::max(peak, std::abs(x[i]));
     EXPECT_NEAR(peak, 1.0, 1e-3);
-    EXPECT_NEAR(Rms(x, settled, x.size()), std::sqrt(0.5), 1e-3);
+    EXPECT_NEAR(Rms(std::span(x).subspan(settled)), std::sqrt(0.5), 1e-3);
     EXPECT_NEAR(Frequency(x), 440.0, 0.05);
 }
 
@@ -110,7 +76,7 @@ TEST_F(TestGenRender, FrequencyChangesWithoutPhaseJump)
         if (c.want < 15000.0) {
             EXPECT_NEAR(Frequency(x), c.want, c.want * 1e-4) << c.set;
         }
-        EXPECT_NEAR(Rms(x, 0, x.size()), 0.5 * std::sqrt(0.5), 2e-3) << c.set;
+        EXPECT_NEAR(Rms(x), 0.5 * std::sqrt(0.5), 2e-3) << c.set;
     }
     // At a change, the next sample continues the old one's phase: no step larger than the new
     // frequency's largest per-sample change.
@@ -138,7 +104,7 @@ TEST_F(TestGenRender, AmplitudeZeroDecaysToExactSilence)
         gen->Amplitude.Set(0.25);
         const auto z = Render(0.5);
         EXPECT_TRUE(AllFinite(z)) << "recovers after " << bad;
-        EXPECT_NEAR(Rms(z, z.size() / 2, z.size()), 0.25 * std::sqrt(0.5), 1e-3);
+        EXPECT_NEAR(Rms(std::span(z).subspan(z.size() / 2)), 0.25 * std::sqrt(0.5), 1e-3);
     }
 }
 
@@ -159,7 +125,7 @@ TEST_F(TestGenRender, NoiseStaysInRangeAndSineResumesWhereItStood)
     EXPECT_LE(high, 1.0f - 2.0f / 32768.0f);
     EXPECT_LT(low, -0.99f);
     EXPECT_GT(high, 0.99f);
-    EXPECT_NEAR(Rms(noise, noise.size() / 2, noise.size()), 1.0 / std::sqrt(3.0), 0.01);
+    EXPECT_NEAR(Rms(std::span(noise).subspan(noise.size() / 2)), 1.0 / std::sqrt(3.0), 0.01);
     EXPECT_GT(std::abs(Frequency(noise) - 440.0), 100.0);
 
     gen->Waveform.Set(1);
@@ -177,7 +143,7 @@ TEST_F(TestGenRender, EveryWaveformOtherThanOneIsNoise)
         gen->Waveform.Set(waveform);
         Render(0.2);
         const auto x = Render(0.5);
-        EXPECT_NEAR(Rms(x, 0, x.size()), 1.0 / std::sqrt(3.0), 0.01) << waveform;
+        EXPECT_NEAR(Rms(x), 1.0 / std::sqrt(3.0), 0.01) << waveform;
         EXPECT_GT(std::abs(Frequency(x) - 440.0), 100.0) << waveform;
     }
     gen->Waveform.Set(1);

@@ -6,65 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "DQBoolProperty.h"
-#include "DQCStringProperty.h"
-#include "DQDoubleProperty.h"
-#include "DQDynSigContext.h"
-#include "DQIntProperty.h"
-#include "DQPropertyUnits.h"
-#include "DQRangeProperty.h"
-#include "DQSignalProcessor.h"
-#include "DQStaticPropertyTable.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXContraptionWindow.h"
 #include "PXHostServices.h"
-
-// A processor whose persistent values are (0.5, 440, 1), like a test tone generator's.
-struct ToneProcessor : DQSignalProcessor {
-    ToneProcessor() : DQSignalProcessor(nullptr, 0, 1) {}
-    void Process() noexcept override { OutletBuffer(0).Fill(static_cast<float>(volume.Get())); }
-    void PropertiesChanged() override { ++changes; }
-    DQPropertyTable* GetPropertyTable() override
-    {
-        static DQStaticPropertyTable::ClassInfo info;
-        return table.Bind(info, [this](DQStaticPropertyTable::ClassInfo& c) {
-            c.AddProperty(table, volume, "Volume", &DQVolumeUnitsInstance, 0.0, 1.0, true);
-            c.AddProperty(table, frequency, "Frequency", &DQFrequencyUnitsInstance, 20.0, 20000.0, true);
-            c.AddProperty(table, waveform, "Waveform", &DQAbstractUnitsInstance, 0.0, 3.0, true);
-        });
-    }
-    DQDoubleProperty volume{0.5};
-    DQDoubleProperty frequency{440.0};
-    DQIntProperty waveform{1};
-    DQStaticPropertyTable table;
-    int changes = 0;
-};
-
-// One property of every kind a controller can drive, and two that cannot have one.
-struct KindsProcessor : DQSignalProcessor {
-    KindsProcessor() : DQSignalProcessor(nullptr, 1, 1) {}
-    void Process() noexcept override {}
-    DQPropertyTable* GetPropertyTable() override
-    {
-        static DQStaticPropertyTable::ClassInfo info;
-        return table.Bind(info, [this](DQStaticPropertyTable::ClassInfo& c) {
-            c.AddProperty(table, on, "On", &DQAbstractUnitsInstance, 0.0, 1.0, true);
-            c.AddProperty(table, steps, "Steps", &DQAbstractUnitsInstance, -8.0, 8.0, true);
-            c.AddProperty(table, level, "Level", &DQAbstractUnitsInstance, 0.0, 10.0, true);
-            c.AddProperty(table, band, "Band", &DQAbstractUnitsInstance, 0.0, 1.0, true);
-            c.AddProperty(table, file, "File", &DQAbstractUnitsInstance, 0.0, 1.0, true);
-            c.AddProperty(table, fixed, "Fixed", &DQAbstractUnitsInstance, 2.0, 2.0, true);
-        });
-    }
-    DQBoolProperty on{false};
-    DQIntProperty steps{0};
-    DQDoubleProperty level{0.0};
-    DQRangeProperty band{0.25f, 0.75f};
-    DQCStringProperty file{""};
-    DQDoubleProperty fixed{2.0};
-    DQStaticPropertyTable table;
-};
+#include "TestProcessors.h"
 
 // A window that records what the runtime asks of it.
 struct FakeWindow : PXContraptionWindow {
@@ -125,6 +71,7 @@ protected:
         PXContraptionFactory::SetTypeList(RegisterTestTypes);
         PXHost::SetClipboard(&clipboard);
         PXHost::SetDocumentModifiedHandler([this] { ++modified; });
+        FakeWindow::created = FakeWindow::destroyed = 0;  // counted per test, whatever ran before
         PXContraptionFactory::Instance();
     }
     void TearDown() override

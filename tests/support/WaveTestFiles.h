@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-// Small WAVE files written byte by byte for the sound-file tests.
+#include "TempDir.h"
+
+// Small WAVE files written byte by byte for tests that read sound files.
 namespace wavetest {
 
 inline void Put16(std::vector<uint8_t>& b, uint32_t v)
@@ -132,17 +132,7 @@ std::vector<uint8_t> Generated16(uint16_t channels, uint32_t rate, uint32_t fram
 // A fresh temporary directory per test, removed afterwards.
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pxsoundXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const
     {
@@ -150,7 +140,8 @@ protected:
         return Path(name);
     }
 
-    std::string dir;
+    TempDir folder;
+    const std::string dir = folder.path();
 };
 
 }  // namespace wavetest
