@@ -24,6 +24,7 @@ const Entry kEntries[] = {
                   .playing = {{"Volume", "1"}, {"Resonance", "1"}, {"Accent", "1"}, {"Overdrive", "1"},
                               {"Accents", "-1"}, {"LFODepth", "1"}}}},
     {"10Duzuzadiz", {.silenceFloor = kMakesSound}},
+    {"Shaper", {.playing = {{"InputGain", "1"}, {"OutputGain", "1"}}}},
 };
 
 }  // namespace
