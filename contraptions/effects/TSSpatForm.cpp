@@ -98,8 +98,6 @@ TSSpatForm::TSSpatForm(PXContraption* contraption)
     Bind(AmpSlider, "AmplitudeAmount");
     Bind(SeparationSlider, "Separation");
     Bind(ReverbSlider, "ReverbScaling");
-    ParameterMenuFor(KWTrigSplineEdit1, "PathSegments");
-    ParameterMenuFor(PaintBox1, "PathOriginX");
 
     KWTrigSplineEdit1->OnChange = [this](QObject*) { KWTrigSplineEdit1Change(); };
     PaintBox1->OnMouseDown = [this](QMouseEvent* e) { PaintBox1MouseDown(e); };

@@ -72,7 +72,6 @@ TShaperForm::TShaperForm(PXContraption* contraption)
     for (int k = 0; k < PXShaper::WeightCount; ++k)
         WatchProperty(("Weight_" + std::to_string(k)).c_str(), kWeightChanged);
     SetNotifyEvent(kWeightChanged, [this] { Redraw(); });
-    ParameterMenuFor(HarmonicsPaintBox, "Weight_0");
 
     HarmonicsPaintBox->OnMouseDown = [this](QMouseEvent* e) { HarmonicsPaintBoxMouseDown(e); };
     HarmonicsPaintBox->OnMouseMove = [this](QMouseEvent* e) { HarmonicsPaintBoxMouseMove(e); };
