@@ -214,6 +214,7 @@ void TShaperForm::DrawEditor()
     QImage& bitmap = HarmonicsPaintBox->bitmap;
     bitmap.fill(palette().color(QPalette::Window));
     QPainter p(&bitmap);
+    p.setFont(HarmonicsPaintBox->font());
     const int right = margin + PXShaper::WeightCount * barWidth;
     const auto bar = [&](int k, float level, const QColor& colour, int width) {
         p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
