@@ -1,5 +1,6 @@
 #include "TPaintBox.h"
 
+#include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -33,4 +34,14 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
 void TPaintBox::leaveEvent(QEvent*)
 {
     if (OnMouseLeave) OnMouseLeave();
+}
+
+void MakeLoweredPanel(QFrame* panel, const QColor& colour)
+{
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(2);
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, colour);
+    panel->setPalette(p);
 }

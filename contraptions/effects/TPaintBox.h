@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QFrame;
 class QMouseEvent;
 
 // A box that shows a picture its window draws into `bitmap` (copied at 0, 0) and hands its mouse
@@ -29,3 +30,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 };
+
+// `panel` as a lowered box filled with `colour`, 2 pixels deep; its content goes inside that edge.
+void MakeLoweredPanel(QFrame* panel, const QColor& colour);

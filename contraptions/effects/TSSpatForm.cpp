@@ -20,17 +20,6 @@ namespace {
 
 const QColor Teal(0, 128, 128);
 
-// A lowered panel of `colour` at `bounds`; its content goes 2 pixels inside.
-void MakeLowered(QFrame* panel, const QColor& colour)
-{
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setLineWidth(2);
-    panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, colour);
-    panel->setPalette(p);
-}
-
 // A pixel position as whole pixels, toward zero; positions far outside any box are held there.
 QPoint Truncated(QPointF f)
 {
@@ -52,12 +41,12 @@ TSSpatForm::TSSpatForm(PXContraption* contraption)
 {
     PathLabel = Add<QLabel>("PathLabel", {4, 20, 40, 13}, QStringLiteral("Path:"));
     PathPanel = Add<QFrame>("PathPanel", {4, 36, 153, 153});
-    MakeLowered(PathPanel, palette().color(QPalette::Base));
+    MakeLoweredPanel(PathPanel, palette().color(QPalette::Base));
     KWTrigSplineEdit1 = Add<KWTrigSplineEdit>("KWTrigSplineEdit1", {2, 2, 149, 149}, QString(), PathPanel);
     KWTrigSplineEdit1->SetCommaText(QString::fromLatin1(PXSSpat::DefaultPath));
     TrajectoryLabel = Add<QLabel>("TrajectoryLabel", {162, 20, 70, 13}, QStringLiteral("Trajectory:"));
     TrajectoryPanel = Add<QFrame>("TrajectoryPanel", {162, 36, 153, 153});
-    MakeLowered(TrajectoryPanel, Qt::black);
+    MakeLoweredPanel(TrajectoryPanel, Qt::black);
     PaintBox1 = Add<TPaintBox>("PaintBox1", {2, 2, 149, 149}, QString(), TrajectoryPanel);
     PaintBox1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     PaintBox1->MakeBitmap(Qt::black);

@@ -23,16 +23,6 @@ const QColor Teal(0, 128, 128);
 const QColor LightRed(255, 215, 215);
 const QColor LightBlue(215, 215, 255);
 
-void MakeLowered(QFrame* panel, const QColor& colour)
-{
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setLineWidth(2);
-    panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, colour);
-    panel->setPalette(p);
-}
-
 }  // namespace
 
 TShaperForm::TShaperForm(PXContraption* contraption)
@@ -48,12 +38,12 @@ TShaperForm::TShaperForm(PXContraption* contraption)
     }
     HarmonicsLabel = Add<QLabel>("HarmonicsLabel", {4, 74, 131, 13}, QStringLiteral("Harmonic weightings"));
     HarmonicsPanel = Add<QFrame>("HarmonicsPanel", {4, 90, 131, 131});
-    MakeLowered(HarmonicsPanel, palette().color(QPalette::Window));
+    MakeLoweredPanel(HarmonicsPanel, palette().color(QPalette::Window));
     HarmonicsPaintBox = Add<TPaintBox>("HarmonicsPaintBox", {2, 2, 127, 127}, QString(), HarmonicsPanel);
     HarmonicsPaintBox->setMouseTracking(true);
     FunctionLabel = Add<QLabel>("FunctionLabel", {145, 74, 131, 13}, QStringLiteral("Shaping function"));
     FunctionPanel = Add<QFrame>("FunctionPanel", {145, 90, 131, 131});
-    MakeLowered(FunctionPanel, Qt::black);
+    MakeLoweredPanel(FunctionPanel, Qt::black);
     FunctionPaintBox = Add<TPaintBox>("FunctionPaintBox", {2, 2, 127, 127}, QString(), FunctionPanel);
     EditModeTimer = new QTimer(this);
     EditModeTimer->setObjectName(QStringLiteral("EditModeTimer"));
