@@ -1,8 +1,17 @@
 #include "PXContraptionTypes.h"
 
+#include "PX5Zerad.h"
+#include "PXCmixReverb.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
+#include "PXDediDiravo.h"
+#include "PXFlanger.h"
 #include "PXIOContraptions.h"
+#include "PXMonoParametric.h"
+#include "PXPhaser.h"
+#include "PXRingAM.h"
+#include "PXSDelay.h"
+#include "PXStereoParametric.h"
 #include "PXTestSignalGenerator.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
@@ -19,6 +28,17 @@ PXAuxOutMaker auxOutMakers[] = {PXAuxOutMaker(1), PXAuxOutMaker(2), PXAuxOutMake
 PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3), PXAuxInMaker(4),
                               PXAuxInMaker(5), PXAuxInMaker(6), PXAuxInMaker(7)};
 
+// Effects and filters. Their windows are still to come; until then they are made without one.
+PXFormlessContraptionMakerTemplate<PXCmixReverb> vizodEruzirMaker("VizodEruzir", "Effects", 1009);
+PXFormlessContraptionMakerTemplate<PXFlanger> flangerMaker("Flanger", "Effects", 1010);
+PXFormlessContraptionMakerTemplate<PXPhaser> phaserMaker("Phaser", "Effects", 1022);
+PXFormlessContraptionMakerTemplate<PX5Zerad> combs5Maker("5Zerad", "Filters", 1012);
+PXFormlessContraptionMakerTemplate<PXRingAM> ringAMMaker("RingAM", "Effects", 1007);
+PXFormlessContraptionMakerTemplate<PXSDelay> sDelayMaker("SDelay", "Effects", 1008);
+PXFormlessContraptionMakerTemplate<PXDediDiravo> dediDiravoMaker("DediDiravo", "Effects", 1026);
+PXFormlessContraptionMakerTemplate<PXMonoParametric> monoParaEQMaker("MParaEQ", "Filters", 1013);
+PXFormlessContraptionMakerTemplate<PXStereoParametric> stereoParaEQMaker("SParaEQ", "Filters", 1013);
+
 }  // namespace
 
 void PXRegisterContraptionTypes(PXContraptionFactory& factory)
@@ -29,4 +49,15 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&soundOutMaker);
     for (auto& maker : auxOutMakers) factory.RegisterMaker(&maker);
     for (auto& maker : auxInMakers) factory.RegisterMaker(&maker);
+
+    // Effects and filters.
+    factory.RegisterMaker(&vizodEruzirMaker);
+    factory.RegisterMaker(&flangerMaker);
+    factory.RegisterMaker(&phaserMaker);
+    factory.RegisterMaker(&combs5Maker);
+    factory.RegisterMaker(&ringAMMaker);
+    factory.RegisterMaker(&sDelayMaker);
+    factory.RegisterMaker(&dediDiravoMaker);
+    factory.RegisterMaker(&monoParaEQMaker);
+    factory.RegisterMaker(&stereoParaEQMaker);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "DQSignal.h"
@@ -26,13 +27,21 @@ struct DCBlocker {
         return y;
     }
 
-    // `in` and `out` may be the same signal.
+    // `in` and `out` may be the same signal. A NaN or infinite input sample spoils the rest of
+    // its block, never the next one.
     void ProcessBlock(const DQSignal& in, DQSignal& out) noexcept
     {
         for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = Tick(in[i]);
+        KeepFinite();
     }
 
     void Reset() noexcept { previousInput = previousOutput = 0.0f; }
+    // Starts over from silence when the state is no longer finite (a NaN or infinity went in).
+    // Owners that run Tick in their own loops call it after the block.
+    void KeepFinite() noexcept
+    {
+        if (!std::isfinite(previousInput) || !std::isfinite(previousOutput)) Reset();
+    }
 };
 
 // A gain that reaches each new target linearly over exactly one block. The first target after
@@ -131,9 +140,21 @@ private:
         gain = static_cast<float>(g);
         return g;
     }
+public:
+    // A target that is not finite becomes 0, and a gain that is not finite restarts at the target,
+    // so that one bad value never stays in the smoother. Process and its siblings call it after
+    // every block.
+    void KeepFinite() noexcept
+    {
+        if (!std::isfinite(target)) target = 0.0f;
+        if (!std::isfinite(gain)) gain = target;
+    }
+
+private:
     // A gain decaying toward 0 must not linger in denormal numbers.
     void Flush() noexcept
     {
+        KeepFinite();
         if (gain > -1e-8f && gain < 1e-7f) gain = 0.0f;
     }
 };

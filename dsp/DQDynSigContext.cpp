@@ -70,14 +70,23 @@ void DQDynSigContext::OutletLimiter::Process(Record& l, const DQSignal& in, DQSi
         out[i] = y;
         l.gain += l.increment;
     }
+    l.KeepFinite();
+}
+
+void DQDynSigContext::OutletLimiter::Record::KeepFinite() noexcept
+{
+    if (std::isfinite(gain) && std::isfinite(increment)) return;
+    gain = 1.0f;
+    increment = 0.0f;
+    counter = 0;
+    state = 0;
 }
 
 void DQDynSigContext::OutletLimiter::Apply() noexcept
 {
     DQSignal& x = source->OutletBuffer(outlet);
-    // A NaN or infinity fed back into a loop would otherwise stay in the DC blocker and the
-    // gain envelope for ever: such samples are taken as silence or the clamp, and a state that
-    // is no longer finite starts over.
+    // A NaN or infinity fed back into a loop is taken as silence or the clamp; the DC blocker and
+    // the gain envelope also keep their own state finite after every block.
     const float clamp = record.clamp;
     for (uint32_t i = 0; i < DQBlockSize; ++i) {
         const float v = x[i];
@@ -85,13 +94,6 @@ void DQDynSigContext::OutletLimiter::Apply() noexcept
             x[i] = 0.0f;
         else if (std::isinf(v))
             x[i] = v > 0.0f ? clamp : -clamp;
-    }
-    if (!std::isfinite(dcBlocker.previousInput) || !std::isfinite(dcBlocker.previousOutput)) dcBlocker.Reset();
-    if (!std::isfinite(record.gain) || !std::isfinite(record.increment)) {
-        record.gain = 1.0f;
-        record.increment = 0.0f;
-        record.counter = 0;
-        record.state = 0;
     }
     AddDither(dither, x);
     dcBlocker.ProcessBlock(x, x);

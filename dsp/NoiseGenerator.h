@@ -5,6 +5,18 @@
 
 #include "DQSignal.h"
 
+// DQBlockSize steps of the generator's recurrence composed into one: x -> x * m + c (mod 2^32).
+struct NoiseGeneratorStep {
+    uint32_t multiplier;
+    uint32_t increment;
+};
+constexpr NoiseGeneratorStep NoiseGeneratorBlockStep() noexcept
+{
+    NoiseGeneratorStep s{1u, 0u};
+    for (uint32_t i = 0; i < DQBlockSize; ++i) s = {s.multiplier * 1103515245u, s.increment * 1103515245u + 12345u};
+    return s;
+}
+
 // Uniform random values from a 32-bit linear congruential generator: seed = seed * 1103515245 +
 // 12345 (mod 2^32), 15 bits of each state (bits 16..30, taken before the update) scaled into
 // [offset, offset + scale). Used for white noise, anti-denormal noise and the random parameter
@@ -31,12 +43,19 @@ struct NoiseGenerator {
     // One value of a random parameter: bits x 3.0517578e-05 x scale + offset.
     double Draw() noexcept { return NextBits() * 3.0517578e-05 * scale + offset; }
 
-    // One block of noise into `out` (overwritten): bits x (1 / 32768) x scale + offset per sample.
+    // One sample of noise: bits x (1 / 32768) x scale + offset.
+    float Next() noexcept { return static_cast<float>(NextBits() * (1.0 / 32768.0) * scale + offset); }
+
+    // One block of noise into `out` (overwritten), the values Next would give one by one.
     void Process(DQSignal& out) noexcept
     {
-        for (uint32_t i = 0; i < DQBlockSize; ++i)
-            out[i] = static_cast<float>(NextBits() * (1.0 / 32768.0) * scale + offset);
+        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = Next();
     }
+
+    // Moves the state on by one block of values in one step, as DQBlockSize calls of NextBits
+    // would (an owner that takes two blocks from one generator in one loop reads the second block
+    // from a copy that skipped the first).
+    void SkipBlock() noexcept { seed = seed * kBlockMultiplier + kBlockIncrement; }
 
     // The range [low, high) of a random parameter, as a range property holds it.
     void SetRange(double low, double high) noexcept
@@ -52,10 +71,18 @@ struct NoiseGenerator {
         scale = 0.001 * DQSampleRate * highMs - offset;
     }
 
+    // The anti-denormal noise floor most effects add to their input: seeded with TimeSeed, values
+    // uniform in [-3.0517578125e-08, +3.0517578125e-08).
+    static NoiseGenerator NoiseFloor() noexcept { return {TimeSeed(), -3.0517578125e-08, 6.103515625e-08}; }
+
     // The usual seed: (calendar time in whole seconds AND 0x7fff) shifted left by 16. Every
     // generator built in one go from it starts from the same state.
     static uint32_t TimeSeed() noexcept;
 
     // The calendar clock TimeSeed reads; tests may replace it.
     static std::time_t (*SeedClock)();
+
+private:
+    static constexpr uint32_t kBlockMultiplier = NoiseGeneratorBlockStep().multiplier;
+    static constexpr uint32_t kBlockIncrement = NoiseGeneratorBlockStep().increment;
 };

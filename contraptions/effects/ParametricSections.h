@@ -1,0 +1,70 @@
+#pragma once
+
+#include "DQFiniteState.h"
+
+// The filter sections of the parametric equalisers. Coefficients are doubles, computed only when a
+// setting changes; the memories are floats. Each Set call stores its setting, and Update
+// recomputes the coefficients from all of them.
+
+// A second-order allpass-based peaking section (after Regalia and Mitra): unit gain away from the
+// centre and K at the centre, with the width set by the allpass's bandwidth coefficient.
+struct PeakingSection {
+    double a = 0.99995;   // bandwidth coefficient (1 - t) / (1 + t), t = tan(pi B / DQSampleRate)
+    double b = 0.999999;  // centre coefficient -cos(2 pi f / DQSampleRate)
+    double K = 10.0;      // linear gain at the centre
+    double c0 = 0.0, c1 = 0.0, c2 = 0.0;  // feed-forward coefficients
+    double feedback = 0.0;                // a, as the y2 coefficient
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+
+    PeakingSection() noexcept { Update(); }
+
+    void SetCentre(double hz) noexcept;
+    void SetBandwidth(double hz) noexcept;
+    void SetGain(double decibels) noexcept;
+    void Update() noexcept;
+    // Copies the coefficients (not the memories) of `other`.
+    void CopyCoefficients(const PeakingSection& other) noexcept;
+
+    // y = c0 x + (x1 - y1) c1 + c2 x2 - a y2, the term in y1 added last (it is the one that waits
+    // for the previous sample).
+    float Tick(float x) noexcept
+    {
+        const double y = c0 * x + c1 * x1 + c2 * x2 - feedback * y2 - c1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = static_cast<float>(y);
+        return y1;
+    }
+    void KeepFinite() noexcept { KeepStatesFinite(x1, x2, y1, y2); }
+};
+
+// A shelving biquad with slope 1; the same record serves the low and the high shelf, whose
+// coefficients differ (UpdateLow, UpdateHigh). The gain is A^2 on the shelf and A at the corner.
+struct ShelfSection {
+    double A = 1.0;                   // amplitude 10 ^ (dB / 40)
+    double beta = 1.4142135623730951; // sqrt((A^2 + 1) - (A - 1)^2)
+    double cosW = 0.0, sinW = 0.0;    // of w = 2 pi f / DQSampleRate
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+
+    ShelfSection() noexcept;
+
+    void SetCorner(double hz) noexcept;
+    void SetGain(double decibels) noexcept;
+    void UpdateLow() noexcept;
+    void UpdateHigh() noexcept;
+    void CopyCoefficients(const ShelfSection& other) noexcept;
+
+    // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, the term in y1 last.
+    float Tick(float x) noexcept
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a2 * y2 - a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = static_cast<float>(y);
+        return y1;
+    }
+    void KeepFinite() noexcept { KeepStatesFinite(x1, x2, y1, y2); }
+};
