@@ -17,11 +17,12 @@ struct DCBlocker {
     static constexpr float kInputWeight = 0.999827f;
     static constexpr float kFeedback = 0.999655f;
 
+    // Evaluated in float with the feedback term added last, so that the recursion from one
+    // output to the next is one multiply and one add long: the blocker runs at the speed of a
+    // plain one-pole filter.
     float Tick(float x) noexcept
     {
-        const float y = static_cast<float>(static_cast<double>(kInputWeight) * x -
-                                           static_cast<double>(kInputWeight) * previousInput +
-                                           static_cast<double>(kFeedback) * previousOutput);
+        const float y = (kInputWeight * x - kInputWeight * previousInput) + kFeedback * previousOutput;
         previousInput = x;
         previousOutput = y;
         return y;
