@@ -5,49 +5,43 @@
 
 namespace {
 
-double WorkingFrequency(const DQDoubleProperty& property, double fallback) noexcept
+double WorkingFrequency(double hz, double fallback) noexcept
 {
-    return WorkingValue(property.Get(), PXMonoParametric::kMinFrequency, PXMonoParametric::kMaxFrequency, fallback);
+    return WorkingValue(hz, PXMonoParametric::kMinFrequency, PXMonoParametric::kMaxFrequency, fallback);
 }
 
-double WorkingGain(const DQDoubleProperty& property) noexcept
+double WorkingGain(double decibels) noexcept
 {
-    return WorkingValue(property.Get(), -PXMonoParametric::kMaxGain, PXMonoParametric::kMaxGain, 0.0);
+    return WorkingValue(decibels, -PXMonoParametric::kMaxGain, PXMonoParametric::kMaxGain, 0.0);
+}
+
+// Takes a changed property into `apply`; true when it had changed.
+template <class Apply>
+bool Take(DQDoubleProperty& property, Apply apply) noexcept
+{
+    if (!property.TakeChanged()) return false;
+    apply(property.Get());
+    return true;
 }
 
 // A peaking band's changed settings, centre first; true when any changed.
 bool UpdatePeaking(PeakingSection& section, DQDoubleProperty& centre, double defaultCentre,
                    DQDoubleProperty& bandwidth, double defaultBandwidth, DQDoubleProperty& gain) noexcept
 {
-    bool changed = false;
-    if (centre.TakeChanged()) {
-        section.SetCentre(WorkingFrequency(centre, defaultCentre));
-        changed = true;
-    }
-    if (bandwidth.TakeChanged()) {
-        section.SetBandwidth(WorkingFrequency(bandwidth, defaultBandwidth));
-        changed = true;
-    }
-    if (gain.TakeChanged()) {
-        section.SetGain(WorkingGain(gain));
-        changed = true;
-    }
+    bool changed = Take(centre, [&](double v) { section.SetCentre(WorkingFrequency(v, defaultCentre)); });
+    changed |= Take(bandwidth, [&](double v) { section.SetBandwidth(WorkingFrequency(v, defaultBandwidth)); });
+    changed |= Take(gain, [&](double v) { section.SetGain(WorkingGain(v)); });
     if (changed) section.Update();
     return changed;
 }
 
-// A shelf's changed corner and gain; true when either changed (the caller then updates it).
-bool UpdateShelf(ShelfSection& section, DQDoubleProperty& corner, double defaultCorner, DQDoubleProperty& gain) noexcept
+// A shelf's changed corner and gain; true when either changed.
+bool UpdateShelf(ShelfSection& section, bool high, DQDoubleProperty& corner, double defaultCorner,
+                 DQDoubleProperty& gain) noexcept
 {
-    bool changed = false;
-    if (corner.TakeChanged()) {
-        section.SetCorner(WorkingFrequency(corner, defaultCorner));
-        changed = true;
-    }
-    if (gain.TakeChanged()) {
-        section.SetGain(WorkingGain(gain));
-        changed = true;
-    }
+    bool changed = Take(corner, [&](double v) { section.SetCorner(WorkingFrequency(v, defaultCorner)); });
+    changed |= Take(gain, [&](double v) { section.SetGain(WorkingGain(v)); });
+    if (changed) section.Update(high);
     return changed;
 }
 
@@ -55,10 +49,10 @@ bool UpdateShelf(ShelfSection& section, DQDoubleProperty& corner, double default
 
 void PXMonoParametric::Channel::CopyCoefficients(const Channel& other) noexcept
 {
-    peaking1.CopyCoefficients(other.peaking1);
-    peaking2.CopyCoefficients(other.peaking2);
-    lowShelf.CopyCoefficients(other.lowShelf);
-    highShelf.CopyCoefficients(other.highShelf);
+    ::CopyCoefficients(peaking1, other.peaking1);
+    ::CopyCoefficients(peaking2, other.peaking2);
+    ::CopyCoefficients(lowShelf, other.lowShelf);
+    ::CopyCoefficients(highShelf, other.highShelf);
 }
 
 void PXMonoParametric::Channel::KeepFinite() noexcept
@@ -96,14 +90,8 @@ bool PXMonoParametric::UpdateCoefficients() noexcept
 {
     bool changed = UpdatePeaking(channel.peaking1, BP1CenterFrequency, 1000.0, BP1Bandwidth, 20.0, BP1Gain);
     changed |= UpdatePeaking(channel.peaking2, BP2CenterFrequency, 500.0, BP2Bandwidth, 20.0, BP2Gain);
-    if (UpdateShelf(channel.lowShelf, LSCutoffFrequency, 100.0, LSGain)) {
-        channel.lowShelf.UpdateLow();
-        changed = true;
-    }
-    if (UpdateShelf(channel.highShelf, HSCutoffFrequency, 10000.0, HSGain)) {
-        channel.highShelf.UpdateHigh();
-        changed = true;
-    }
+    changed |= UpdateShelf(channel.lowShelf, false, LSCutoffFrequency, 100.0, LSGain);
+    changed |= UpdateShelf(channel.highShelf, true, HSCutoffFrequency, 10000.0, HSGain);
     return changed;
 }
 

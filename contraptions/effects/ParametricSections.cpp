@@ -30,17 +30,6 @@ void PeakingSection::Update() noexcept
     feedback = a;
 }
 
-void PeakingSection::CopyCoefficients(const PeakingSection& o) noexcept
-{
-    a = o.a;
-    b = o.b;
-    K = o.K;
-    c0 = o.c0;
-    c1 = o.c1;
-    c2 = o.c2;
-    feedback = o.feedback;
-}
-
 ShelfSection::ShelfSection() noexcept
 {
     SetCorner(440.0);
@@ -59,35 +48,18 @@ void ShelfSection::SetGain(double decibels) noexcept
     beta = std::sqrt((A * A + 1.0) - (A - 1.0) * (A - 1.0));
 }
 
-void ShelfSection::UpdateLow() noexcept
+void ShelfSection::Update(bool high) noexcept
 {
-    const double n = (A + 1.0) + (A - 1.0) * cosW + beta * sinW;
-    b0 = A * ((A + 1.0) - (A - 1.0) * cosW + beta * sinW) / n;
-    b1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * cosW) / n;
-    b2 = A * ((A + 1.0) - (A - 1.0) * cosW - beta * sinW) / n;
-    a1 = -2.0 * ((A - 1.0) + (A + 1.0) * cosW) / n;
-    a2 = ((A + 1.0) + (A - 1.0) * cosW - beta * sinW) / n;
+    const double c = high ? -cosW : cosW;
+    const double n = (A + 1.0) + (A - 1.0) * c + beta * sinW;
+    b0 = A * ((A + 1.0) - (A - 1.0) * c + beta * sinW) / n;
+    b1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / n;
+    b2 = A * ((A + 1.0) - (A - 1.0) * c - beta * sinW) / n;
+    a1 = -2.0 * ((A - 1.0) + (A + 1.0) * c) / n;
+    a2 = ((A + 1.0) + (A - 1.0) * c - beta * sinW) / n;
+    if (high) {
+        b1 = -b1;
+        a1 = -a1;
+    }
 }
 
-void ShelfSection::UpdateHigh() noexcept
-{
-    const double n = (A + 1.0) - (A - 1.0) * cosW + beta * sinW;
-    b0 = A * ((A + 1.0) + (A - 1.0) * cosW + beta * sinW) / n;
-    b1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * cosW) / n;
-    b2 = A * ((A + 1.0) + (A - 1.0) * cosW - beta * sinW) / n;
-    a1 = 2.0 * ((A - 1.0) - (A + 1.0) * cosW) / n;
-    a2 = ((A + 1.0) - (A - 1.0) * cosW - beta * sinW) / n;
-}
-
-void ShelfSection::CopyCoefficients(const ShelfSection& o) noexcept
-{
-    A = o.A;
-    beta = o.beta;
-    cosW = o.cosW;
-    sinW = o.sinW;
-    b0 = o.b0;
-    b1 = o.b1;
-    b2 = o.b2;
-    a1 = o.a1;
-    a2 = o.a2;
-}

@@ -119,8 +119,14 @@ TEST(BlockSweep, StartsAtTheMiddleAndCyclesAtTheRate)
     int highestAt = 0, lowestAt = 0;
     for (int t = 1; t <= 64; ++t) {
         const float s = sweep.Tick();
-        if (s > highest) highest = s, highestAt = t;
-        if (s < lowest) lowest = s, lowestAt = t;
+        if (s > highest) {
+            highest = s;
+            highestAt = t;
+        }
+        if (s < lowest) {
+            lowest = s;
+            lowestAt = t;
+        }
     }
     EXPECT_EQ(highestAt, 16);
     EXPECT_EQ(lowestAt, 48);

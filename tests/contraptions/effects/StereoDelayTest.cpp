@@ -74,6 +74,13 @@ TEST_F(StereoDelayTest, StereoInputsCrossOver)
     out = rig.Run({Silence(20000), Impulse(20000)}, 20000);
     EXPECT_EQ(Echoes(out[0]).front().first, 4410u);
     EXPECT_TRUE(Echoes(out[1]).empty());
+
+    // The right input alone plays on both sides, as a mono input would.
+    rig.Unfeed(0);
+    rig.RunSilence(44100 * 4);
+    out = rig.Run({Silence(20000), Impulse(20000)}, 20000);
+    EXPECT_EQ(Echoes(out[0]).front().first, 4410u);
+    EXPECT_EQ(Echoes(out[1]).front().first, 8820u);
 }
 
 // Delays shorter than 20 ms play as 20 ms, longer than 2000 ms as 2000 ms, in either unit; in
