@@ -1,12 +1,19 @@
 # Convenience entry points; the real build is CMake (see README.md).
 BUILD ?= build
 
-.PHONY: all setup test fuzz bench clean
+.PHONY: all setup run test fuzz bench clean
 
 all: setup
 
 setup:
 	./scripts/setup.sh $(BUILD)
+
+# Builds the program (installing what is missing) and starts it; RUN_ARGS go on its command line,
+# e.g. make run RUN_ARGS="examples/first-patch.pxh /STARTDACS /STARTCLOCK"
+RUN_ARGS ?=
+run:
+	TESSIVOX_BUILD_TARGET=tessivox ./scripts/setup.sh $(BUILD)
+	$(BUILD)/bin/tessivox $(RUN_ARGS)
 
 test: setup
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc) --timeout 600

@@ -1,10 +1,9 @@
-// Cost of one block of the signal graph per pipe, for a chain and for a wide fan-in of N trivial
-// processors.
+// Cost of one block of the signal graph for a chain and for a wide fan-in of N trivial gain pipes,
+// reported per sample per pipe (ns_per_sample_per_pipe: the time of a block / (N x DQBlockSize)).
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 #include "DQDynSigContext.h"
+#include "DQFlushToZeroGuard.h"
 #include "DQSignalProcessor.h"
 
 namespace {
@@ -24,9 +23,18 @@ struct Out : DQSignalProcessor {
     void Process() noexcept override { benchmark::DoNotOptimize(InletSignal(0)[0]); }
 };
 
+void Report(benchmark::State& state, int pipes)
+{
+    state.counters["ns_per_sample_per_pipe"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * pipes * DQBlockSize,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Source -> N gains -> Out.
 void Chain(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
+    DQFlushToZeroGuard flushToZero;
     DQDynSigContext ctx;
     auto* out = new Out(&ctx);
     DQSignalProcessor* prev = new Source(&ctx);
@@ -37,19 +45,24 @@ void Chain(benchmark::State& state)
     }
     ctx.Connect(prev, 0, out, 0);
     for (auto _ : state) ctx.Process();
-    state.counters["ns_per_pipe_block"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * (n + 2), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Report(state, n);
 }
 
+// Source -> N gains, all into one inlet of Out (the inlet sums N signals).
 void FanIn(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
+    DQFlushToZeroGuard flushToZero;
     DQDynSigContext ctx;
     auto* out = new Out(&ctx);
-    for (int i = 0; i < n; ++i) ctx.Connect(new Source(&ctx), 0, out, 0);
+    auto* source = new Source(&ctx);
+    for (int i = 0; i < n; ++i) {
+        auto* g = new Gain(&ctx);
+        ctx.Connect(source, 0, g, 0);
+        ctx.Connect(g, 0, out, 0);
+    }
     for (auto _ : state) ctx.Process();
-    state.counters["ns_per_pipe_block"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * (n + 1), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Report(state, n);
 }
 
 }  // namespace

@@ -13,16 +13,19 @@
 #include "PXSDelay.h"
 #include "PXStereoParametric.h"
 #include "PXTestSignalGenerator.h"
+#include "TSoundInForm.h"
+#include "TSoundOutForm.h"
+#include "TTestGenForm.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
 // here and registered below in the one fixed order of the makers' indices and of the New menu.
 namespace {
 
-PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> testGenMaker("TestGen", "Signal Generators", 1002);
+PXContraptionMakerTemplate<PXTestSignalGenerator, TTestGenForm> testGenMaker("TestGen", "Signal Generators", 1002);
 
-// The makers of the device channels.
-PXSoundInMaker soundInMaker;
-PXSoundOutMaker soundOutMaker;
+// The makers of the device channels; SoundIn and SoundOut are given their windows here.
+PXWindowedMaker<PXSoundInMaker, TSoundInForm> soundInMaker;
+PXWindowedMaker<PXSoundOutMaker, TSoundOutForm> soundOutMaker;
 PXAuxOutMaker auxOutMakers[] = {PXAuxOutMaker(1), PXAuxOutMaker(2), PXAuxOutMaker(3), PXAuxOutMaker(4),
                                 PXAuxOutMaker(5), PXAuxOutMaker(6), PXAuxOutMaker(7)};
 PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3), PXAuxInMaker(4),

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "DQSimd.h"
+
 namespace {
 
 // A non-finite input sample would otherwise stay in a filter's memory for good.
@@ -25,6 +27,8 @@ void OnePoleFilterState::SetCorner(double cornerHz, double pi) noexcept
     a = static_cast<float>(1.0 - b);
 }
 
+// The one-pole filters are recurrences: each output needs the previous one, rounded, so they run
+// sample by sample at the speed of their dependency chain (a multiply and an add per sample).
 void OnePoleLowPassBlock(OnePoleFilterState& filter, const DQSignal& in, DQSignal& out) noexcept
 {
     float state = filter.state;
@@ -52,10 +56,15 @@ void OnePoleHighPassBlock(OnePoleFilterState& filter, const DQSignal& in, DQSign
     filter.state = state;
 }
 
-void ThresholdGateBlock(float threshold, DQSignal& signal) noexcept
+DQ_MULTIVERSION void ThresholdGateBlock(float threshold, DQSignal& signal) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) {
-        const float x = signal[i];
-        if (-threshold < x && x < threshold) signal[i] = 0.0f;
+    using namespace dqsimd;
+    float* x = signal.Samples();
+    const Floats high = Splat(threshold);
+    const Floats low = Splat(-threshold);
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) {
+        const Floats v = Load(x + i);
+        const Ints inside = (low < v) & (v < high);  // all ones where the sample is gated
+        Store(x + i, reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) & ~inside));
     }
 }

@@ -63,24 +63,11 @@ struct DQVInterp {
         }
     }
 
-    // out[i] = in[i] * value, the increment applied before each multiplication.
-    DQVInterp& Process(const DQSignal& in, DQSignal& out) noexcept
-    {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) {
-            Step();
-            out[i] = static_cast<float>(in[i] * value);
-        }
-        return *this;
-    }
-
-    DQVInterp& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept
-    {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) {
-            Step();
-            out[i] = static_cast<float>(out[i] + in[i] * value);
-        }
-        return *this;
-    }
+    // out[i] = in[i] * value, the increment applied before each multiplication. Audio thread.
+    // A ramp at rest (the common case) runs as one vector loop.
+    DQVInterp& Process(const DQSignal& in, DQSignal& out) noexcept;
+    // out[i] = out[i] + in[i] * value, likewise.
+    DQVInterp& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept;
 
     // Advances the ramp by a whole block at once (for owners that use the value per block).
     void AdvanceBlock() noexcept
@@ -113,33 +100,28 @@ struct SmoothedGain {
 
     void SetTarget(double t) noexcept { target = static_cast<float>(t); }
 
-    DQSignal& Process(DQSignal& x) noexcept
-    {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) x[i] = static_cast<float>(x[i] * Next());
-        Flush();
-        return x;
-    }
-
-    SmoothedGain& ProcessInto(const DQSignal& in, DQSignal& out) noexcept
-    {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = static_cast<float>(in[i] * Next());
-        Flush();
-        return *this;
-    }
-
-    SmoothedGain& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept
-    {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = static_cast<float>(out[i] + in[i] * Next());
-        Flush();
-        return *this;
-    }
+    // x[i] = x[i] * g, out[i] = in[i] * g, out[i] = out[i] + in[i] * g, g stepping once per
+    // sample. Audio thread. Once the gain has settled (a step no longer changes it, which a
+    // one-pole in float reaches within a few thousand samples of a change) every g of the block
+    // is the same and the block runs as one vector loop.
+    DQSignal& Process(DQSignal& x) noexcept;
+    SmoothedGain& ProcessInto(const DQSignal& in, DQSignal& out) noexcept;
+    SmoothedGain& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept;
 
 private:
+    // The unrounded gain of the next step, whose float rounding becomes the new gain.
     double Next() noexcept
     {
         const double g = static_cast<double>(a) * target + static_cast<double>(b) * gain;
         gain = static_cast<float>(g);
         return g;
+    }
+    // Whether the gain stands still: its next step rounds back to the same float, and so does
+    // every step after it. `g` receives the step's unrounded gain.
+    bool IsSettled(double& g) const noexcept
+    {
+        g = static_cast<double>(a) * target + static_cast<double>(b) * gain;
+        return static_cast<float>(g) == gain;
     }
 public:
     // A target that is not finite becomes 0, and a gain that is not finite restarts at the target,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DQOpt.h"
+#include "DQSimd.h"
 
 DQDelayLine::DQDelayLine(double seconds) : writePosition(0)
 {
@@ -52,11 +53,26 @@ double DQDelayLine::WrapPosition(double position) const noexcept
     return position;
 }
 
-void DQDelayLine::ReadBlock(DQSignal& out, double delaySeconds) const noexcept
+// out[k] = float(b[i] + double(b[i + 1] - b[i]) * f), i stepping on from the read point and
+// wrapping at the end. A block that does not wrap (the read point a block or more before the end;
+// the guard point stands for entry 0) runs as one vector loop.
+DQ_MULTIVERSION void DQDelayLine::ReadBlock(DQSignal& out, double delaySeconds) const noexcept
 {
     const double p = WrapPosition(static_cast<double>(writePosition) - delaySeconds * DQSampleRate);
     uint32_t i = static_cast<uint32_t>(p);
     const double f = p - i;
+    if (i + DQBlockSize <= length) {
+        using namespace dqsimd;
+        const Doubles fraction = Splat(f);
+        const float* b = buffer + i;
+        float* y = out.Samples();
+        for (uint32_t k = 0; k < DQBlockSize; k += kLanes) {
+            const Floats here = Load(b + k);
+            const Floats difference = Load(b + k + 1) - here;
+            Store(y + k, Narrow(Widen(here) + Widen(difference) * fraction));
+        }
+        return;
+    }
     for (uint32_t k = 0; k < DQBlockSize; ++k) {
         out[k] = static_cast<float>(buffer[i] + (buffer[i + 1] - buffer[i]) * f);
         if (++i >= length) i -= length;

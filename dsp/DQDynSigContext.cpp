@@ -5,10 +5,35 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <ostream>
 #include <typeinfo>
+#include <utility>
+
+#include "DQSimd.h"
+#include "NoiseGenerator.h"
 
 std::time_t (*DQDynSigContext::SeedClock)() = [] { return std::time(nullptr); };
+
+namespace {
+
+// Whether every sample is a finite number: x - x is 0 for those, NaN for infinities and NaN.
+DQ_MULTIVERSION bool AllFinite(const DQSignal& signal) noexcept
+{
+    using namespace dqsimd;
+    const float* x = signal.Samples();
+    Ints bad{};
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) {
+        const Floats v = Load(x + i);
+        const Floats d = v - v;
+        bad |= d != d;
+    }
+    Ints any = bad;
+    for (uint32_t k = 1; k < kLanes; ++k) any[0] |= bad[k];
+    return any[0] == 0;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Feedback limiter
@@ -20,15 +45,13 @@ DQDynSigContext::OutletLimiter::OutletLimiter(DQDynSigPipe* source_, int outlet_
     dither.state = t << 16;
 }
 
+// x[i] = float(x[i] + (r / 32768 * scale + offset)), r the generator's 15 bits before each step
+// (a NoiseGenerator's sequence: one block of it is the dither, added in double).
 void DQDynSigContext::OutletLimiter::AddDither(Dither& d, DQSignal& x) noexcept
 {
-    uint32_t state = d.state;
-    for (uint32_t i = 0; i < DQBlockSize; ++i) {
-        const uint32_t r = (state >> 16) & 0x7FFFu;
-        state = state * 1103515245u + 12345u;
-        x[i] = static_cast<float>(x[i] + (r / 32768.0 * d.scale + d.offset));
-    }
-    d.state = state;
+    NoiseGenerator noise(d.state, d.offset, d.scale);
+    noise.AddTo(x);
+    d.state = noise.seed;
 }
 
 void DQDynSigContext::OutletLimiter::Process(Record& l, const DQSignal& in, DQSignal& out) noexcept
@@ -88,12 +111,14 @@ void DQDynSigContext::OutletLimiter::Apply() noexcept
     // A NaN or infinity fed back into a loop is taken as silence or the clamp; the DC blocker and
     // the gain envelope also keep their own state finite after every block.
     const float clamp = record.clamp;
-    for (uint32_t i = 0; i < DQBlockSize; ++i) {
-        const float v = x[i];
-        if (std::isnan(v))
-            x[i] = 0.0f;
-        else if (std::isinf(v))
-            x[i] = v > 0.0f ? clamp : -clamp;
+    if (!AllFinite(x)) {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) {
+            const float v = x[i];
+            if (std::isnan(v))
+                x[i] = 0.0f;
+            else if (std::isinf(v))
+                x[i] = v > 0.0f ? clamp : -clamp;
+        }
     }
     AddDither(dither, x);
     dcBlocker.ProcessBlock(x, x);
@@ -132,19 +157,20 @@ void DQDynSigContext::AddPipe(DQDynSigPipe* pipe)
 void DQDynSigContext::RemovePipe(DQDynSigPipe* pipe)
 {
     if (destroying) return;
+    ReturnOutlets(pipe);
     std::erase(allPipes, pipe);
     if (IsOrdered(pipe)) std::erase(updateList, pipe);
     pipe->orderMark = generation - 1;
 
     for (int i = 0; i < pipe->InletCount(); ++i) {
-        auto& sources = pipe->inlets[i]->sources;
+        auto& sources = pipe->inlets[i].sources;
         while (!sources.empty()) {
             const auto last = sources.back();
             Disconnect(last.pipe, last.outlet, pipe, i);
         }
     }
     for (int j = 0; j < pipe->OutletCount(); ++j) {
-        auto& targets = pipe->outlets[j]->targets;
+        auto& targets = pipe->outlets[j].targets;
         while (!targets.empty()) {
             const auto last = targets.back();
             Disconnect(pipe, j, last.pipe, last.inlet);
@@ -163,9 +189,9 @@ bool DQDynSigContext::Connect(DQDynSigPipe* source, int outlet, DQDynSigPipe* ta
 {
     if (outlet < 0 || outlet >= source->OutletCount() || inlet < 0 || inlet >= target->InletCount()) return false;
 
-    DQDynSigPipe::Inlet& in = *target->inlets[inlet];
+    DQDynSigPipe::Inlet& in = target->inlets[inlet];
     const bool hadFanIn = in.sources.size() >= 2;
-    source->outlets[outlet]->targets.push_back({target, inlet});
+    source->outlets[outlet].targets.push_back({target, inlet});
     in.sources.push_back({source, outlet});
     if (!hadFanIn) {
         if (in.sources.size() == 2) {
@@ -175,7 +201,7 @@ bool DQDynSigContext::Connect(DQDynSigPipe* source, int outlet, DQDynSigPipe* ta
             in.sum->Copy(*in.signal);
             in.signal = in.sum.get();
         } else {
-            in.signal = &source->outlets[outlet]->buffer;
+            in.signal = &source->outlets[outlet].buffer;
         }
     }
     if (target->context == this && IsOrdered(target)) RebuildOrder();
@@ -186,10 +212,10 @@ bool DQDynSigContext::Disconnect(DQDynSigPipe* source, int outlet, DQDynSigPipe*
 {
     if (outlet < 0 || outlet >= source->OutletCount() || inlet < 0 || inlet >= target->InletCount()) return false;
 
-    auto& targets = source->outlets[outlet]->targets;
+    auto& targets = source->outlets[outlet].targets;
     const auto t = std::find_if(targets.begin(), targets.end(),
                                 [&](const auto& r) { return r.pipe == target && r.inlet == inlet; });
-    auto& in = *target->inlets[inlet];
+    auto& in = target->inlets[inlet];
     const auto s = std::find_if(in.sources.begin(), in.sources.end(),
                                 [&](const auto& r) { return r.pipe == source && r.outlet == outlet; });
     // A connection that does not exist changes nothing.
@@ -199,7 +225,7 @@ bool DQDynSigContext::Disconnect(DQDynSigPipe* source, int outlet, DQDynSigPipe*
         in.sources.erase(s);
         if (in.sources.size() <= 1) {
             in.signal = in.sources.empty() ? &DQSilentSignal
-                                           : &in.sources[0].pipe->outlets[in.sources[0].outlet]->buffer;
+                                           : &in.sources[0].pipe->outlets[in.sources[0].outlet].buffer;
             in.sum.reset();
             std::erase(target->fanInInlets, &in);
         }
@@ -207,7 +233,7 @@ bool DQDynSigContext::Disconnect(DQDynSigPipe* source, int outlet, DQDynSigPipe*
 
     if (source->context == this && IsOrdered(source)) {
         const bool feedsAnything = std::any_of(source->outlets.begin(), source->outlets.end(),
-                                               [](const auto& o) { return !o->targets.empty(); });
+                                               [](const auto& o) { return !o.targets.empty(); });
         if (!feedsAnything) RebuildOrder();
     }
     return true;
@@ -226,6 +252,7 @@ void DQDynSigContext::RebuildOrder()
     limiters.clear();
     for (DQDynSigPipe* t : terminalPipes) Visit(t);
     limitersForReuse.clear();
+    LayOutOutlets();
 }
 
 void DQDynSigContext::Visit(DQDynSigPipe* pipe)
@@ -233,7 +260,7 @@ void DQDynSigContext::Visit(DQDynSigPipe* pipe)
     pipe->onPath = true;
     pipe->orderMark = generation;
     for (const auto& inlet : pipe->inlets) {
-        for (const auto& ref : inlet->sources) {
+        for (const auto& ref : inlet.sources) {
             DQDynSigPipe* s = ref.pipe;
             const int k = ref.outlet;
             if (s->orderMark != generation) {
@@ -255,6 +282,69 @@ void DQDynSigContext::Visit(DQDynSigPipe* pipe)
     pipe->onPath = false;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Outlet arena
+
+namespace {
+constexpr std::align_val_t kArenaAlignment{64};
+}
+
+DQDynSigContext::BlockArena::~BlockArena()
+{
+    if (blocks) ::operator delete[](blocks, kArenaAlignment);
+}
+
+void DQDynSigContext::BlockArena::Reserve(size_t blockCount)
+{
+    if (blockCount <= capacity) return;
+    // Room to grow, so that adding a few pipes does not reallocate every time.
+    const size_t n = blockCount + blockCount / 4 + 8;
+    float* fresh = static_cast<float*>(::operator new[](n * DQBlockSize * sizeof(float), kArenaAlignment));
+    if (blocks) ::operator delete[](blocks, kArenaAlignment);
+    blocks = fresh;
+    capacity = n;
+}
+
+void DQDynSigContext::BlockArena::Swap(BlockArena& other) noexcept
+{
+    std::swap(blocks, other.blocks);
+    std::swap(capacity, other.capacity);
+}
+
+void DQDynSigContext::LayOutOutlets()
+{
+    size_t count = 0;
+    for (const DQDynSigPipe* p : updateList) count += p->outlets.size();
+    spareArena.Reserve(count);
+
+    // Copy every outlet of the order into its new block; then whatever still lies in the old
+    // arena has left the order and goes back to its own block.
+    std::vector<DQSignal*> laidOut;
+    laidOut.reserve(count);
+    size_t k = 0;
+    for (DQDynSigPipe* p : updateList) {
+        for (auto& o : p->outlets) {
+            o.buffer.Relocate(spareArena.Block(k++));
+            laidOut.push_back(&o.buffer);
+        }
+    }
+    for (DQSignal* s : arenaSignals)
+        if (arena.Holds(s->Samples())) s->Relocate(nullptr);
+    arena.Swap(spareArena);
+    arenaSignals = std::move(laidOut);
+}
+
+void DQDynSigContext::ReturnOutlets(DQDynSigPipe* pipe) noexcept
+{
+    for (auto& o : pipe->outlets) {
+        if (!o.buffer.IsRelocated()) continue;
+        o.buffer.Relocate(nullptr);
+        std::erase(arenaSignals, &o.buffer);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
 void DQDynSigContext::ResetAll()
 {
     std::lock_guard guard(lock);
@@ -264,7 +354,21 @@ void DQDynSigContext::ResetAll()
 void DQDynSigContext::Process() noexcept
 {
     std::lock_guard guard(lock);
-    for (DQDynSigPipe* p : updateList) {
+    // The pipes' objects and their inlet and outlet records lie wherever they were allocated; in a
+    // patch of hundreds of pipes they no longer fit the cache together with the outlet blocks. So
+    // the loop fetches them ahead: a pipe's object kObjectsAhead pipes early, its records (read
+    // through the object, by then in the cache) kRecordsAhead pipes early.
+    constexpr size_t kObjectsAhead = 8, kRecordsAhead = 4;
+    DQDynSigPipe* const* order = updateList.data();
+    const size_t count = updateList.size();
+    for (size_t k = 0; k < count; ++k) {
+        if (k + kObjectsAhead < count) __builtin_prefetch(order[k + kObjectsAhead]);
+        if (k + kRecordsAhead < count) {
+            const DQDynSigPipe* next = order[k + kRecordsAhead];
+            __builtin_prefetch(next->inlets.data());
+            __builtin_prefetch(next->outlets.data());
+        }
+        DQDynSigPipe* p = order[k];
         p->SumFanInInlets();
         p->Process();
     }

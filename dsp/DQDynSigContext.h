@@ -100,8 +100,31 @@ public:
     std::atomic<bool> running{false};                         // whether the position advances
 
 private:
+    // Blocks of DQBlockSize floats, 64-byte aligned, that outlet signals borrow.
+    class BlockArena {
+    public:
+        BlockArena() = default;
+        BlockArena(const BlockArena&) = delete;
+        BlockArena& operator=(const BlockArena&) = delete;
+        ~BlockArena();
+        void Reserve(size_t blockCount);  // keeps nothing: only for an arena that lends no block
+        float* Block(size_t k) const noexcept { return blocks + k * DQBlockSize; }
+        bool Holds(const float* p) const noexcept { return p >= blocks && p < blocks + capacity * DQBlockSize; }
+        void Swap(BlockArena& other) noexcept;
+
+    private:
+        float* blocks = nullptr;
+        size_t capacity = 0;  // blocks
+    };
+
     void Visit(DQDynSigPipe* pipe);
     bool HasLimiterFor(const DQDynSigPipe* pipe) const noexcept;
+    // Lends the outlets of the evaluation order consecutive blocks of the arena, in that order,
+    // so that a long chain streams through memory; outlets that left the order get their own
+    // blocks back. Contents move along.
+    void LayOutOutlets();
+    // Gives the pipe's outlets their own blocks back (the pipe leaves the context).
+    void ReturnOutlets(DQDynSigPipe* pipe) noexcept;
 
     DQMutex lock;
     bool destroying = false;
@@ -111,4 +134,7 @@ private:
     std::vector<DQDynSigPipe*> allPipes;         // registration order
     std::vector<std::unique_ptr<OutletLimiter>> limiters;
     std::vector<std::unique_ptr<OutletLimiter>> limitersForReuse;  // only during a rebuild
+    BlockArena arena;                       // the blocks the outlets of the order use now
+    BlockArena spareArena;                  // the previous arena, kept for the next layout
+    std::vector<DQSignal*> arenaSignals;    // the outlet signals that use the arena
 };

@@ -2,12 +2,11 @@
 
 #include "DQDynSigContext.h"
 
-DQDynSigPipe::DQDynSigPipe(DQDynSigContext* context_, int inletCount, int outletCount) : context(nullptr)
+DQDynSigPipe::DQDynSigPipe(DQDynSigContext* context_, int inletCount, int outletCount)
+    : inlets(static_cast<size_t>(inletCount > 0 ? inletCount : 0)),
+      outlets(static_cast<size_t>(outletCount > 0 ? outletCount : 0)),
+      context(nullptr)
 {
-    inlets.reserve(static_cast<size_t>(inletCount > 0 ? inletCount : 0));
-    for (int i = 0; i < inletCount; ++i) inlets.push_back(std::make_unique<Inlet>());
-    outlets.reserve(static_cast<size_t>(outletCount > 0 ? outletCount : 0));
-    for (int j = 0; j < outletCount; ++j) outlets.push_back(std::make_unique<Outlet>());
     SetContext(context_);
 }
 
@@ -27,12 +26,12 @@ void DQDynSigPipe::SetContext(DQDynSigContext* newContext)
     if (context) context->AddPipe(this);
 }
 
-void DQDynSigPipe::SumFanInInlets() noexcept
+void DQDynSigPipe::SumInlets() noexcept
 {
     for (Inlet* in : fanInInlets) {
         DQSignal& sum = *in->sum;
         const auto& s = in->sources;
-        sum.Copy(s[0].pipe->outlets[s[0].outlet]->buffer);
-        for (size_t k = 1; k < s.size(); ++k) sum.Add(s[k].pipe->outlets[s[k].outlet]->buffer);
+        sum.Copy(s[0].pipe->outlets[s[0].outlet].buffer);
+        for (size_t k = 1; k < s.size(); ++k) sum.Add(s[k].pipe->outlets[s[k].outlet].buffer);
     }
 }

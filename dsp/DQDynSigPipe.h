@@ -46,24 +46,33 @@ public:
     void SetContext(DQDynSigContext* newContext);
     DQDynSigContext* Context() const noexcept { return context; }
 
-    // Refills every inlet with two or more sources from its sources' buffers.
-    void SumFanInInlets() noexcept;
+    // Refills every inlet with two or more sources from its sources' buffers. A pipe without
+    // such an inlet pays one test of an empty list. Audio thread.
+    void SumFanInInlets() noexcept
+    {
+        if (!fanInInlets.empty()) SumInlets();
+    }
 
     int InletCount() const noexcept { return static_cast<int>(inlets.size()); }
     int OutletCount() const noexcept { return static_cast<int>(outlets.size()); }
-    const DQSignal& InletSignal(int i) const noexcept { return *inlets[i]->signal; }
-    DQSignal& OutletBuffer(int j) noexcept { return outlets[j]->buffer; }
-    const DQSignal& OutletBuffer(int j) const noexcept { return outlets[j]->buffer; }
-    const Inlet& GetInlet(int i) const noexcept { return *inlets[i]; }
-    const Outlet& GetOutlet(int j) const noexcept { return *outlets[j]; }
+    const DQSignal& InletSignal(int i) const noexcept { return *inlets[i].signal; }
+    // The signal object stays put for the pipe's life; its samples may move when the graph's
+    // evaluation order is rebuilt (see DQSignal::Relocate), so take Samples() afresh each block.
+    DQSignal& OutletBuffer(int j) noexcept { return outlets[j].buffer; }
+    const DQSignal& OutletBuffer(int j) const noexcept { return outlets[j].buffer; }
+    const Inlet& GetInlet(int i) const noexcept { return inlets[i]; }
+    const Outlet& GetOutlet(int j) const noexcept { return outlets[j]; }
 
 private:
     friend class DQDynSigContext;
 
-    DQDynSigContext* context;                     // the graph the pipe is registered with, or null
-    uint32_t orderMark = 0;                        // generation in which it was last ordered
-    bool onPath = false;                           // true while the ordering walk is inside it
-    std::vector<std::unique_ptr<Inlet>> inlets;    // fixed count
-    std::vector<Inlet*> fanInInlets;               // inlets with >= 2 sources, in order of their second source
-    std::vector<std::unique_ptr<Outlet>> outlets;  // fixed count
+    void SumInlets() noexcept;
+
+    // The fields the block loop reads come first, next to the virtual table pointer.
+    std::vector<Inlet*> fanInInlets;  // inlets with >= 2 sources, in order of their second source
+    std::vector<Inlet> inlets;        // fixed count, never reallocated (inlets are referred to by address)
+    std::vector<Outlet> outlets;      // fixed count, never reallocated
+    DQDynSigContext* context;         // the graph the pipe is registered with, or null
+    uint32_t orderMark = 0;           // generation in which it was last ordered
+    bool onPath = false;              // true while the ordering walk is inside it
 };

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include "DQSimd.h"
+
+using namespace dqsimd;
+
 namespace {
 constexpr std::align_val_t kBlockAlignment{64};
 
@@ -14,106 +18,140 @@ float* AllocateBlock()
 
 DQSignal DQSilentSignal(0.0f);
 
-DQSignal::DQSignal() : samples(AllocateBlock()) { std::fill_n(samples, DQBlockSize, 0.0f); }
+DQSignal::DQSignal() : samples(AllocateBlock()), own(samples) { std::fill_n(samples, DQBlockSize, 0.0f); }
 
-DQSignal::DQSignal(float value) : samples(AllocateBlock()) { std::fill_n(samples, DQBlockSize, value); }
+DQSignal::DQSignal(float value) : samples(AllocateBlock()), own(samples) { Fill(value); }
 
-DQSignal::DQSignal(const DQSignal& other) : samples(AllocateBlock())
+DQSignal::DQSignal(const DQSignal& other) : samples(AllocateBlock()), own(samples) { Copy(other); }
+
+DQSignal::~DQSignal() { ::operator delete[](own, kBlockAlignment); }
+
+void DQSignal::Relocate(float* storage) noexcept
 {
-    std::copy_n(other.samples, DQBlockSize, samples);
+    float* target = storage ? storage : own;
+    if (target == samples) return;
+    std::copy_n(samples, DQBlockSize, target);
+    samples = target;
 }
 
-DQSignal::~DQSignal() { ::operator delete[](samples, kBlockAlignment); }
-
-DQSignal& DQSignal::Copy(const DQSignal& a) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::Copy(const DQSignal& a) noexcept
 {
-    if (&a != this) std::copy_n(a.samples, DQBlockSize, samples);
+    float* x = samples;
+    const float* p = a.samples;
+    if (p != x)
+        for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(p + i));
     return *this;
 }
 
-DQSignal& DQSignal::Fill(float v) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::Fill(float v) noexcept
 {
-    std::fill_n(samples, DQBlockSize, v);
+    float* x = samples;
+    const Floats s = Splat(v);
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, s);
     return *this;
 }
 
-DQSignal& DQSignal::Add(const DQSignal& a) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::Add(const DQSignal& a) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] += a.samples[i];
+    float* x = samples;
+    const float* p = a.samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(x + i) + Load(p + i));
     return *this;
 }
 
-DQSignal& DQSignal::AddScalar(float v) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::AddScalar(float v) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] += v;
+    float* x = samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(x + i) + v);
     return *this;
 }
 
-DQSignal& DQSignal::Subtract(const DQSignal& a) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::Subtract(const DQSignal& a) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] -= a.samples[i];
+    float* x = samples;
+    const float* p = a.samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(x + i) - Load(p + i));
     return *this;
 }
 
-DQSignal& DQSignal::SubtractScalar(float v) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::SubtractScalar(float v) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] -= v;
+    float* x = samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(x + i) - v);
     return *this;
 }
 
-DQSignal& DQSignal::Multiply(const DQSignal& a) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::Multiply(const DQSignal& a) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] *= a.samples[i];
+    float* x = samples;
+    const float* p = a.samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(x + i) * Load(p + i));
     return *this;
 }
 
-DQSignal& DQSignal::Scale(float v) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::Scale(float v) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] *= v;
+    float* x = samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(x + i) * v);
     return *this;
 }
 
-DQSignal& DQSignal::Divide(const DQSignal& a) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::Divide(const DQSignal& a) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] /= a.samples[i];
+    float* x = samples;
+    const float* p = a.samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(x + i) / Load(p + i));
     return *this;
 }
 
-DQSignal& DQSignal::DivideByScalar(float v) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::DivideByScalar(float v) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] /= v;
+    float* x = samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(x + i) / v);
     return *this;
 }
 
-// The multiply-and-add forms keep product and sum in double and round once when storing.
-DQSignal& DQSignal::AddSignalTimesScalar(const DQSignal& a, float v) noexcept
+// The multiply-and-add forms keep product and sum in double and round once when storing:
+// x[i] = float(double(x[i]) + double(a[i]) * double(v)).
+DQ_MULTIVERSION DQSignal& DQSignal::AddSignalTimesScalar(const DQSignal& a, float v) noexcept
 {
-    const double dv = v;
-    for (uint32_t i = 0; i < DQBlockSize; ++i)
-        samples[i] = static_cast<float>(static_cast<double>(samples[i]) + static_cast<double>(a.samples[i]) * dv);
+    float* x = samples;
+    const float* p = a.samples;
+    const double s = v;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes)
+        Store(x + i, Narrow(Widen(Load(x + i)) + Widen(Load(p + i)) * s));
     return *this;
 }
 
 DQSignal& DQSignal::AddScalarTimesSignal(float v, const DQSignal& a) noexcept { return AddSignalTimesScalar(a, v); }
 
-DQSignal& DQSignal::AddProduct(const DQSignal& a, const DQSignal& b) noexcept
+// x[i] = float(double(x[i]) + double(a[i]) * double(b[i])).
+DQ_MULTIVERSION DQSignal& DQSignal::AddProduct(const DQSignal& a, const DQSignal& b) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i)
-        samples[i] = static_cast<float>(static_cast<double>(samples[i]) +
-                                        static_cast<double>(a.samples[i]) * static_cast<double>(b.samples[i]));
+    float* x = samples;
+    const float* p = a.samples;
+    const float* q = b.samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes)
+        Store(x + i, Narrow(Widen(Load(x + i)) + Widen(Load(p + i)) * Widen(Load(q + i))));
     return *this;
 }
 
-DQSignal& DQSignal::SetSignalTimesScalar(const DQSignal& a, float v) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::SetSignalTimesScalar(const DQSignal& a, float v) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] = a.samples[i] * v;
+    float* x = samples;
+    const float* p = a.samples;
+#pragma GCC unroll 4
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(p + i) * v);
     return *this;
 }
 
 DQSignal& DQSignal::SetScalarTimesSignal(float v, const DQSignal& a) noexcept { return SetSignalTimesScalar(a, v); }
 
-DQSignal& DQSignal::SetProduct(const DQSignal& a, const DQSignal& b) noexcept
+DQ_MULTIVERSION DQSignal& DQSignal::SetProduct(const DQSignal& a, const DQSignal& b) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) samples[i] = a.samples[i] * b.samples[i];
+    float* x = samples;
+    const float* p = a.samples;
+    const float* q = b.samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(p + i) * Load(q + i));
     return *this;
 }

@@ -8,9 +8,16 @@ inline constexpr uint32_t DQBlockSize = 256;
 inline constexpr double DQSampleRate = 44100.0;
 
 // One block of DQBlockSize float samples. A value type: copying allocates a new block.
-// The block is allocated once in the constructor, so a pointer to the samples stays valid
-// for the signal's whole life. Every whole-block operation works element by element (an
-// argument may be the signal itself) and returns *this so that calls chain.
+// The block is allocated once in the constructor, 64-byte aligned. Every whole-block operation
+// works element by element (an argument may be the signal itself, or another whole block, never
+// a partly overlapping one) and returns *this so that calls chain. The operations are vectorised
+// and use AVX2 where the CPU has it (DQSimd.h); each sample comes out as the scalar expression
+// written beside the operation computes it.
+//
+// The graph may lend an outlet's signal a slot of its outlet arena (Relocate), so that the blocks
+// of a long chain lie side by side in evaluation order: the signal object stays where it is, but
+// an outlet's Samples() pointer is only good until the graph's order next changes. Signals that
+// are not outlets never move.
 class DQSignal {
 public:
     DQSignal();                      // contents cleared
@@ -41,8 +48,15 @@ public:
     DQSignal& SetScalarTimesSignal(float v, const DQSignal& a) noexcept;
     DQSignal& SetProduct(const DQSignal& a, const DQSignal& b) noexcept;
 
+    // Moves the samples, contents included, into `storage` (DQBlockSize floats, 64-byte aligned,
+    // kept alive by the caller until the signal moves again), or back into the signal's own block
+    // when `storage` is null. For the graph's outlet arena; the caller holds the graph lock.
+    void Relocate(float* storage) noexcept;
+    bool IsRelocated() const noexcept { return samples != own; }
+
 private:
-    float* samples;  // DQBlockSize floats, owned
+    float* samples;  // where the samples are: the own block, or a slot lent by the graph
+    float* own;      // DQBlockSize floats, owned
 };
 
 // The one all-zero block every unconnected inlet reads. Nothing may write into it.

@@ -5,16 +5,17 @@
 
 #include "DQSignal.h"
 
-// DQBlockSize steps of the generator's recurrence composed into one: x -> x * m + c (mod 2^32).
-struct NoiseGeneratorStep {
+// k steps of the generator's recurrence composed into one: seed(n + k) = multiplier x seed(n) +
+// increment (mod 2^32).
+struct NoiseGeneratorJump {
     uint32_t multiplier;
     uint32_t increment;
 };
-constexpr NoiseGeneratorStep NoiseGeneratorBlockStep() noexcept
+constexpr NoiseGeneratorJump NoiseGeneratorJumpAhead(uint32_t k) noexcept
 {
-    NoiseGeneratorStep s{1u, 0u};
-    for (uint32_t i = 0; i < DQBlockSize; ++i) s = {s.multiplier * 1103515245u, s.increment * 1103515245u + 12345u};
-    return s;
+    NoiseGeneratorJump j{1u, 0u};
+    for (uint32_t n = 0; n < k; ++n) j = {j.multiplier * 1103515245u, j.increment * 1103515245u + 12345u};
+    return j;
 }
 
 // Uniform random values from a 32-bit linear congruential generator: seed = seed * 1103515245 +
@@ -43,19 +44,19 @@ struct NoiseGenerator {
     // One value of a random parameter: bits x 3.0517578e-05 x scale + offset.
     double Draw() noexcept { return NextBits() * 3.0517578e-05 * scale + offset; }
 
-    // One sample of noise: bits x (1 / 32768) x scale + offset.
+    // One sample of noise: bits x (1 / 32768) x scale + offset, the value Process gives at its place.
     float Next() noexcept { return static_cast<float>(NextBits() * (1.0 / 32768.0) * scale + offset); }
 
-    // One block of noise into `out` (overwritten), the values Next would give one by one.
-    void Process(DQSignal& out) noexcept
-    {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = Next();
-    }
+    // One block of noise into `out` (overwritten): bits x (1 / 32768) x scale + offset per sample.
+    // Runs eight generators' steps apart at once (the generator jumped ahead, exactly).
+    void Process(DQSignal& out) noexcept;
+    // The same values added to `out`: out[i] = float(double(out[i]) + value).
+    void AddTo(DQSignal& out) noexcept;
 
     // Moves the state on by one block of values in one step, as DQBlockSize calls of NextBits
     // would (an owner that takes two blocks from one generator in one loop reads the second block
     // from a copy that skipped the first).
-    void SkipBlock() noexcept { seed = seed * kBlockMultiplier + kBlockIncrement; }
+    void SkipBlock() noexcept { seed = seed * kBlockJump.multiplier + kBlockJump.increment; }
 
     // The range [low, high) of a random parameter, as a range property holds it.
     void SetRange(double low, double high) noexcept
@@ -83,6 +84,5 @@ struct NoiseGenerator {
     static std::time_t (*SeedClock)();
 
 private:
-    static constexpr uint32_t kBlockMultiplier = NoiseGeneratorBlockStep().multiplier;
-    static constexpr uint32_t kBlockIncrement = NoiseGeneratorBlockStep().increment;
+    static constexpr NoiseGeneratorJump kBlockJump = NoiseGeneratorJumpAhead(DQBlockSize);
 };

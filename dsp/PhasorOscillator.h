@@ -22,20 +22,9 @@ struct PhasorOscillator {
     }
 
     // One block of sine into `out` (overwritten), then the point is brought back to unit length.
-    void Process(DQSignal& out) noexcept
-    {
-        const float s = sinW, c = cosW;
-        float px = x, py = y;
-        for (uint32_t i = 0; i < DQBlockSize; ++i) {
-            const float t = s * px + c * py;
-            px = c * px - s * py;
-            py = t;
-            out[i] = t;
-        }
-        x = px;
-        y = py;
-        Renormalise();
-    }
+    // A serial chain (each point is the last one rotated, rounded to float), so the loop runs at
+    // the latency of one multiply and one add per sample.
+    void Process(DQSignal& out) noexcept;
 
     // Float rounding makes the radius drift by a few parts in 10^7 per sample, audibly within
     // minutes; once per block the point is scaled back onto the unit circle. A point that is

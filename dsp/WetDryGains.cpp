@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "DQSimd.h"
+
 namespace {
 
 // The rule's constants are these decimals, not pi / 2, pi / 4 and sqrt(1 / 2) in full.
@@ -23,10 +25,14 @@ void SetWetDryGains(WetDryGains& gains, double mix) noexcept
     gains.dry = static_cast<float>((c - s) * kHalfRootTwo);
 }
 
-void MixWetDryBlock(const WetDryGains& gains, const DQSignal& dry, DQSignal& out) noexcept
+// out[i] = float(double(out[i]) * wet + double(dry[i]) * dry gain).
+DQ_MULTIVERSION void MixWetDryBlock(const WetDryGains& gains, const DQSignal& dry, DQSignal& out) noexcept
 {
-    const double wet = gains.wet;
-    const double dryGain = gains.dry;
-    for (uint32_t i = 0; i < DQBlockSize; ++i)
-        out[i] = static_cast<float>(out[i] * wet + dry[i] * dryGain);
+    using namespace dqsimd;
+    const Doubles wet = Splat(static_cast<double>(gains.wet));
+    const Doubles dryGain = Splat(static_cast<double>(gains.dry));
+    const float* d = dry.Samples();
+    float* y = out.Samples();
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes)
+        Store(y + i, Narrow(Widen(Load(y + i)) * wet + Widen(Load(d + i)) * dryGain));
 }

@@ -9,9 +9,10 @@ case "$build" in /*) ;; *) build="$here/$build" ;; esac
 
 packages=(
   g++ make cmake pkg-config
-  xvfb
-  qt6-base-dev libgl-dev libxkbcommon-dev
+  xvfb desktop-file-utils
+  qt6-base-dev libgl-dev libxkbcommon-dev libxcb1-dev
   libasound2-dev libasound2-plugins jackd2
+  sox libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )
@@ -41,4 +42,5 @@ fi
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 cmake -S "$here" -B "$build" -DTESSIVOX_WERROR="$werror" ${TESSIVOX_CMAKE_ARGS:-}
-cmake --build "$build" -j"$(nproc)"
+# TESSIVOX_BUILD_TARGET builds one target (with what it needs) instead of everything.
+cmake --build "$build" -j"$(nproc)" ${TESSIVOX_BUILD_TARGET:+--target "$TESSIVOX_BUILD_TARGET"}

@@ -2,11 +2,45 @@
 
 #include <QString>
 
-// The folder the document dialogs start in: the folder of the last document opened or saved in
-// this run, else the user's home folder. UI thread.
+#include <functional>
+
+class QFontMetrics;
+
+// The folders the file dialogs start in, remembered per kind of file for the whole run, and two
+// helpers of every file chooser. UI thread.
+//
+// Each getter falls back along a chain: a sound file's or an output file's folder falls back to
+// the document's folder, and that to the user's home folder (the program's own folder is a system
+// folder on Linux, where a user's files do not belong).
+
+// The folder part of `path` (everything before its last "/"; "/" for a file in the root); empty
+// for an empty path or one without a "/".
+QString DirectoryOf(const QString& path);
+// The folder the running executable lies in, found once.
+QString GetProgramDirectory();
+
+// The folder of the last document opened or saved in this run, else the home folder.
 QString GetDocumentDirectory();
 // Remembers the folder part of a document's path.
 void SetDocumentDirectory(const QString& documentPath);
+// The folder of the last sound file chosen in a contraption window, else GetDocumentDirectory().
+QString GetSoundfileDirectory();
+void SetSoundfileDirectory(const QString& soundfilePath);
+// The folder of the last recording target or export, else GetDocumentDirectory().
+QString GetOutputDirectory();
+void SetOutputDirectory(const QString& outputPath);
+// Forgets every remembered folder (tests, and a fresh start).
+void ForgetRememberedDirectories();
 
-// Nothing is needed after a file dialog closes: the button release of the double-click that
-// closed it goes to the dialog, which grabbed the mouse on the press, never to the window beneath.
+// Called right after a file dialog closed: for up to half a second, in 50 ms steps, lets the
+// application handle its events and swallows the first release of the left button that arrives
+// (the end of the double-click that closed the dialog), so that it never reaches the window
+// beneath. Returns whether one was swallowed.
+bool WaitForMouseUp();
+
+// `path` shortened with "..." in place of leading folders (the file name kept as long as it can
+// be) so that it is at most `width` pixels wide in `metrics`. A path that fits, or an empty one,
+// comes back unchanged.
+QString AbbreviatePath(const QString& path, const QFontMetrics& metrics, int width);
+// The same with any measure of text widths.
+QString AbbreviatePath(const QString& path, const std::function<int(const QString&)>& textWidth, int width);

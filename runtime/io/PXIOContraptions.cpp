@@ -41,10 +41,13 @@ PXSoundIn& PXSoundInContraption::GetSoundIn() const noexcept { return *static_ca
 void PXSoundInContraption::ChangeInputFile(const char* path)
 {
     PXSoundIn& in = GetSoundIn();
+    PXSoundIn::OpenedFile file = PXSoundIn::OpenFileAhead(path);
     PXUnderGraphLock(&in, [&] {
         in.inputFile.Set(path ? path : "");
-        in.PropertiesChanged();
+        in.InstallInputFile(file);
+        in.inputFile.ClearChanged();
     });
+    // `file` now holds the replaced stream, freed here, outside the lock.
 }
 
 PXSoundOutContraption::~PXSoundOutContraption() { Pool().ReleaseSoundOut(); }

@@ -18,8 +18,8 @@ public:
     using PXContraption::PXContraption;
     ~PXSoundInContraption() override;
     PXSoundIn& GetSoundIn() const noexcept;
-    // "InputFile" = `path` (empty: no file) and the file reopened, under the graph lock: the
-    // audio thread may be reading the old stream. Playback stops. UI thread.
+    // "InputFile" = `path` (empty: no file): the file is opened first, without the graph lock, then
+    // swapped in under it (the audio thread may be reading the old stream). Playback stops. UI thread.
     void ChangeInputFile(const char* path);
 };
 

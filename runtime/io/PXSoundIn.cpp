@@ -67,18 +67,30 @@ void PXSoundIn::ResetToDefaults()
 
 void PXSoundIn::OpenInputFile()
 {
-    stream.reset();
+    OpenedFile file = OpenFileAhead(inputFile.Get());
+    InstallInputFile(file);
+}
+
+PXSoundIn::OpenedFile PXSoundIn::OpenFileAhead(const char* name)
+{
+    OpenedFile file;
+    if (!name || !*name) return file;
+    const std::string path = SoundfilePaths::PortableName(name);
+    GetWaveInfo(path.c_str(), file.stats);
+    if (file.stats.valid) file.stream = std::make_unique<Stream>(path.c_str(), file.stats);
+    return file;
+}
+
+void PXSoundIn::InstallInputFile(OpenedFile& file)
+{
+    stream.swap(file.stream);
+    stats = file.stats;
     fileIsGood.Set(false);
     active.Set(false);
-    const char* name = inputFile.Get();
-    if (!name || !*name) return;
-    const std::string path = SoundfilePaths::PortableName(name);
-    GetWaveInfo(path.c_str(), stats);
-    if (!stats.valid) return;
+    if (!stream) return;
     duration.Set(stats.frameCount / stats.sampleRate * 1000.0);
     location.Set(0.0);
     location.ClearChanged();
-    stream = std::make_unique<Stream>(path.c_str(), stats);
     fileIsGood.Set(true);
 }
 

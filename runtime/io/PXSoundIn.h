@@ -35,7 +35,19 @@ public:
     void GetOutletBuffers(DQSignal*& left, DQSignal*& right) noexcept;
     // Back to the defaults when the pool takes the processor back; the stream is closed. UI thread.
     void ResetToDefaults();
+    // Reopens "InputFile". UI thread under the graph lock.
     void OpenInputFile();
+
+    // A file opened ahead of its installation: the header read and the stream made on the UI
+    // thread without the graph lock, so that the audio thread never waits for the disk.
+    struct OpenedFile {
+        WaveFileStats stats;
+        std::unique_ptr<Stream> stream;  // null unless the file is a usable sound file
+    };
+    static OpenedFile OpenFileAhead(const char* name);
+    // Makes `file` the input file (playback stops; position 0). The stream it replaces comes back
+    // in `file`, for the caller to free after the lock. UI thread under the graph lock.
+    void InstallInputFile(OpenedFile& file);
 
     bool UsesDevice() const noexcept { return useADC.Get(); }
     const WaveFileStats& GetFileStats() const noexcept { return stats; }

@@ -116,9 +116,12 @@ void PXContraption::StorePreset(int slot)
 void PXContraption::RecallPreset(int slot)
 {
     if (!ValidSlot(slot) || slot == currentPreset) return;
-    presets[slot]->Recall();
-    PXUnderGraphLock(processor, [&] { processor->PropertiesChanged(); });
-    currentPreset = slot;
+    // The whole preset lands between two blocks: no block runs with half of it.
+    PXUnderGraphLock(processor, [&] {
+        presets[slot]->Recall();
+        processor->PropertiesChanged();
+        currentPreset = slot;
+    });
     PXHost::MarkDocumentModified();
 }
 

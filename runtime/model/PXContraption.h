@@ -70,7 +70,7 @@ public:
     // StorePreset, ClearPreset and PastePreset change the slot under the graph lock, so that the
     // preset controller never recalls a slot while it is being filled or emptied.
     void StorePreset(int slot);
-    // Writes the stored values, then PropertiesChanged under the graph lock. Also called on the
+    // Writes the stored values and calls PropertiesChanged, both under the graph lock. Also called on the
     // audio thread by the preset controller, which holds the graph lock already.
     void RecallPreset(int slot);
     void ClearPreset(int slot);

@@ -75,3 +75,13 @@ public:
     using PXContraptionMaker::PXContraptionMaker;
     PXContraption* Create(const char* requestedName) override;
 };
+
+// A maker class of the runtime (the device channels' makers) given a window: the type list pairs
+// it with its window class, so that the runtime itself never sees one.
+template <typename Maker, typename Form>
+class PXWindowedMaker : public Maker {
+public:
+    using Maker::Maker;
+    PXContraptionWindow* CreateForm(PXContraption* contraption) override { return new Form(contraption); }
+    bool HasForm() const override { return true; }
+};

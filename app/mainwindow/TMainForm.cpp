@@ -1,0 +1,377 @@
+#include "TMainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cmath>
+#include <unordered_map>
+
+#include "BraskDocAppData.h"
+#include "BraskDocDialogs.h"
+#include "ControlAlign.h"
+#include "KWMeter.h"
+#include "KWNumberEdit.h"
+#include "KWPatcherNode.h"
+#include "KWPatcherPanel.h"
+#include "KWProcesses.h"
+#include "KWVolumeControl.h"
+#include "PXAutoCreatedForms.h"
+#include "PXContraption.h"
+#include "PXDocLayout.h"
+#include "PXDocument.h"
+#include "PXEngineMessageRelay.h"
+#include "PXFileAssociation.h"
+#include "PXHelpFile.h"
+#include "PXNewMenu.h"
+#include "PXPaneLayout.h"
+#include "PXRememberedDirectories.h"
+#include "PXWindowPlacement.h"
+#include "SoundfilePaths.h"
+#include "TAboutForm.h"
+#include "TDock.h"
+#include "TNotesForm.h"
+#include "TRealTimeEngine.h"
+#include "TStatusBar.h"
+#include "TToolbar.h"
+#include "TToolbarButton.h"
+#include "TWinSplit.h"
+#include "ToolWindowPositions.h"
+
+namespace {
+
+constexpr const char* kClosedFilesKey = "Closed Files";
+constexpr const char* kToolbarsKey = "\\Software\\Vellomark\\Tessivox\\0.8\\Toolbars";
+constexpr const char* kCaptionSuffix = " - Tessivox";
+
+// The hourglass for a scope, restored on every path out of it.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A checkable menu item whose handler itself inverts the check (the document's layout reader
+// calls the same handler): the check Qt toggled on the click is put back first.
+void ConnectToggle(QAction* item, QObject* context, std::function<void()> handler)
+{
+    QObject::connect(item, &QAction::triggered, context, [item, handler = std::move(handler)](bool checked) {
+        item->setChecked(!checked);
+        handler();
+    });
+}
+
+void Connect(QAction* item, QObject* context, std::function<void()> handler)
+{
+    QObject::connect(item, &QAction::triggered, context, [handler = std::move(handler)] { handler(); });
+}
+
+// The executable's own icon beside it, when the build put it there.
+std::string InstalledIconPath()
+{
+    const std::string path = KWExecutableDirectory() + "/icons/tessivox.png";
+    return QFileInfo::exists(QString::fromStdString(path)) ? path : std::string();
+}
+
+// A pane size from a document, within what the splitter may give (never negative).
+int LimitedPaneSize(int size, unsigned maximum)
+{
+    return std::max(0, PXDocLayout::LimitedSize(size, static_cast<int>(std::min(maximum, 0x7fffffffu))));
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TRealTimeEngine& engine_, const std::vector<std::string>& arguments,
+                     const PXCommandLineErrorReport& report)
+    : QMainWindow(nullptr), engine(engine_), recentFiles(kClosedFilesKey)
+{
+    BuildForm();
+    ParseCommandLine(commandLine, arguments, report);
+    playingShown = false;
+    pasteOffsetX = pasteOffsetY = 25;
+    RegisterDocumentFileType(KWExecutablePath(), InstalledIconPath());
+    SetHelpFile();
+    SoundfilePaths::Load();
+    documentDialogs = std::make_unique<BraskDocDialogs>(this);
+    documentAppData = std::make_unique<BraskDocAppData>(*this);
+    PXDocument::CreateInstance(documentDialogs.get(), documentAppData.get());
+    PXEngineMessageRelay::Instance().Attach(this);
+    engine.SetMainWindow(&PXEngineMessageRelay::Instance());
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    PXEngineMessageRelay::Instance().Attach(nullptr);
+    FormDestroy();
+    // A window destroyed without being closed (a test) still leaves no document behind it.
+    if (!closed) {
+        engine.SetMainWindow(nullptr);
+        delete PXDocument::Instance();
+    }
+    documentDialogs.reset();
+    documentAppData.reset();
+}
+
+void TMainForm::FormCreate()
+{
+    RestoreMainWindowPlacement(this, StatusBar);
+    RestoreMeterVisibility(InputMeters, OutputMeters);
+    LoadToolWindowPositions(this, kToolbarsKey);
+    connect(qApp, &QApplication::focusChanged, this, [this] { FocusChanged(); });
+
+    for (QAction* item : {StandardItem, TransportItem, InputMetersItem, OutputMetersItem, N15, ConfigureLevelMetersItem}) {
+        ToolbarsMenu->removeAction(item);
+        ToolbarsItem->addAction(item);
+    }
+
+    BuildNewMenu(PatcherNewItem, *PXDocument::Instance(), [this](QAction* item) { InsertContraptionItemClick(item); });
+
+    // Menu handlers this window defines.
+    connect(ViewMenu, &QMenu::aboutToShow, this, [this] { ViewMenuClick(); });
+    connect(ToolbarsItem, &QMenu::aboutToShow, this, [this] { ToolbarsItemClick(); });
+    Connect(StandardItem, this, [this] { StandardItemClick(); });
+    Connect(TransportItem, this, [this] { TransportItemClick(); });
+    Connect(InputMetersItem, this, [this] { InputMetersItemClick(); });
+    Connect(OutputMetersItem, this, [this] { OutputMetersItemClick(); });
+    Connect(StatusBarItem, this, [this] { StatusBarItemClick(); });
+    ConnectToggle(PatcherPaneItem, this, [this] { PatcherPaneItemClick(); });
+    ConnectToggle(PropertiesPaneItem, this, [this] { PropertiesPaneItemClick(); });
+    ConnectToggle(AutomationPaneItem, this, [this] { AutomationPaneItemClick(); });
+    Connect(NotesWindowItem, this, [this] { NotesWindowItemClick(); });
+    Connect(VolumeControlItem, this, [this] { VolumeControlItemClick(); });
+    Connect(HelpTopicsItem, this, [this] { HelpTopicsItemClick(); });
+    Connect(HelpAboutItem, this, [this] { HelpAboutItemClick(); });
+    Connect(FileExitItem, this, [this] { FileExitItemClick(); });
+    ConnectToggle(EnableAudioItem, this, [this] { EnableAudioItemClick(); });
+    ConnectToggle(PlayItem, this, [this] { PlayFromStartToolButtonClick(); });
+    EnableAudioToolButton->OnClick = [this](TToolbarButton*) { EnableAudioItemClick(); };
+    PlayFromStartToolButton->OnClick = [this](TToolbarButton*) { PlayFromStartToolButtonClick(); };
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, [this] { WMHelp(); });
+
+    // The content area shares its room before its panes are realigned.
+    struct ResizeFilter : QObject {
+        TMainForm* form;
+        explicit ResizeFilter(TMainForm* f) : QObject(f), form(f) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize) form->ContentAreaResize();
+            return false;
+        }
+    };
+    ContentArea->installEventFilter(new ResizeFilter(this));
+    ContentAreaResize();
+
+    UpdateCaption();
+    UpdateControls();
+    UpdateEditControls();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown || event->spontaneous()) return;
+    shown = true;
+    // After the window is on the screen, so that the panes have their sizes when a document's
+    // layout is applied.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TMainForm::FormShow()
+{
+    PXDocument* document = PXDocument::Instance();
+    if (!commandLine.documentPath || !document || closed) return;
+    const std::string path = *commandLine.documentPath;
+    document->OpenFile(path.c_str());
+    SetDocumentDirectory(QString::fromStdString(path));
+    SoundfilePaths::SetDocumentDirectory(document->GetPath() ? document->GetPath() : "");
+    RebuildPatcher();
+    UpdateCaption();
+    UpdateControls();
+    UpdateEditControls();
+    if (commandLine.startAudio) EnableAudioItemClick();
+    if (commandLine.startClock) PlayFromStartToolButtonClick();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TMainForm::FormClose()
+{
+    if (closed) return true;
+    PXDocument* document = PXDocument::Instance();
+    if (document && !document->QueryClose()) return false;
+    if (document && document->GetPath()) recentFiles.Add(document->GetPath());
+    // The engine's messages stop here: nothing it posts may reach a window that goes.
+    engine.SetMainWindow(nullptr);
+    PXEngineMessageRelay::Instance().Attach(nullptr);
+    {
+        WaitCursor wait;
+        engine.CloseMidiControllers();
+        engine.CloseSyncInput();
+        engine.Stop();
+    }
+    SoundfilePaths::Save();
+    if (NotesForm) NotesForm->hide();
+    delete PXDocument::Instance();
+    closed = true;
+    MeterAndClockUpdate->stop();
+    CPULoadUpdate->stop();
+    return true;
+}
+
+void TMainForm::FormDestroy()
+{
+    if (destroyed) return;
+    destroyed = true;
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    SaveMainWindowPlacement(this, StatusBar);
+    SaveToolWindowPositions(this, kToolbarsKey);
+    SaveMeterVisibility(InputMeters, OutputMeters);
+    recentFiles.Save();
+}
+
+void TMainForm::customEvent(QEvent* event)
+{
+    if (event->type() == PXEngineMessageRelay::kEventType) {
+        // MIDI clock started or stopped the song clock: re-read the engine's state.
+        UpdateControls();
+        return;
+    }
+    QMainWindow::customEvent(event);
+}
+
+void TMainForm::UpdateCaption()
+{
+    PXDocument* document = PXDocument::Instance();
+    const char* title = document ? document->GetTitle() : nullptr;
+    const QString name = title && *title ? QString::fromUtf8(title) : QString("Untitled");
+    setWindowTitle(name + kCaptionSuffix);
+}
+
+// ---- View menu ---------------------------------------------------------------------------------
+
+void TMainForm::ViewMenuClick()
+{
+    StatusBarItem->setChecked(!StatusBar->isHidden());
+    PatcherPaneItem->setChecked(!Panel2->isHidden());
+    PropertiesPaneItem->setChecked(!ScrollBox->isHidden());
+    AutomationPaneItem->setChecked(!AutomationPanel->isHidden());
+    NotesWindowItem->setChecked(NotesForm && NotesForm->isVisible());
+    VolumeControlItem->setEnabled(KWFindVolumeControl().has_value());
+}
+
+void TMainForm::ToolbarsItemClick()
+{
+    StandardItem->setChecked(StandardToolbar->Visible());
+    TransportItem->setChecked(TransportToolbar->Visible());
+    InputMetersItem->setChecked(InputMetersToolbar->Visible());
+    OutputMetersItem->setChecked(OutputMetersToolbar->Visible());
+}
+
+void TMainForm::StandardItemClick() { StandardToolbar->SetVisible(!StandardToolbar->Visible()); }
+void TMainForm::TransportItemClick() { TransportToolbar->SetVisible(!TransportToolbar->Visible()); }
+void TMainForm::InputMetersItemClick() { InputMetersToolbar->SetVisible(!InputMetersToolbar->Visible()); }
+void TMainForm::OutputMetersItemClick() { OutputMetersToolbar->SetVisible(!OutputMetersToolbar->Visible()); }
+
+void TMainForm::StatusBarItemClick()
+{
+    StatusBar->setVisible(StatusBar->isHidden());
+    StatusBarItem->setChecked(!StatusBar->isHidden());
+}
+
+void TMainForm::PatcherPaneItemClick()
+{
+    PatcherPaneItem->setChecked(!PatcherPaneItem->isChecked());
+    panes->ApplyPatcher(PatcherPaneItem->isChecked());
+}
+
+void TMainForm::PropertiesPaneItemClick()
+{
+    PropertiesPaneItem->setChecked(!PropertiesPaneItem->isChecked());
+    panes->ApplyProperties(PropertiesPaneItem->isChecked());
+}
+
+void TMainForm::AutomationPaneItemClick()
+{
+    AutomationPaneItem->setChecked(!AutomationPaneItem->isChecked());
+    panes->ApplyAutomation(AutomationPaneItem->isChecked());
+}
+
+void TMainForm::ContentAreaResize() { panes->ContentAreaResize(); }
+
+void TMainForm::SetPatcherPaneWidth(int width)
+{
+    Panel2->resize(LimitedPaneSize(width, WinSplit1->MaxTargetSize()), Panel2->height());
+    WinSplit1->move(Panel2->width(), WinSplit1->y());
+    AlignControls(ContentArea);
+}
+
+void TMainForm::SetAutomationPaneHeight(int height)
+{
+    AutomationPanel->resize(AutomationPanel->width(),
+                            LimitedPaneSize(height, WinSplit2->MaxTargetSize()));
+    AlignControls(ContentArea);
+}
+
+void TMainForm::NotesWindowItemClick()
+{
+    if (!NotesForm) return;
+    if (NotesForm->isVisible())
+        NotesForm->hide();
+    else
+        ShowNotesWindow();
+    if (PXDocument* document = PXDocument::Instance()) document->SetModified();
+}
+
+void TMainForm::ShowNotesWindow()
+{
+    if (!NotesForm) return;
+    QRect desktop;
+    for (QScreen* s : QGuiApplication::screens()) desktop = desktop.united(s->availableGeometry());
+    if (desktop.isEmpty()) desktop = QRect(0, 0, 1024, 768);
+    const QPoint anchor = ScrollBox->mapToGlobal(QPoint(ScrollBox->width(), 0));
+    const QRect placed = PXNotesWindowPlacement(NotesForm->Bounds(), desktop, anchor);
+    NotesForm->SetBounds(placed.x(), placed.y(), placed.width(), placed.height());
+    NotesForm->show();
+    NotesForm->raise();
+}
+
+void TMainForm::VolumeControlItemClick()
+{
+    if (!KWStartVolumeControl())
+        QMessageBox::information(this, "Tessivox", "No volume control program was found (pavucontrol or alsamixer).");
+}
+
+// ---- Help ----------------------------------------------------------------------------------------
+
+void TMainForm::HelpTopicsItemClick() { ShowHelpContents(this); }
+void TMainForm::WMHelp() { ShowHelpContents(this); }
+
+void TMainForm::HelpAboutItemClick()
+{
+    if (AboutForm) AboutForm->exec();
+}
+
+void TMainForm::FileExitItemClick() { close(); }

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KWReloadManager.h"
+#include "PXCommandLine.h"
+
+class BraskDocAppData;
+class BraskDocDialogs;
+class KWMeter;
+class KWNumberEdit;
+class KWPatcherPanel;
+class PXPaneLayout;
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTimer;
+class TDock;
+class TRealTimeEngine;
+class TStatusBar;
+class TToolbar;
+class TToolbarButton;
+class TToolbarSep;
+class TWinSplit;
+
+// The main window: menus, the four docks with the Standard, Transport and meter toolbars, the
+// content area with the patcher, properties and automation panes, and the status bar. It makes
+// the document, shows and hides panes, and hands the work to small owners: placement, recent
+// files, pane layout, the document's layout sections. UI thread.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kDesignWidth = 782, kDesignHeight = 466;
+
+    // `arguments`: the command line after the program's name; errors in it go to `report`.
+    TMainForm(TRealTimeEngine& engine, const std::vector<std::string>& arguments,
+              const PXCommandLineErrorReport& report = ReportCommandLineError);
+    ~TMainForm() override;
+
+    const PXCommandLineOptions& CommandLineOptions() const { return commandLine; }
+    KWReloadManager& RecentFiles() { return recentFiles; }
+
+    // ---- life cycle
+    void FormCreate();
+    void FormShow();
+    // Closes the document and stops the engine; false when the user cancelled.
+    bool FormClose();
+    void FormDestroy();
+
+    // ---- the window's state
+    void UpdateCaption();
+    void UpdateControls();
+    void UpdateEditControls();
+    void RebuildPatcher();
+    void ShowTransportPosition(double ticks);
+    bool ClipboardHasPatch() const;
+
+    // ---- View menu
+    void ViewMenuClick();
+    void ToolbarsItemClick();
+    void StandardItemClick();
+    void TransportItemClick();
+    void InputMetersItemClick();
+    void OutputMetersItemClick();
+    void StatusBarItemClick();
+    void PatcherPaneItemClick();
+    void PropertiesPaneItemClick();
+    void AutomationPaneItemClick();
+    void NotesWindowItemClick();
+    void VolumeControlItemClick();
+    void ContentAreaResize();
+    // The notes window shown where it stays on the screen.
+    void ShowNotesWindow();
+    // Pane sizes from a document: limited to what the content area can show.
+    void SetPatcherPaneWidth(int width);
+    void SetAutomationPaneHeight(int height);
+
+    // ---- Help menu, F1
+    void HelpTopicsItemClick();
+    void HelpAboutItemClick();
+    void WMHelp();
+
+    // ---- commands this window's start-up runs
+    void InsertContraptionItemClick(QAction* item);
+    void EnableAudioItemClick();
+    void PlayFromStartToolButtonClick();
+    void FileExitItemClick();
+
+    // ---- the controls, as the form lays them out
+    QWidget* ClientArea;  // the docks and the content area
+    TDock *TopDock, *LeftDock, *RightDock, *BottomDock;
+    TToolbar* StandardToolbar;
+    TToolbarButton *NewToolButton, *OpenToolButton, *SaveToolButton, *CutToolButton, *CopyToolButton,
+        *PasteToolButton, *UndoToolButton, *RedoToolButton;
+    TToolbar* TransportToolbar;
+    TToolbarButton *PlayFromStartToolButton, *PlayToolButton, *StopToolButton, *RecordToolButton, *GTSToolButton,
+        *GTEToolButton, *LoopToolButton, *EnableAudioToolButton, *EnableMidiControllersToolButton;
+    TToolbarSep *TransportSep1, *TransportSep2;  // beside the tempo group
+    QLabel* Image1;
+    QLabel* TimecodePanel;
+    KWNumberEdit* TempoNumberEdit;
+    TToolbar* InputMetersToolbar;
+    TToolbar* OutputMetersToolbar;
+    KWMeter* SoundInMeter;
+    KWMeter* SoundOutMeter;
+    std::array<KWMeter*, 8> InputMeters{};   // SoundIn, AuxIn1..7
+    std::array<KWMeter*, 8> OutputMeters{};  // SoundOut, AuxOut1..7
+    QWidget* ContentArea;
+    QWidget* Panel2;  // the patcher pane
+    KWPatcherPanel* PatcherPanel;
+    TWinSplit* WinSplit1;
+    QScrollArea* ScrollBox;  // the properties pane: parent of the open contraption windows
+    TWinSplit* WinSplit2;
+    QWidget* AutomationPanel;  // parent of the automation pane
+    TStatusBar* StatusBar;
+    QTimer* MeterAndClockUpdate;
+    QTimer* CPULoadUpdate;
+
+    // Menus and items.
+    QMenu *FileMenu, *EditMenu, *ViewMenu, *ControlMenu, *HelpMenu;
+    QAction *FileNewItem, *FileOpenItem, *FileRevertItem, *FileSaveItem, *FileSaveAsItem, *ExportAsWaveItem,
+        *FileExitItem;
+    QMenu* FileReopenItem;
+    QAction *UndoItem, *RedoItem, *CutItem, *CopyItem, *PasteItem, *ClearItem, *SelectAllItem, *SettingsItem;
+    QMenu* ToolbarsItem;
+    QAction *StatusBarItem, *PatcherPaneItem, *PropertiesPaneItem, *AutomationPaneItem, *NotesWindowItem,
+        *VolumeControlItem;
+    QAction *EnableAudioItem, *EnableMIDIControllersItem, *ConfigureModulationItem, *PlayItem, *StopItem, *LoopItem,
+        *GenerateSyncItem, *ChaseSyncItem;
+    QAction *HelpTopicsItem, *HelpAboutItem;
+    QMenu* ToolbarsMenu;  // hidden; its items move under View > Toolbars when the window is created
+    QAction *StandardItem, *TransportItem, *InputMetersItem, *OutputMetersItem, *N15, *ConfigureLevelMetersItem;
+    QMenu* MetersPopup;
+    QMenu* PatcherObjectPopup;
+    QAction *PatcherEditItem, *PatcherHelpItem, *PatcherCutItem, *PatcherCopyItem, *PatcherDeleteItem;
+    QMenu* PatcherNoObjectPopup;
+    QAction* PatcherPasteItem;
+    QMenu* PatcherNewItem;
+
+    // Patcher coordinates of the last right-button press in the patcher.
+    int popupX = 0, popupY = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void customEvent(QEvent* event) override;
+
+private:
+    void BuildForm();
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildContentArea();
+    TToolbarButton* AddToolButton(TToolbar* bar, const char* name, const char* hint, int glyph);
+    void StartEngine();
+    void FocusChanged();
+
+    TRealTimeEngine& engine;
+
+    PXCommandLineOptions commandLine;
+    std::unique_ptr<BraskDocDialogs> documentDialogs;
+    std::unique_ptr<BraskDocAppData> documentAppData;
+    KWReloadManager recentFiles;
+    bool playingShown = false;
+    int pasteOffsetX = 25, pasteOffsetY = 25;
+    TDock* dockBeingChanged = nullptr;
+
+    std::unique_ptr<PXPaneLayout> panes;
+    bool shown = false;   // the first show ran FormShow
+    bool closed = false;  // FormClose has run: the document is gone
+    bool destroyed = false;
+};

@@ -1,0 +1,135 @@
+#include "TNotesForm.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "PXArtwork.h"
+
+namespace {
+
+constexpr int kKeepOnScreen = 15;  // pixels of the window that stay on the screen
+constexpr int kAnchorGap = 5;
+
+}  // namespace
+
+QRect PXNotesWindowPlacement(PXWindowBounds bounds, QRect screen, QPoint anchor)
+{
+    const int sx = screen.left(), sy = screen.top(), sw = screen.width(), sh = screen.height();
+    const int width = std::clamp(bounds.width, std::min(TNotesForm::kMinWidth, sw), std::max(1, sw));
+    const int height = std::clamp(bounds.height, std::min(TNotesForm::kMinHeight, sh), std::max(1, sh));
+    const int64_t left = bounds.left, top = bounds.top;
+    int y;
+    if (top >= sy && top < int64_t{sy} + sh)
+        y = static_cast<int>(std::min<int64_t>(top, sy + sh - kKeepOnScreen));
+    else
+        y = anchor.y() + kAnchorGap;
+    int x;
+    if (left >= sx && left < int64_t{sx} + sw)
+        x = static_cast<int>(std::min<int64_t>(left, sx + sw - kKeepOnScreen));
+    else
+        x = anchor.x() - kAnchorGap - width;
+    // The anchor itself may lie near an edge: the window never starts off the screen.
+    x = std::max(x, sx);
+    y = std::clamp(y, sy, std::max(sy, sy + sh - kKeepOnScreen));
+    return QRect(x, y, width, height);
+}
+
+TNotesForm::TNotesForm(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName("NotesForm");
+    setWindowTitle("Notes");
+    setWindowIcon(QIcon(QPixmap::fromImage(PXArtwork::NotesIcon(32))));
+    resize(kDesignWidth, kDesignHeight);
+    setMinimumSize(kMinWidth, kMinHeight);
+
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName("Memo");
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setTabChangesFocus(false);  // tab characters go into the text
+    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Memo);
+    connect(Memo, &QPlainTextEdit::textChanged, this, [this] { MemoChange(); });
+    Memo->installEventFilter(this);
+    Memo->viewport()->installEventFilter(this);
+
+    FormCreate();
+}
+
+void TNotesForm::FormCreate() { bounds = {kNoPosition, kNoPosition, width(), height()}; }
+
+void TNotesForm::SetBounds(int left, int top, int width, int height)
+{
+    bounds = {left, top, std::max(width, kMinWidth), std::max(height, kMinHeight)};
+    applying = true;
+    resize(bounds.width, bounds.height);
+    if (HasPosition()) move(left, top);
+    applying = false;
+}
+
+void TNotesForm::DocumentChanged()
+{
+    if (OnDocumentChange) OnDocumentChange();
+}
+
+void TNotesForm::TakeGeometry()
+{
+    if (HasPosition() || isVisible()) bounds = {x(), y(), width(), height()};
+}
+
+void TNotesForm::MemoChange()
+{
+    DocumentChanged();
+    if (OnEditStateChange) OnEditStateChange();
+}
+
+void TNotesForm::FormHide() { DocumentChanged(); }
+
+void TNotesForm::FormResize()
+{
+    if (applying || !isVisible()) return;
+    if (bounds.width == width() && bounds.height == height()) return;
+    TakeGeometry();
+    DocumentChanged();
+}
+
+void TNotesForm::WindowMoved()
+{
+    if (applying || !isVisible()) return;
+    if (bounds.left == x() && bounds.top == y()) return;
+    TakeGeometry();
+    DocumentChanged();
+}
+
+void TNotesForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) FormHide();
+}
+
+void TNotesForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    WindowMoved();
+}
+
+void TNotesForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+bool TNotesForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A release of a mouse button or a key in the memo may change its selection.
+    if ((watched == Memo || watched == Memo->viewport()) &&
+        (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease)) {
+        if (OnEditStateChange) OnEditStateChange();
+    }
+    return QWidget::eventFilter(watched, event);
+}
