@@ -32,7 +32,9 @@ struct DCBlocker {
     // its block, never the next one.
     void ProcessBlock(const DQSignal& in, DQSignal& out) noexcept
     {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = Tick(in[i]);
+        DCBlocker state = *this;  // in a register, not reloaded after every store to `out`
+        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = state.Tick(in[i]);
+        *this = state;
         KeepFinite();
     }
 

@@ -30,13 +30,13 @@ DQDelayLine& DQDelayLine::Clear() noexcept
 
 void DQDelayLine::WriteBlock(const DQSignal& in) noexcept
 {
+    float* to = buffer + writePosition;
+    std::copy_n(in.Samples(), DQBlockSize, to);
     // A NaN or infinite sample is stored as silence: read back through a feedback path it would
     // otherwise come round again for ever.
-    float* to = buffer + writePosition;
-    for (uint32_t i = 0; i < DQBlockSize; ++i) {
-        const float v = in[i];
-        to[i] = std::isfinite(v) ? v : 0.0f;
-    }
+    if (!in.AllFinite())
+        for (uint32_t i = 0; i < DQBlockSize; ++i)
+            if (!std::isfinite(to[i])) to[i] = 0.0f;
     if (writePosition == 0) buffer[length] = buffer[0];
     writePosition += DQBlockSize;
     if (writePosition >= length) writePosition = 0;

@@ -15,25 +15,6 @@
 
 std::time_t (*DQDynSigContext::SeedClock)() = [] { return std::time(nullptr); };
 
-namespace {
-
-// Whether every sample is a finite number: x - x is 0 for those, NaN for infinities and NaN.
-DQ_MULTIVERSION bool AllFinite(const DQSignal& signal) noexcept
-{
-    using namespace dqsimd;
-    const float* x = signal.Samples();
-    Ints bad{};
-    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) {
-        const Floats v = Load(x + i);
-        const Floats d = v - v;
-        bad |= d != d;
-    }
-    Ints any = bad;
-    for (uint32_t k = 1; k < kLanes; ++k) any[0] |= bad[k];
-    return any[0] == 0;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Feedback limiter
@@ -111,7 +92,7 @@ void DQDynSigContext::OutletLimiter::Apply() noexcept
     // A NaN or infinity fed back into a loop is taken as silence or the clamp; the DC blocker and
     // the gain envelope also keep their own state finite after every block.
     const float clamp = record.clamp;
-    if (!AllFinite(x)) {
+    if (!x.AllFinite()) {
         for (uint32_t i = 0; i < DQBlockSize; ++i) {
             const float v = x[i];
             if (std::isnan(v))

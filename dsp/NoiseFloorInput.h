@@ -7,16 +7,21 @@
 // NoiseGenerator::NoiseFloor) added to the input before the delay lines and filters. The dry signal
 // an effect mixes back is the clean input. In both routines `in` may be `out`.
 
-// Audio thread. out[i] = noise + in[i].
+// Audio thread. out[i] = in[i] + noise.
 inline void AddNoiseFloor(NoiseGenerator& noise, const DQSignal& in, DQSignal& out) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = noise.Next() + in[i];
+    noise.AddTo(out.Copy(in));
 }
 
 // Audio thread. out[i] = DC-blocked (noise + gain x in[i]); the blocker keeps its state finite.
 inline void AddNoiseFloorAndBlockDC(NoiseGenerator& noise, DCBlocker& blocker, const DQSignal& in, DQSignal& out,
                                     float gain = 1.0f) noexcept
 {
-    for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = blocker.Tick(noise.Next() + gain * in[i]);
+    // The states in registers for the loop: stores to `out` could otherwise alias them.
+    NoiseGenerator n = noise;
+    DCBlocker b = blocker;
+    for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = b.Tick(n.Next() + gain * in[i]);
+    noise = n;
+    blocker = b;
     blocker.KeepFinite();
 }

@@ -100,7 +100,11 @@ void PXMonoParametric::Process() noexcept
     UpdateCoefficients();
     const DQSignal& in = InletSignal(0);
     DQSignal& out = OutletBuffer(0);
-    Channel& c = channel;
-    for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = c.Tick(noise.Next() + in[i]);
+    // The states in registers for the loop: stores to `out` could otherwise alias them.
+    Channel c = channel;
+    NoiseGenerator n = noise;
+    for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = c.Tick(n.Next() + in[i]);
     c.KeepFinite();
+    channel = c;
+    noise = n;
 }

@@ -46,7 +46,8 @@ protected:
 
         float Tick(float x) noexcept
         {
-            return peaking2.Tick(peaking1.Tick(lowShelf.Tick(highShelf.Tick(dcBlocker.Tick(x)))));
+            const double blocked = dcBlocker.Tick(x);
+            return static_cast<float>(peaking2.Tick(peaking1.Tick(lowShelf.Tick(highShelf.Tick(blocked)))));
         }
         void CopyCoefficients(const Channel& other) noexcept;
         void KeepFinite() noexcept;

@@ -53,17 +53,20 @@ void PXPhaser::Process() noexcept
 
     const float feedback =
         static_cast<float>(WorkingValue(Feedback.Get(), -DQStableFeedbackLimit, DQStableFeedbackLimit, 0.0));
+    // The states in registers for the loop: stores to `out` could otherwise alias them.
     AllpassPair p0 = pairs[0], p1 = pairs[1], p2 = pairs[2];
+    DCBlocker blocker = feedbackBlocker;
     float fed = feedbackSample;
     for (uint32_t i = 0; i < DQBlockSize; ++i) {
         const float x = fed * feedback + out[i];
         const float y = p0.Tick(p1.Tick(p2.Tick(x)));
         out[i] = y;
-        fed = feedbackBlocker.Tick(y);
+        fed = blocker.Tick(y);
     }
     pairs[0] = p0;
     pairs[1] = p1;
     pairs[2] = p2;
+    feedbackBlocker = blocker;
     feedbackSample = fed;
     KeepStatesFinite(pairs[0], pairs[1], pairs[2], feedbackBlocker, feedbackSample);
 

@@ -3,15 +3,17 @@
 #include "DQFiniteState.h"
 
 // The filter sections of the parametric equalisers. Coefficients are doubles, computed only when a
-// setting changes; the memories are floats. Each Set call stores its setting, and Update
+// setting changes; the memories are float values. Each Set call stores its setting, and Update
 // recomputes the coefficients from all of them.
 
-// The float memories of a second-order section: the last two inputs and outputs.
+// The memories of a second-order section: the last two inputs and outputs, each a float value
+// (outputs are rounded to float when stored) held in a double, so that a sample converts each
+// value once, not at every use.
 struct SectionMemory {
-    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
 
-    // Stores the sample's input and its output y, rounded to float, and returns the output.
-    float Shift(float x, double y) noexcept
+    // Stores the sample's input and its output y rounded to float, and returns that output.
+    double Shift(double x, double y) noexcept
     {
         x2 = x1;
         x1 = x;
@@ -39,9 +41,10 @@ struct PeakingSection {
     void SetGain(double decibels) noexcept;
     void Update() noexcept;
 
-    // y = c0 x + (x1 - y1) c1 + c2 x2 - a y2, the term in y1 added last (it is the one that waits
-    // for the previous sample).
-    float Tick(float x) noexcept { return m.Shift(x, c0 * x + c1 * m.x1 + c2 * m.x2 - feedback * m.y2 - c1 * m.y1); }
+    // y = c0 x + (x1 - y1) c1 + c2 x2 - a y2, summed so that the two terms that wait (the input
+    // from the stage before, the output of the sample before) come last, one after the other.
+    // `x` and the result are float values held in doubles.
+    double Tick(double x) noexcept { return m.Shift(x, ((c1 * m.x1 + c2 * m.x2 - feedback * m.y2) + c0 * x) - c1 * m.y1); }
     void KeepFinite() noexcept { m.KeepFinite(); }
 };
 
@@ -62,8 +65,9 @@ struct ShelfSection {
     // odd coefficients negated).
     void Update(bool high) noexcept;
 
-    // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, the term in y1 last.
-    float Tick(float x) noexcept { return m.Shift(x, b0 * x + b1 * m.x1 + b2 * m.x2 - a2 * m.y2 - a1 * m.y1); }
+    // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, the terms in x and y1 last (as in PeakingSection).
+    // `x` and the result are float values held in doubles.
+    double Tick(double x) noexcept { return m.Shift(x, ((b1 * m.x1 + b2 * m.x2 - a2 * m.y2) + b0 * x) - a1 * m.y1); }
     void KeepFinite() noexcept { m.KeepFinite(); }
 };
 
