@@ -47,7 +47,7 @@ void PXPhaser::Process() noexcept
     const float f = static_cast<float>(
         WorkingValue(range.low + s * (range.high - range.low), kMinFrequency, kMaxFrequency, kMinFrequency));
     const float w = f / kHalfSampleRate;
-    for (int p = 0; p < 3; ++p) pairs[p].SetWarpedFrequency(p == 0 ? w : w * kPairFactors[p]);
+    for (int p = 0; p < 3; ++p) pairs[p].SetWarpedFrequency(w * kPairFactors[p]);
 
     AddNoiseFloorAndBlockDC(noise, inputBlocker, in, out);
 

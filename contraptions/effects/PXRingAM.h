@@ -29,10 +29,10 @@ public:
 
 private:
     DQStaticPropertyTable table;
-    DQSignal modulator;        // the conditioned second input
-    DCBlocker inputBlocker;    // on inlet 0
-    DCBlocker modulatorBlocker;// on inlet 1
+    DQSignal modulator;                // the conditioned second input
+    DCBlocker inputBlocker;            // on inlet 0
+    DCBlocker modulatorBlocker;        // on inlet 1
     DQFunctionTable sine{kTableSize};  // sin(2 pi i / 1024)
-    DQOscillator oscillator;   // on the sine table, one tick per sample
-    NoiseGenerator noise;      // the anti-denormal noise floor, on both inputs
+    DQOscillator oscillator;           // on the sine table, one tick per sample
+    NoiseGenerator noise;              // the anti-denormal noise floor, on both inputs
 };
