@@ -22,8 +22,9 @@ test: setup
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 60
 
+# Long runs: `make fuzz FUZZ_SECONDS=600`; what they find that is new joins fuzz/corpus/ (minimised).
 fuzz:
-	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/run-fuzzers.sh $(BUILD)-fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_MERGE=1 ./scripts/run-fuzzers.sh $(BUILD)-fuzz
 
 bench: setup
 	./scripts/run-benchmarks.sh $(BUILD)

@@ -1,10 +1,13 @@
 #include "PXContraptionTypes.h"
 
 #include "PX5Zerad.h"
+#include "PXAdditive10.h"
+#include "PXBassline.h"
 #include "PXCmixReverb.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXDediDiravo.h"
+#include "PXDrums.h"
 #include "PXFlanger.h"
 #include "PXIOContraptions.h"
 #include "PXMonoParametric.h"
@@ -16,6 +19,7 @@
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TTestGenForm.h"
+#include "VSTPluginScan.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
 // here and registered below in the one fixed order of the makers' indices and of the New menu.
@@ -30,6 +34,12 @@ PXAuxOutMaker auxOutMakers[] = {PXAuxOutMaker(1), PXAuxOutMaker(2), PXAuxOutMake
                                 PXAuxOutMaker(5), PXAuxOutMaker(6), PXAuxOutMaker(7)};
 PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3), PXAuxInMaker(4),
                               PXAuxInMaker(5), PXAuxInMaker(6), PXAuxInMaker(7)};
+
+// Signal generators played by the song clock and the additive oscillator (made without a window
+// until their windows come).
+PXFormlessContraptionMakerTemplate<PXDrums> drumsMaker("Drums", "Signal Generators", 1004);
+PXFormlessContraptionMakerTemplate<PXBassline> basslineMaker("Bassline", "Signal Generators", 1006);
+PXFormlessContraptionMakerTemplate<PXAdditive10> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
 
 // Effects and filters. Their windows are still to come; until then they are made without one.
 PXFormlessContraptionMakerTemplate<PXCmixReverb> vizodEruzirMaker("VizodEruzir", "Effects", 1009);
@@ -53,6 +63,11 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     for (auto& maker : auxOutMakers) factory.RegisterMaker(&maker);
     for (auto& maker : auxInMakers) factory.RegisterMaker(&maker);
 
+    // Signal generators.
+    factory.RegisterMaker(&drumsMaker);
+    factory.RegisterMaker(&basslineMaker);
+    factory.RegisterMaker(&additive10Maker);
+
     // Effects and filters.
     factory.RegisterMaker(&vizodEruzirMaker);
     factory.RegisterMaker(&flangerMaker);
@@ -63,4 +78,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&dediDiravoMaker);
     factory.RegisterMaker(&monoParaEQMaker);
     factory.RegisterMaker(&stereoParaEQMaker);
+
+    // The plug-ins the start-up scan found, after every built-in type.
+    VSTRegisterPluginTypes(factory);
 }

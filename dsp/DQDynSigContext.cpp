@@ -157,12 +157,13 @@ void DQDynSigContext::RemovePipe(DQDynSigPipe* pipe)
             Disconnect(pipe, j, last.pipe, last.inlet);
         }
     }
-    if (pipe->outlets.empty()) {
+    if (HasLimiterFor(pipe)) {
+        // No limiter may outlive its source pipe, not even during a batch.
+        if (pipe->outlets.empty()) std::erase(terminalPipes, pipe);
+        RebuildOrder();
+    } else if (pipe->outlets.empty()) {
         std::erase(terminalPipes, pipe);
-        RebuildOrder();
-    } else if (HasLimiterFor(pipe)) {
-        // No limiter may outlive its source pipe.
-        RebuildOrder();
+        RebuildOrDefer();
     }
 }
 
@@ -185,7 +186,7 @@ bool DQDynSigContext::Connect(DQDynSigPipe* source, int outlet, DQDynSigPipe* ta
             in.signal = &source->outlets[outlet].buffer;
         }
     }
-    if (target->context == this && IsOrdered(target)) RebuildOrder();
+    if (target->context == this && IsOrdered(target)) RebuildOrDefer();
     return true;
 }
 
@@ -215,7 +216,7 @@ bool DQDynSigContext::Disconnect(DQDynSigPipe* source, int outlet, DQDynSigPipe*
     if (source->context == this && IsOrdered(source)) {
         const bool feedsAnything = std::any_of(source->outlets.begin(), source->outlets.end(),
                                                [](const auto& o) { return !o.targets.empty(); });
-        if (!feedsAnything) RebuildOrder();
+        if (!feedsAnything) RebuildOrDefer();
     }
     return true;
 }
@@ -225,8 +226,23 @@ bool DQDynSigContext::HasLimiterFor(const DQDynSigPipe* pipe) const noexcept
     return std::any_of(limiters.begin(), limiters.end(), [&](const auto& l) { return l->source == pipe; });
 }
 
+void DQDynSigContext::RebuildOrDefer()
+{
+    if (deferrals > 0)
+        rebuildDeferred = true;
+    else
+        RebuildOrder();
+}
+
+void DQDynSigContext::EndDeferral()
+{
+    if (deferrals == 0 || --deferrals > 0) return;
+    if (rebuildDeferred) RebuildOrder();
+}
+
 void DQDynSigContext::RebuildOrder()
 {
+    rebuildDeferred = false;
     ++generation;
     updateList.clear();
     limitersForReuse = std::move(limiters);

@@ -76,6 +76,11 @@ public:
     bool Connect(DQDynSigPipe* source, int outlet, DQDynSigPipe* target, int inlet);
     bool Disconnect(DQDynSigPipe* source, int outlet, DQDynSigPipe* target, int inlet);
     void RebuildOrder();
+    // A batch of edits (a document read, a paste of many connections) rebuilds the evaluation order
+    // once, when the last batch ends, instead of after every edit that asks for it; until then the
+    // graph runs on the order it had. Batches nest. UI thread, caller holds the graph lock.
+    void DeferRebuild() noexcept { ++deferrals; }
+    void EndDeferral();
 
     // Resets every pipe of the evaluation order. Takes the lock.
     void ResetAll();
@@ -85,6 +90,8 @@ public:
     void Dump(std::ostream& out) const;
 
     bool IsOrdered(const DQDynSigPipe* pipe) const noexcept { return pipe->orderMark == generation; }
+    // Raised by one at every rebuild of the evaluation order.
+    uint32_t Generation() const noexcept { return generation; }
     const std::vector<DQDynSigPipe*>& AllPipes() const noexcept { return allPipes; }
     const std::vector<DQDynSigPipe*>& TerminalPipes() const noexcept { return terminalPipes; }
     const std::vector<DQDynSigPipe*>& UpdateList() const noexcept { return updateList; }
@@ -119,6 +126,8 @@ private:
 
     void Visit(DQDynSigPipe* pipe);
     bool HasLimiterFor(const DQDynSigPipe* pipe) const noexcept;
+    // RebuildOrder, or only noted while a batch defers it.
+    void RebuildOrDefer();
     // Lends the outlets of the evaluation order consecutive blocks of the arena, in that order,
     // so that a long chain streams through memory; outlets that left the order get their own
     // blocks back. Contents move along.
@@ -134,6 +143,8 @@ private:
     std::vector<DQDynSigPipe*> allPipes;         // registration order
     std::vector<std::unique_ptr<OutletLimiter>> limiters;
     std::vector<std::unique_ptr<OutletLimiter>> limitersForReuse;  // only during a rebuild
+    int deferrals = 0;                           // batches under way
+    bool rebuildDeferred = false;                // an edit asked for a rebuild during them
     BlockArena arena;                       // the blocks the outlets of the order use now
     BlockArena spareArena;                  // the previous arena, kept for the next layout
     std::vector<DQSignal*> arenaSignals;    // the outlet signals that use the arena

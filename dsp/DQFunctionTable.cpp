@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-DQFunctionTable::DQFunctionTable(uint32_t size_) : size(size_), points(new float[size_ + 1]())
+DQFunctionTable::DQFunctionTable(uint32_t size_) : size(size_), points(new float[static_cast<size_t>(size_) + 1]())
 {
 }
 

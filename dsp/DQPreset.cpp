@@ -67,7 +67,14 @@ void DQPreset::Recall()
     });
 }
 
-std::ostream& DQPreset::Write(std::ostream& out) const { return DQWritePropertyList(out, StoredProperties()); }
+std::ostream& DQPreset::Write(std::ostream& out) const
+{
+    const int digits = table->TextDigits();
+    const std::streamsize saved = digits > 0 ? out.precision(digits) : out.precision();
+    DQWritePropertyList(out, StoredProperties());
+    out.precision(saved);
+    return out;
+}
 
 std::istream& DQPreset::Read(std::istream& in)
 {

@@ -28,6 +28,9 @@ public:
     // UI thread. Failures leave the stream failed for the caller to test.
     virtual std::istream& Read(std::istream& in) = 0;
     virtual std::ostream& Write(std::ostream& out) const = 0;
+    // Significant digits of the numbers in the text form (of the table and of its presets);
+    // 0 keeps the stream's own precision.
+    virtual int TextDigits() const { return 0; }
 };
 
 inline std::istream& operator>>(std::istream& in, DQPropertyTable& table) { return table.Read(in); }

@@ -25,7 +25,9 @@
 // same signal (each vector is loaded before the one it produces is stored, so an element is always
 // computed from the old values at its own index), and callers may pass buffers with any alignment.
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(TESSIVOX_NO_MULTIVERSION)
+// Clang builds (the fuzz targets) take the baseline copy only: clang refuses to inline the
+// baseline helpers below into an AVX2 copy of a loop.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TESSIVOX_NO_MULTIVERSION)
 #define DQ_MULTIVERSION __attribute__((target_clones("avx2", "default")))
 #else
 #define DQ_MULTIVERSION

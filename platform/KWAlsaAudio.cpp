@@ -93,6 +93,7 @@ private:
                 continue;
             }
             if (n == -EPIPE) {  // the device ran dry (output) or over (input): start again
+                CountXrun();
                 snd_pcm_prepare(pcm);
                 continue;
             }

@@ -62,6 +62,10 @@ public:
     // device goes on completing buffers at the pace of the system clock, so its owner never waits
     // for it without end.
     virtual int RunError() const noexcept = 0;
+    // How often the device ran out of sound since it was opened: an output buffer that was not
+    // queued in time for it to play on without a gap (an input that found no buffer to record
+    // into). Any thread.
+    virtual uint64_t XrunCount() const noexcept = 0;
 
     static constexpr size_t QueueCapacity = 64;
 };

@@ -19,6 +19,7 @@ public:
     int Reset() override;
     int Close() override;
     int RunError() const noexcept override { return runError.load(); }
+    uint64_t XrunCount() const noexcept override { return xruns.load(); }
 
 protected:
     KWQueuedAudioDevice(KWAudioDirection direction, int channels, DoneCallback callback, void* context);
@@ -43,6 +44,8 @@ protected:
         runError.compare_exchange_strong(expected, error);
     }
     bool Running() const noexcept { return running; }
+    // Counts a time the device ran out of sound. Worker thread.
+    void CountXrun() noexcept { xruns.fetch_add(1); }
 
     const KWAudioDirection direction;
     const int channels;
@@ -65,5 +68,6 @@ private:
     bool closed = false;
     std::atomic<bool> abort{false};  // Transfer must return now
     std::atomic<int> runError{0};
+    std::atomic<uint64_t> xruns{0};
     std::thread worker;
 };

@@ -15,6 +15,7 @@ packages=(
   sox libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  lsp-plugins-vst dpf-plugins-vst dragonfly-reverb-vst
 )
 
 missing=()

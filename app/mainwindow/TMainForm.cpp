@@ -34,6 +34,7 @@
 #include "PXDocLayout.h"
 #include "PXDocument.h"
 #include "PXEngineMessageRelay.h"
+#include "VSTHostCallback.h"
 #include "PXFileAssociation.h"
 #include "PXHelpFile.h"
 #include "PXNewMenu.h"
@@ -111,6 +112,7 @@ TMainForm::TMainForm(TRealTimeEngine& engine_, const std::vector<std::string>& a
     PXDocument::CreateInstance(documentDialogs.get(), documentAppData.get());
     PXEngineMessageRelay::Instance().Attach(this);
     engine.SetMainWindow(&PXEngineMessageRelay::Instance());
+    VSTHost::SetNotifyTarget(&PXEngineMessageRelay::Instance());
     FormCreate();
 }
 
@@ -255,6 +257,11 @@ void TMainForm::FormDestroy()
 void TMainForm::customEvent(QEvent* event)
 {
     if (event->type() == PXEngineMessageRelay::kEventType) {
+        if (static_cast<PXEngineMessageRelay::Event*>(event)->message == PXEngineNotifyTarget::kPluginAutomated) {
+            // Plug-ins changed their own parameters: mark the edits.
+            VSTHost::DeliverAutomation();
+            return;
+        }
         // MIDI clock started or stopped the song clock: re-read the engine's state.
         UpdateControls();
         return;

@@ -9,6 +9,8 @@
 #include "PXArtwork.h"
 #include "PXContraptionFactory.h"
 #include "PXContraptionTypes.h"
+#include "KWPluginMenu.h"
+#include "PXNewMenu.h"
 #include "PXDocument.h"
 #include "PXHostServices.h"
 #include "PXQtClipboard.h"
@@ -84,6 +86,8 @@ int TessivoxMain(int argc, char** argv)
     QLocale::setDefault(QLocale::c());
 
     PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
+    // The New menu's "VST Plugins" submenu comes from the plug-in folders' scan.
+    SetPluginMenuScan(KWBuildPluginMenu);
     PXQtClipboard clipboard;
     PXHost::SetClipboard(&clipboard);
 

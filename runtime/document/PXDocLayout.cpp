@@ -10,11 +10,12 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-// The next entry line of the section without its tab (the stream holds only entry lines).
+// The next entry line of the section without its tab. The stream holds only the entry lines, one
+// per line feed, their line ends already taken off: a carriage return left at the end of a line
+// belongs to the text (a note line ending in one reads back as it was written).
 bool NextEntry(std::istream& in, std::string& line)
 {
     if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line.front() == '\t') line.erase(0, 1);
     return true;
 }

@@ -59,13 +59,22 @@ Header ParseHeader(const std::string& line)
     return h;
 }
 
-// Runs `make` under the graph lock; the contraption it makes, if any, joins the graph.
+// Lets `maker` do its slow work (loading a plug-in) and show its messages without the graph lock,
+// then runs `make` under the lock; the contraption it makes, if any, joins the graph.
 template <class Make>
-PXContraption* MakeInGraph(DQDynSigContext& context, Make make)
+PXContraption* MakeInGraph(DQDynSigContext& context, PXContraptionMaker* maker, Make make)
 {
-    std::lock_guard guard(context.GetLock());
-    PXContraption* contraption = make();
-    if (contraption) contraption->GetSignalProcessor()->SetContext(&context);
+    if (maker && !maker->PrepareCreate()) return nullptr;
+    PXContraption* contraption = nullptr;
+    try {
+        std::lock_guard guard(context.GetLock());
+        contraption = make();
+        if (contraption) contraption->GetSignalProcessor()->SetContext(&context);
+    } catch (...) {
+        if (maker) maker->CancelCreate();
+        throw;
+    }
+    if (maker) maker->CancelCreate();  // nothing left when Create used it
     return contraption;
 }
 
@@ -113,6 +122,9 @@ public:
         }
     }
 
+    // Whether the input ended in a read error.
+    bool Failed() const noexcept { return lines.Failed(); }
+
     bool damaged = false;               // something could not be read and was left out
     std::vector<std::string> unknown;   // type names without a maker, one per contraption
 
@@ -154,8 +166,12 @@ private:
             std::istringstream text(entry);
             PXClassicNumberFormat format(text);
             try {
-                std::lock_guard guard(document.context->GetLock());
-                PXContraptionFactory::Instance().ReadContraption(text, document.context.get());
+                // The type's slow preparation (a plug-in's loading) runs before the lock is taken.
+                auto& factory = PXContraptionFactory::Instance();
+                std::istringstream peek(entry);
+                PXContraptionMaker* maker = factory.FindMaker(ReadToken(peek));
+                MakeInGraph(*document.context, maker,
+                            [&] { return factory.ReadContraption(text, document.context.get()); });
             } catch (const PXUnknownContraptionTypeError& error) {
                 if (error.typeName.empty())
                     damaged = true;
@@ -233,6 +249,18 @@ private:
     PXDocumentLineReader lines;
 };
 
+PXDocument::EditBatch::EditBatch(PXDocument& document) : context(*document.context)
+{
+    std::lock_guard guard(context.GetLock());
+    context.DeferRebuild();
+}
+
+PXDocument::EditBatch::~EditBatch()
+{
+    std::lock_guard guard(context.GetLock());
+    context.EndDeferral();
+}
+
 void PXDocument::CreateInstance(PXDocumentDialogs* dialogs, PXDocAppData* appData)
 {
     if (!instance) instance = new PXDocument(dialogs, appData);
@@ -287,16 +315,20 @@ bool PXDocument::CanNewContraption(int makerIndex) const
 
 PXContraption* PXDocument::NewContraption(int makerIndex)
 {
+    auto& factory = PXContraptionFactory::Instance();
+    PXContraptionMaker* maker =
+        makerIndex >= 0 && makerIndex < factory.GetMakerCount() ? factory.GetMaker(makerIndex) : nullptr;
     PXContraption* contraption =
-        MakeInGraph(*context, [&] { return PXContraptionFactory::Instance().CreateByIndex(makerIndex, nullptr); });
+        MakeInGraph(*context, maker, [&] { return factory.CreateByIndex(makerIndex, nullptr); });
     if (contraption) SetModified();
     return contraption;
 }
 
 PXContraption* PXDocument::NewContraption(const std::string& typeName, const char* requestedName)
 {
-    PXContraption* contraption =
-        MakeInGraph(*context, [&] { return PXContraptionFactory::Instance().Create(typeName, requestedName); });
+    auto& factory = PXContraptionFactory::Instance();
+    PXContraption* contraption = MakeInGraph(*context, factory.FindMaker(typeName),
+                                             [&] { return factory.Create(typeName, requestedName); });
     if (contraption) SetModified();
     return contraption;
 }
@@ -453,7 +485,12 @@ bool PXDocument::ReadFrom(std::istream& first, bool& changed)
 
     std::string line;
     for (;;) {
-        PXDocumentLineReader(*in).Next(line);  // at the end of the input the line stays empty
+        PXDocumentLineReader headerLine(*in);
+        headerLine.Next(line);  // at the end of the input the line stays empty
+        if (headerLine.Failed()) {  // the file could not be read: the document stays as it is
+            dialogs->ShowMessage(kOpenErrorMessage, kCaption);
+            return false;
+        }
         const Header header = ParseHeader(line);
         if (header.magic != kMagic || !header.versionRead) {
             dialogs->ShowMessage(kNotADocumentMessage, kReadErrorCaption);
@@ -486,12 +523,17 @@ bool PXDocument::ReadFrom(std::istream& first, bool& changed)
     Clear();
     changed = true;
     Reader reader(*this, *in);
-    const bool ended = reader.Run();
+    bool ended;
+    {
+        // The connections rebuild the evaluation order once, after the last of them.
+        EditBatch batch(*this);
+        ended = reader.Run();
+    }
     converted.close();
     temporary.reset();
 
     if (!reader.unknown.empty()) dialogs->ReportUnknownContraptions(reader.unknown);
-    if (!ended || reader.damaged) {
+    if (!ended || reader.damaged || reader.Failed()) {
         // What could be read stays, untitled, so that a plain Save cannot overwrite the file.
         dialogs->ShowMessage(kOpenErrorMessage, kCaption);
         return false;

@@ -72,6 +72,21 @@ public:
     // Marks the document modified; the tempo is kept within kMinTempo..kMaxTempo.
     void SetTempo(double beatsPerMinute);
 
+    // While a batch lives, graph edits (making, connecting and disconnecting contraptions) rebuild
+    // the evaluation order once, when the last batch ends, instead of after every edit: a document
+    // read and a paste of many connections then cost one rebuild. UI thread, without the graph lock
+    // held around the batch (each edit and the final rebuild take it).
+    class EditBatch {
+    public:
+        explicit EditBatch(PXDocument& document);
+        ~EditBatch();
+        EditBatch(const EditBatch&) = delete;
+        EditBatch& operator=(const EditBatch&) = delete;
+
+    private:
+        DQDynSigContext& context;
+    };
+
     // The document text. Write returns false when the stream failed.
     bool WriteTo(std::ostream& out);
     // Reads a document from `in` as Read does from a file (messages included).

@@ -6,14 +6,39 @@ namespace {
 using Traits = std::char_traits<char>;
 }  // namespace
 
+template <class Access>
+int PXDocumentLineReader::Guarded(Access access) noexcept
+{
+    try {
+        return access(*in.rdbuf());
+    } catch (...) {
+        failed = true;
+    }
+    try {
+        in.setstate(std::ios::badbit);
+    } catch (...) {
+        // A stream that throws on a bad state: the state is set all the same.
+    }
+    return Traits::eof();
+}
+
+int PXDocumentLineReader::Take() noexcept
+{
+    return Guarded([](std::streambuf& b) { return b.sbumpc(); });
+}
+
+int PXDocumentLineReader::Look() noexcept
+{
+    return Guarded([](std::streambuf& b) { return b.sgetc(); });
+}
+
 PXDocumentLineReader::Result PXDocumentLineReader::Next(std::string& line)
 {
     line.clear();
     if (AtEnd()) return Result::End;
-    std::streambuf* buffer = in.rdbuf();
     bool truncated = false;
     for (;;) {
-        const int c = buffer->sbumpc();
+        const int c = Take();
         if (Traits::eq_int_type(c, Traits::eof())) {
             in.setstate(std::ios::eofbit);
             break;
@@ -31,15 +56,14 @@ PXDocumentLineReader::Result PXDocumentLineReader::Next(std::string& line)
 
 bool PXDocumentLineReader::NextIsEntry()
 {
-    return !AtEnd() && in.rdbuf()->sgetc() == '\t';
+    return !AtEnd() && Look() == '\t';
 }
 
 bool PXDocumentLineReader::Skip()
 {
     if (AtEnd()) return false;
-    std::streambuf* buffer = in.rdbuf();
     for (;;) {
-        const int c = buffer->sbumpc();
+        const int c = Take();
         if (Traits::eq_int_type(c, Traits::eof())) {
             in.setstate(std::ios::eofbit);
             return true;
@@ -51,7 +75,7 @@ bool PXDocumentLineReader::Skip()
 bool PXDocumentLineReader::AtEnd()
 {
     if (!in.good() || !in.rdbuf()) return true;
-    if (Traits::eq_int_type(in.rdbuf()->sgetc(), Traits::eof())) {
+    if (Traits::eq_int_type(Look(), Traits::eof())) {
         in.setstate(std::ios::eofbit);
         return true;
     }

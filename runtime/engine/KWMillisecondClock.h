@@ -1,16 +1,13 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
-// The engine's millisecond clock: milliseconds of the monotonic system clock, truncated to 32 bits.
-// It wraps about every 49.7 days, so stamps are compared by their difference, never by their size.
-// Any thread; never blocks.
-inline uint32_t KWMilliseconds() noexcept
-{
-    const auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
+#include "KWAudioClock.h"
+
+// The engine's millisecond clock: milliseconds of the audio clock (the monotonic system clock in
+// the program), truncated to 32 bits. It wraps about every 49.7 days, so stamps are compared by
+// their difference, never by their size. Any thread; never blocks.
+inline uint32_t KWMilliseconds() noexcept { return static_cast<uint32_t>(KWAudioClock::Now() / 1000000); }
 
 // True when `stamp` is at or before `now` on the wrapping clock: the two must lie within
 // 2^31 ms (about 24.8 days) of each other, which every queued stamp does.

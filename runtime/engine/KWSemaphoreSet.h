@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 // Eight counting semaphores that can be waited for together: WaitAll takes one count from each of
@@ -34,9 +35,27 @@ public:
     bool WaitAll(int n, std::chrono::milliseconds timeout)
     {
         std::unique_lock lock(mutex);
-        if (!changed.wait_for(lock, timeout, [&] { return n > 0 && AllSignalled(n); })) return false;
-        Take(n);
-        return true;
+        ++waiters;
+        idle.notify_all();
+        const bool got = changed.wait_for(lock, timeout, [&] { return n > 0 && AllSignalled(n); });
+        --waiters;
+        if (got) Take(n);
+        return got;
+    }
+
+    // For tests that play the devices by hand: waits until a thread waits in WaitAll(n) with
+    // nothing to take, or `stopped` holds (the waiter has left for good; Poke after it changes),
+    // for at most `limit`; whether it happened.
+    bool WaitUntilIdle(int n, std::chrono::milliseconds limit, const std::function<bool()>& stopped)
+    {
+        std::unique_lock lock(mutex);
+        return idle.wait_for(lock, limit, [&] { return stopped() || (waiters > 0 && !(n > 0 && AllSignalled(n))); });
+    }
+    // Wakes WaitUntilIdle to look at its `stopped` again.
+    void Poke() noexcept
+    {
+        { std::lock_guard guard(mutex); }
+        idle.notify_all();
     }
 
     // WaitAll without waiting.
@@ -73,6 +92,8 @@ private:
     }
 
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable changed;  // a count was released
+    std::condition_variable idle;     // a waiter began to wait, or Poke
     std::array<int, Size> counts{};
+    int waiters = 0;                  // threads inside WaitAll
 };

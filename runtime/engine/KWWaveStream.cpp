@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DQFlushToZeroGuard.h"
+#include "KWAudioClock.h"
 #include "KWMillisecondClock.h"
 #include "KWThreadPriority.h"
 
@@ -285,11 +286,14 @@ bool KWWaveStream::Open()
             inputBytesLeft = 0;
             inputSemaphores.ClearAll();
             for (int k = 0; k < openInputCount; ++k) inputCall(inputDevices[openInputSlots[k]]->Start());
+            inputThreadEnded = false;
             inputThread = std::thread([this] { InputThreadMain(); });
         }
 
         currentOutput = 0;
         overloadCount = 0;
+        xrunsSeen.fill(0);
+        ringRunOutOwed = 0;
         fadeInPending = rampEnds && !prerollUpdates;
         stopping = false;
         outputSemaphores.ClearAll();
@@ -326,7 +330,7 @@ void KWWaveStream::Preroll()
 
 void KWWaveStream::StopThreads() noexcept
 {
-    running = false;
+    StopRunning();
     inputSemaphores.ReleaseAll(openInputCount, 1);
     if (outputThread.joinable()) outputThread.join();
     if (inputThread.joinable()) inputThread.join();
@@ -340,17 +344,17 @@ void KWWaveStream::Close()
         return;
     }
     if (outputThread.joinable() && std::this_thread::get_id() == outputThread.get_id()) {
-        running = false;  // the closure asked: the thread ends after this buffer; Close again later
+        StopRunning();  // the closure asked: the thread ends after this buffer; Close again later
         return;
     }
 
     if (locked) {
-        running = false;
+        StopRunning();
         Unlock();
     } else if (rampEnds && openOutputCount > 0) {
         stopping = true;
     } else {
-        running = false;
+        StopRunning();
     }
 
     // The fade-out needs one more buffer back from the devices; a stalled device never gives it,
@@ -358,7 +362,7 @@ void KWWaveStream::Close()
     const Clock::time_point limit =
         Clock::now() + std::chrono::milliseconds((outputBufferCount + 2) * outputBufferTime + 1000);
     while (!outputThreadEnded && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    running = false;
+    StopRunning();
     if (outputThread.joinable()) outputThread.join();  // ends within two buffer times and a bounded drain
 
     int inputFailure = 0;
@@ -412,12 +416,15 @@ void KWWaveStream::OutputThreadMain() noexcept
         std::unique_lock lock(streamMutex);
         int extra = 0;
         while (outputSemaphores.TryAll(openOutputCount)) ++extra;
+        bool ringCameBack = false;
 
         if (!stopping) {
             if (extra == count - 1) {
+                ringCameBack = true;
                 // Every buffer of the ring came back: the devices ran dry. Fill the ring with
                 // copies of the buffer computed last and compute the next one normally.
                 ++overloadCount;
+                CountUnderrun();
                 const int source = currentOutput == 0 ? count - 1 : currentOutput - 1;
                 for (int e = 0; e < extra; ++e) {
                     for (int k = 0; k < openOutputCount; ++k) {
@@ -447,21 +454,35 @@ void KWWaveStream::OutputThreadMain() noexcept
             inputBytesLeft = inputBufferSize;
         }
 
-        const Clock::time_point start = Clock::now();
+        const int64_t start = KWAudioClock::Now();
         Process(playTime);
         for (int k = 0; k < openOutputCount; ++k) {
             const int slot = openOutputSlots[k];
             KWAudioBuffer& header = outputQueues[slot].GetHeader(currentOutput);
             if (header.done) outputDevices[slot]->Queue(header);  // results ignored, as on any device thread
         }
+        // A device that ran out of sound: a buffer was late, whether or not the whole ring had come
+        // back (a device may hold more than the ring shows). The run-out that a return of the whole
+        // ring announced, reported by the device in this or the next buffer, is the same one.
+        uint64_t xruns = TakeDeviceXruns();
+        if (ringCameBack) ringRunOutOwed = 2;
+        if (xruns > 0 && ringRunOutOwed > 0) {
+            --xruns;
+            ringRunOutOwed = 0;
+        }
+        if (ringRunOutOwed > 0) --ringRunOutOwed;
+        if (xruns > 0) {
+            ++overloadCount;
+            CountUnderrun();
+        }
         // Counted only while recording: without an input the count would fall without end and
         // overflow after some hours of output.
         if (openInputCount > 0) inputBytesLeft -= outputBufferSize;
         currentOutput = (currentOutput + 1) % count;
-        StoreLoad(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+        StoreLoad(KWAudioClock::Now() - start);
 
         if (stopping) {
-            running = false;
+            StopRunning();
             break;
         }
         if (GetCpuLoad() > 1.0) {
@@ -551,10 +572,55 @@ void KWWaveStream::Drain() noexcept
     }
 }
 
+void KWWaveStream::CountUnderrun() noexcept
+{
+    underrunFlag = 1;
+    underrunTotal.fetch_add(1);
+}
+
+uint64_t KWWaveStream::TakeDeviceXruns() noexcept
+{
+    uint64_t fresh = 0;
+    for (int k = 0; k < openOutputCount; ++k) {
+        const int slot = openOutputSlots[k];
+        const uint64_t n = outputDevices[slot]->XrunCount();
+        fresh += n - xrunsSeen[slot];
+        xrunsSeen[slot] = n;
+    }
+    deviceXrunTotal.fetch_add(fresh);
+    return fresh;
+}
+
+void KWWaveStream::StopRunning() noexcept
+{
+    running = false;
+    // A test waiting for the threads to be idle looks again.
+    outputSemaphores.Poke();
+    inputSemaphores.Poke();
+}
+
+bool KWWaveStream::WaitUntilThreadsIdle(std::chrono::milliseconds limit)
+{
+    const Clock::time_point end = Clock::now() + limit;
+    if (!outputSemaphores.WaitUntilIdle(openOutputCount, limit, [this] { return !running.load(); })) return false;
+    if (openInputCount == 0) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    return inputSemaphores.WaitUntilIdle(openInputCount, std::max(left, std::chrono::milliseconds(0)),
+                                         [this] { return !running.load() || inputThreadEnded.load(); });
+}
+
 // ---- input thread ----------------------------------------------------------------------------
 
 void KWWaveStream::InputThreadMain() noexcept
 {
+    struct Ended {
+        KWWaveStream& stream;
+        ~Ended()
+        {
+            stream.inputThreadEnded = true;
+            stream.inputSemaphores.Poke();
+        }
+    } ended{*this};
     KWSetTimeCriticalPriority();
     const auto timeout = std::chrono::milliseconds(2 * inputBufferTime);
     for (;;) {

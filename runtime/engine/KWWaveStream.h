@@ -116,7 +116,16 @@ public:
     // Whether an underrun or an overloaded buffer happened since the last call; clears the count.
     // Any thread.
     bool TestAndClearOverload() noexcept { return overloadCount.exchange(0) != 0; }
-    // Mean processing time of the last five output buffers over one buffer's duration. Any thread.
+    // Whether an output buffer was not ready in time since the last call: an output device ran out
+    // of sound (the whole ring came back, or the device reported it), which is what a listener
+    // hears as a dropout; an overloaded buffer that was still in time does not count. Any thread.
+    bool TestAndClearUnderrun() noexcept { return underrunFlag.exchange(0) != 0; }
+    // Diagnostics since the stream was made, any thread: output buffers that were not ready in
+    // time (as TestAndClearUnderrun counts them), and the output devices' own run-outs.
+    uint64_t GetUnderrunCount() const noexcept { return underrunTotal.load(); }
+    uint64_t GetDeviceXrunCount() const noexcept { return deviceXrunTotal.load(); }
+    // Mean processing time of the last five output buffers over one buffer's duration, both on the
+    // audio clock (KWAudioClock). Any thread.
     double GetCpuLoad() const noexcept;
     // Milliseconds of one buffer, rounded up: truncate(frames / 44100 x 1000 + 1).
     int GetInputBufferTime() const noexcept { return inputBufferTime; }
@@ -125,6 +134,12 @@ public:
     // An error the input thread met when it handed a buffer back (the input thread then ends; the
     // output goes on). Returns it once. UI thread.
     std::optional<EWaveInError> TakeInputThreadError();
+
+    // For tests that play the null devices by hand (KWNullAudio::Advance): waits until the output
+    // and input threads have handled every buffer the devices handed back and wait for the next,
+    // or have stopped running; false when they did not get there within `limit`. Not on the
+    // stream's threads.
+    bool WaitUntilThreadsIdle(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     // Diagnostics: the output thread's recorded priority (15 time-critical, 0 normal) and the
     // processing time of the latest buffer in nanoseconds. Any thread.
@@ -159,8 +174,14 @@ private:
     void Drain() noexcept;
     // Ends the threads without a fade (after a failed open).
     void StopThreads() noexcept;
+    // Clears running (the threads end); any thread.
+    void StopRunning() noexcept;
     void Process(uint32_t playTime) noexcept;
     void StoreLoad(int64_t nanoseconds) noexcept;
+    // Counts an output buffer that was not ready in time. Output thread.
+    void CountUnderrun() noexcept;
+    // Takes the output devices' new run-outs. Output thread.
+    uint64_t TakeDeviceXruns() noexcept;
 
     // Settings.
     int inputBufferCount = 0, inputBufferSize = 0;
@@ -186,7 +207,8 @@ private:
     std::array<std::atomic<uint32_t>, SlotCount> doneTimes{};  // KWMilliseconds of each open output's latest done
     std::array<CallbackTarget, SlotCount> inputTargets{}, outputTargets{};
     std::array<int, SlotCount> openInputSlots{}, openOutputSlots{};  // slots in open order
-    int openInputCount = 0, openOutputCount = 0;
+    // Devices opened by the latest Open, in slot order; read by tests waiting for the threads too.
+    std::atomic<int> openInputCount{0}, openOutputCount{0};
     int currentOutput = 0;     // ring index of the output buffer computed next
     int inputFill = 0;         // ring index of the input buffer handed back next
     int inputRead = 0;         // ring index of the input buffer the closure reads
@@ -197,11 +219,17 @@ private:
     std::array<std::atomic<int32_t>, 5> loadHistory{};  // units of 100 microseconds
     int loadIndex = 0;                                  // output thread
     std::atomic<int> overloadCount{0};
+    std::atomic<int> underrunFlag{0};               // late buffers since the owner last asked
+    std::atomic<uint64_t> underrunTotal{0};
+    std::atomic<uint64_t> deviceXrunTotal{0};
+    std::array<uint64_t, SlotCount> xrunsSeen{};    // per output slot: its device's count taken; output thread
+    int ringRunOutOwed = 0;                         // buffers in which a device may still report the ring's run-out
     std::atomic<int> outputPriority{15};
     std::atomic<int64_t> lastProcessingNs{0};
     int inputBufferTime = 0, outputBufferTime = 0;
     std::thread outputThread, inputThread;
     std::atomic<bool> outputThreadEnded{true};
+    std::atomic<bool> inputThreadEnded{true};
     std::mutex inputErrorMutex;
     std::optional<EWaveInError> inputError;
     std::recursive_mutex streamMutex;  // the stream lock

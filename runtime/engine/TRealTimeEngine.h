@@ -12,9 +12,12 @@
 #include "KWMidiIn.h"
 #include "KWWaveStream.h"
 #include "MeterSnapshot.h"
-#include "PXBufferIterators.h"
+#include "PXEngineChannels.h"
+#include "PXEngineMidiInputs.h"
 #include "PXEngineNotifyTarget.h"
-#include "PXSoundfileStream.h"
+#include "PXEngineSettings.h"
+#include "PXMeterRing.h"
+#include "PXSoundfilePreview.h"
 #include "PXSyncChase.h"
 #include "WaveFileStats.h"
 
@@ -22,27 +25,30 @@
 // onto the wave stream's device slots, runs the document block by block on the stream's output
 // thread, follows MIDI clock, routes the controllers input to the MIDI control server, keeps the
 // level meters with a ring of time-stamped snapshots for the main window, and plays sound files
-// for the sound-file dialog's preview.
+// for the sound-file dialog's preview. The engine is the face of small owners that do each job:
+// PXEngineSettings (the settings store), PXEngineChannels (channels onto stream slots),
+// PXEngineMidiInputs (the two MIDI inputs), PXSoundfilePreview and PXMeterRing.
 //
 // Threads: every public operation but the audio-thread ones below belongs to the user-interface
 // thread, which must not call Start, Stop, RestartIfDevicesChanged or the preview operations
 // while it holds the graph lock (the output thread may be waiting for that lock). Lock order on
 // the audio thread: stream, graph, MIDI control server.
 class PXDocument;
+class PXIOContraptionPool;
 
 class TRealTimeEngine {
 public:
     static constexpr int kChannels = 8;
-    static constexpr int kRingSize = 60;             // snapshots
-    static constexpr int kSnapshotInterval = 8;      // blocks between snapshots
+    static constexpr int kRingSize = PXMeterRing::kRingSize;                  // snapshots
+    static constexpr int kSnapshotInterval = PXMeterRing::kSnapshotInterval;  // blocks between snapshots
     static constexpr double kBlockMilliseconds = 5.804988662131519;  // 256 frames at 44100 Hz
-    static constexpr int kMaxPreviewChannels = 8;    // device channels a preview writes at most
+    static constexpr int kMaxPreviewChannels = PXSoundfilePreview::kMaxChannels;  // device channels a preview writes at most
     // Buffer settings from the settings store are kept within what the engine processes: whole
     // blocks, at most as many as the sync period table holds.
-    static constexpr int kMinOutputBufferBytes = 1024;
-    static constexpr int kMaxOutputBufferBytes = PXSyncChase::kMaxBlocks * 1024;
-    static constexpr int kDefaultBufferBytes = 16384;
-    static constexpr int kDefaultBufferCount = 4;
+    static constexpr int kMinOutputBufferBytes = PXEngineSettings::kMinOutputBufferBytes;
+    static constexpr int kMaxOutputBufferBytes = PXEngineSettings::kMaxOutputBufferBytes;
+    static constexpr int kDefaultBufferBytes = PXEngineSettings::kDefaultBufferBytes;
+    static constexpr int kDefaultBufferCount = PXEngineSettings::kDefaultBufferCount;
 
     // Lists the audio and MIDI devices. Reads no settings: call RealTimeEngineCreate for that.
     TRealTimeEngine();
@@ -66,7 +72,8 @@ public:
     // After every patch edit: restarts when running and the used channels changed.
     void RestartIfDevicesChanged();
     bool IsSoundOutInUse() const noexcept;
-    // Whether an output buffer was late since the last call. Any thread.
+    // Whether an output buffer was not ready in time since the last call (the status bar shows it
+    // in red); a high load that still kept up does not count. Any thread.
     bool TestAndClearOverload() noexcept { return overloadLatch.exchange(false); }
     // Processing time over buffer time, mean of the last five buffers. Any thread.
     double GetCpuLoad() const noexcept { return WaveStream.GetCpuLoad(); }
@@ -77,20 +84,20 @@ public:
 
     // ---- MIDI
     bool CanEnableMidiControllers() const noexcept;
-    bool IsMidiControllersOpen() const noexcept { return controllersOpen.load(); }
+    bool IsMidiControllersOpen() const noexcept { return midi.IsControllersOpen(); }
     bool OpenMidiControllers();
     bool CloseMidiControllers();
     bool CanChaseSync() const noexcept;
-    bool IsSyncInputOpen() const noexcept { return syncOpen.load(); }
+    bool IsSyncInputOpen() const noexcept { return midi.IsSyncOpen(); }
     bool OpenSyncInput();
     bool CloseSyncInput();
     // The settings dialog's choice (-1 = none); reopens what was open.
     void SetMidiDevices(int controllersDevice, int syncDevice);
-    int GetControllersDevice() const noexcept { return controllersIn.DeviceIndex(); }
-    int GetSyncDevice() const noexcept { return syncIn.DeviceIndex(); }
-    const std::vector<std::string>& GetMidiInputDeviceNames() const noexcept { return controllersIn.DeviceNames(); }
-    KWMidiIn& ControllersInput() noexcept { return controllersIn; }
-    KWMidiIn& SyncInput() noexcept { return syncIn; }
+    int GetControllersDevice() const noexcept { return midi.Controllers().DeviceIndex(); }
+    int GetSyncDevice() const noexcept { return midi.Sync().DeviceIndex(); }
+    const std::vector<std::string>& GetMidiInputDeviceNames() const noexcept { return midi.Controllers().DeviceNames(); }
+    KWMidiIn& ControllersInput() noexcept { return midi.Controllers(); }
+    KWMidiIn& SyncInput() noexcept { return midi.Sync(); }
     // Milliseconds subtracted from the play time when following MIDI clock. A value that is not a
     // finite number is refused.
     double GetSyncOffset() const noexcept { return syncOffset.load(); }
@@ -104,7 +111,7 @@ public:
     // null (the header is read here). Raises EWaveOutError when the preview opens a device that fails.
     void StartSoundfilePreview(PXEngineNotifyTarget* notify, const char* fileName, const WaveFileStats* stats);
     void StopSoundfilePreview();
-    bool IsPreviewOwningStream() const noexcept { return previewOwnsStream; }
+    bool IsPreviewOwningStream() const noexcept { return preview.OwnsStream(); }
 
     // ---- audio thread (the wave stream's closures, with the stream lock held)
     void ProcessBuffer(KWWaveStream& sender, int16_t* const* inputs, int16_t* const* outputs, int frames,
@@ -128,64 +135,29 @@ public:
     std::array<int, kChannels> OutDevice{};
 
 private:
-    using Pair = MeterSnapshot::Pair;
-    using PreviewStream = PXSoundfileStream<PXInterleavedBufferIterator<int16_t>>;
-
-    // How the channels of one direction map onto stream slots, as Start built them.
-    struct Packing {
-        std::array<int, kChannels> slot{};        // per channel, -1 = none
-        std::array<int, kChannels> pairOffset{};  // per channel
-        std::array<int, kChannels> channels{};    // per slot: device channels it is opened with
-    };
-    struct SilentPair {
-        int slot;
-        int pairOffset;
-    };
-
     uint8_t UsedInputs() const noexcept;
     uint8_t UsedOutputs() const noexcept;
-    int ValidInDevice(int channel) const noexcept;
-    int ValidOutDevice(int channel) const noexcept;
-    void ResetMetersAndRing();
-    void ReadSettings();
-    void WriteSettings();
-    KWMidiIn& SyncSource() noexcept;
-    void Post(std::atomic<PXEngineNotifyTarget*>& target, uint32_t message, bool once) noexcept;
-    // Audio thread: one iterator per channel of every open output slot, at most kMaxPreviewChannels.
-    int PreviewIterators(int16_t* const* outputs, PXInterleavedBufferIterator<int16_t> (&its)[kMaxPreviewChannels]) const noexcept;
-    void SnapshotBlock(const PXDocument& doc, double blockTime) noexcept;
+    // Device list index per channel, 0 where the setting names no listed device.
+    std::array<int, kChannels> ValidInDevices() const noexcept;
+    std::array<int, kChannels> ValidOutDevices() const noexcept;
+    // Audio thread, graph lock held: block `block` of the device inputs into the SoundIn and
+    // AuxIn signals, and of the SoundOut and AuxOut signals into the device outputs.
+    void ConvertInputs(PXIOContraptionPool& pool, int16_t* const* inputs, int block) noexcept;
+    void ConvertOutputs(PXIOContraptionPool& pool, int16_t* const* outputs, int block) noexcept;
 
     std::atomic<bool> running{false};          // audio started
-    std::atomic<bool> controllersOpen{false};  // the controllers input is open and routed
-    std::atomic<bool> syncOpen{false};         // the sync input is open
-    std::atomic<KWMidiIn*> syncSource{nullptr};  // the object the sync input listens through
-
-    std::array<Pair, kChannels> inputMeters{};   // audio thread while running
-    std::array<Pair, kChannels> outputMeters{};
-    std::array<MeterSnapshot, kRingSize> ring{};  // under the stream lock
-    int ringRead = 0, ringWrite = 0;               // newest entry shown / written
-    int snapshotCountdown = 0;                     // blocks until the next snapshot
-    std::atomic<bool> overloadLatch{false};
-
-    Packing outputPacking, inputPacking;          // read by the audio thread while the stream is open
-    std::array<int, kChannels> mixOrder{};        // output channels, those sharing a pair adjacent
-    std::array<SilentPair, kChannels> silentPairs{};
-    int silentPairCount = 0;
-    uint8_t usedInputs = 0, usedOutputs = 0;      // bit c: channel c was used at the last Start
-
-    DQSignal workLeft, workRight;                 // sums of output channels sharing a device pair
-
-    KWMidiIn controllersIn;                       // MIDI controllers; serves sync too on the same device
-    KWMidiIn syncIn;                              // MIDI clock
-    std::atomic<double> syncOffset{0.0};          // ms
+    std::atomic<bool> overloadLatch{false};    // an output buffer was late since the last question
+    PXEngineChannels channels;                 // built by Start; read by the audio thread while open
+    PXMeterRing meters;                        // meters on the audio thread, snapshots under the stream lock
+    DQSignal workLeft, workRight;              // sums of output channels sharing a device pair
+    PXEngineMidiInputs midi{WaveStream};
+    std::atomic<double> syncOffset{0.0};       // ms
+    PXEngineSettings settings{WaveStream, InDevice, OutDevice, midi.Controllers(), midi.Sync(), syncOffset};
 
     bool chasing = false;                              // audio thread while running
     double syncPeriods[PXSyncChase::kMaxBlocks] = {};  // samples per tick per block of the buffer
     int syncPeriodCount = 0;
 
     std::atomic<PXEngineNotifyTarget*> mainWindow{nullptr};
-    bool previewOwnsStream = false;                       // the preview opened the stream itself
-    std::atomic<PXEngineNotifyTarget*> previewNotify{nullptr};  // cleared after one message
-    std::unique_ptr<PreviewStream> preview;               // changed under the stream lock
-    bool previewFinished = false;                         // under the stream lock: the file has ended
+    PXSoundfilePreview preview{WaveStream};
 };

@@ -25,6 +25,12 @@ public:
     virtual ~PXContraptionMaker();
 
     virtual bool CanCreate() { return true; }
+    // Work a type does before its contraption may join the graph (loading and opening a plug-in),
+    // run outside the graph lock right before Create; it may show messages. False when creation
+    // has already failed (and was reported). Create uses what it prepared; CancelCreate drops it
+    // when Create was not reached. UI thread.
+    virtual bool PrepareCreate() { return true; }
+    virtual void CancelCreate() {}
     // A new contraption whose processor belongs to no graph yet, or null.
     virtual PXContraption* Create(const char* requestedName) = 0;
     // The contraption's window, or null for a type without one.

@@ -12,6 +12,7 @@ EmptyClipboard emptyClipboard;
 PXClipboard* clipboard = &emptyClipboard;
 std::function<void()> modifiedHandler;
 std::function<void(int)> helpHandler;
+std::function<void(const std::string&, const std::string&, int)> messageHandler;
 
 }  // namespace
 
@@ -30,6 +31,15 @@ void SetHelpHandler(std::function<void(int)> handler) { helpHandler = std::move(
 void ShowHelpContext(int context)
 {
     if (helpHandler) helpHandler(context);
+}
+
+void SetMessageHandler(std::function<void(const std::string&, const std::string&, int)> handler)
+{
+    messageHandler = std::move(handler);
+}
+void ShowMessage(const std::string& text, const std::string& caption, int flags)
+{
+    if (messageHandler) messageHandler(text, caption, flags);
 }
 
 }  // namespace PXHost

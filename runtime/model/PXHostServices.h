@@ -32,4 +32,9 @@ void MarkDocumentModified();
 void SetHelpHandler(std::function<void(int context)> handler);
 void ShowHelpContext(int context);
 
+// Shows a message box with this text and caption; `flags` as the class library's message box
+// (0 OK only, 0x30 the exclamation icon). UI thread, never while the graph lock is held.
+void SetMessageHandler(std::function<void(const std::string& text, const std::string& caption, int flags)> handler);
+void ShowMessage(const std::string& text, const std::string& caption, int flags = 0);
+
 }  // namespace PXHost

@@ -10,13 +10,15 @@
 
 #include "DQFunctionTable.h"
 #include "DQSignal.h"
+#include "PXRegularFile.h"
 
 template <class Iterator>
 PXSoundfileStream<Iterator>::PXSoundfileStream(const char* path, const WaveFileStats& stats)
     : buffer(new unsigned char[kBufferBytes]())
 {
     const bool usable = stats.valid && stats.channels >= 1 && stats.channels <= kWaveMaxChannels &&
-                        (stats.bytesPerSample == 1 || stats.bytesPerSample == 2) && stats.sampleRate > 0.0;
+                        (stats.bytesPerSample == 1 || stats.bytesPerSample == 2) && stats.sampleRate > 0.0 &&
+                        stats.sampleRate <= kWaveMaxSampleRate;
     if (usable) {
         channels = stats.channels;
         bytesPerSample = stats.bytesPerSample;
@@ -29,12 +31,26 @@ PXSoundfileStream<Iterator>::PXSoundfileStream(const char* path, const WaveFileS
     ZeroFrames(0, lastFrame + 1);
     if (!usable || !path) return;
 
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    fd = PXOpenRegularFile(path);
     if (fd < 0) return;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    LoadImage();
     filePosition = dataOffset;
     fresh = true;
     Fill();
+}
+
+// Data that fits one buffer is read once: a short loop then costs no file reads at all, however
+// often it wraps.
+template <class Iterator>
+void PXSoundfileStream<Iterator>::LoadImage()
+{
+    const uint64_t bytes = static_cast<uint64_t>(frameCount) * frameBytes;
+    if (bytes == 0 || bytes > kBufferBytes) return;
+    imageBytes = static_cast<uint32_t>(bytes);
+    image.reset(new unsigned char[imageBytes]);
+    filePosition = dataOffset;
+    PreadFrames(image.get(), imageBytes);
 }
 
 template <class Iterator>
@@ -50,13 +66,11 @@ void PXSoundfileStream<Iterator>::ZeroFrames(uint32_t first, uint32_t count) noe
                 static_cast<size_t>(count) * frameBytes);
 }
 
-// Reads `count` frames at the file position into buffer frames from `first` on. Whatever the file
-// fails to deliver (it shrank since its header was read, or a read error) is silence.
+// Reads `wanted` bytes at the file position into `into`. Whatever the file fails to deliver (it
+// shrank since its header was read, or a read error) is silence.
 template <class Iterator>
-void PXSoundfileStream<Iterator>::ReadFileFrames(uint32_t first, uint32_t count) noexcept
+void PXSoundfileStream<Iterator>::PreadFrames(unsigned char* into, size_t wanted) noexcept
 {
-    unsigned char* into = buffer.get() + static_cast<size_t>(first) * frameBytes;
-    const size_t wanted = static_cast<size_t>(count) * frameBytes;
     size_t got = 0;
     while (got < wanted) {
         const ssize_t n = ::pread(fd, into + got, wanted - got, static_cast<off_t>(filePosition + got));
@@ -69,7 +83,47 @@ void PXSoundfileStream<Iterator>::ReadFileFrames(uint32_t first, uint32_t count)
         }
     }
     if (got < wanted) std::memset(into + got, SilenceByte(), wanted - got);
+}
+
+// Reads `count` frames at the file position (from the image when there is one) into buffer frames
+// from `first` on.
+template <class Iterator>
+void PXSoundfileStream<Iterator>::ReadFileFrames(uint32_t first, uint32_t count) noexcept
+{
+    unsigned char* into = buffer.get() + static_cast<size_t>(first) * frameBytes;
+    const size_t wanted = static_cast<size_t>(count) * frameBytes;
+    if (image) {
+        const uint64_t offset = filePosition - dataOffset;
+        const size_t present = offset < imageBytes ? std::min<size_t>(wanted, imageBytes - offset) : 0;
+        if (present > 0) std::memcpy(into, image.get() + offset, present);
+        if (present < wanted) std::memset(into + present, SilenceByte(), wanted - present);
+    } else {
+        PreadFrames(into, wanted);
+    }
     filePosition += wanted;
+}
+
+// Called after a wrap at buffer frame `at`. Between two wraps of one refill lies one whole period
+// of the loop (its data, then its delay's silence), and every period after it until near the end
+// of the buffer is the same: copy them in, doubling, instead of walking the loop period by period,
+// so that a refill costs one buffer's copy however short the loop.
+template <class Iterator>
+uint32_t PXSoundfileStream<Iterator>::RepeatPeriods(int64_t previousWrap, uint32_t at) noexcept
+{
+    if (previousWrap < 0 || at <= previousWrap) return at;
+    const uint32_t start = static_cast<uint32_t>(previousWrap);
+    const uint32_t period = at - start;
+    // Whole periods that end before frame L - 1, where the walk's own end rules take over.
+    const uint32_t periods = (lastFrame - 1 - at) / period;
+    const uint32_t total = periods * period;
+    unsigned char* base = buffer.get();
+    for (uint32_t done = 0; done < total;) {
+        const uint32_t chunk = std::min(total - done, at + done - start);
+        std::memcpy(base + static_cast<size_t>(at + done) * frameBytes, base + static_cast<size_t>(start) * frameBytes,
+                    static_cast<size_t>(chunk) * frameBytes);
+        done += chunk;
+    }
+    return at + total;
 }
 
 template <class Iterator>
@@ -92,6 +146,7 @@ void PXSoundfileStream<Iterator>::Fill() noexcept
     // A file without frames has nothing to loop: it would wrap without end.
     const bool looping = loop && frameCount > 0;
     uint32_t i = 0;
+    int64_t lastWrap = -1;  // buffer frame of this refill's latest wrap
     while (i < L) {
         if (nextFileFrame >= frameCount) {
             const int64_t r = looping ? static_cast<int64_t>(loopDelay) - static_cast<int64_t>(nextFileFrame - frameCount)
@@ -100,12 +155,18 @@ void PXSoundfileStream<Iterator>::Fill() noexcept
                 ZeroFrames(i, static_cast<uint32_t>(r));
                 Wrap();
                 i += static_cast<uint32_t>(r);
+                const uint32_t at = i;
+                i = RepeatPeriods(lastWrap, at);
+                lastWrap = at == i ? at : i - (at - lastWrap);
             } else if (!looping || r > 0) {
                 ZeroFrames(i, L + 1 - i);
                 nextFileFrame += L - i;
                 i = L;
             } else {
                 Wrap();
+                const uint32_t at = i;
+                i = RepeatPeriods(lastWrap, at);
+                lastWrap = at == i ? at : i - (at - lastWrap);
             }
         }
         if (i < L && nextFileFrame < frameCount) {

@@ -20,7 +20,9 @@ class DQSignal;
 // (the audio thread for playback: streaming is the one kind of I/O it does).
 //
 // One user at a time; nothing here locks, throws or reports. Every operation but the constructor
-// and destructor is real-time safe apart from the refill's file read.
+// and destructor is real-time safe apart from the refill's file read. Data that fits one buffer
+// is read once, when the stream is made, and served from memory; and a refill copies a short loop
+// in whole periods: so a refill costs at most one buffer's read or copy, whatever the loop's length.
 template <class Iterator>
 class PXSoundfileStream {
 public:
@@ -65,6 +67,9 @@ private:
 
     void Fill() noexcept;
     void Wrap() noexcept;
+    uint32_t RepeatPeriods(int64_t previousWrap, uint32_t at) noexcept;
+    void LoadImage();
+    void PreadFrames(unsigned char* into, size_t wanted) noexcept;
     // Silence: 8-bit data is unsigned, so its zero is the byte 128.
     int SilenceByte() const noexcept { return bytesPerSample == 1 ? 0x80 : 0; }
     void ZeroFrames(uint32_t first, uint32_t count) noexcept;
@@ -86,6 +91,8 @@ private:
     uint64_t filePosition = 0;      // file offset of the next refill's read
     bool fresh = false;             // frame 0 of the next refill comes from the file
     std::unique_ptr<unsigned char[]> buffer;  // kBufferBytes, frames 0 .. L as stored in the file
+    std::unique_ptr<unsigned char[]> image;   // the whole data when it fits one buffer, else null
+    uint32_t imageBytes = 0;
 };
 
 extern template class PXSoundfileStream<PXInterleavedBufferIterator<int16_t>>;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "PXRegularFile.h"
+
 static_assert(std::endian::native == std::endian::little, "samples are written as they lie in memory");
 
 namespace {
@@ -62,6 +64,8 @@ PXWaveOutFile::~PXWaveOutFile() { Close(); }
 
 void PXWaveOutFile::Open(bool overwrite) noexcept
 {
+    // Only a regular file (or none yet): a pipe or a device would hold the recorder without end.
+    if (!PXMayWriteFile(path.c_str())) return;
     file = std::fopen(path.c_str(), "rb+");
     if (file && !overwrite) {
         if (!AcceptExisting()) {

@@ -7,6 +7,7 @@
 
 #include "DQFunctionTable.h"
 #include "DQSignal.h"
+#include "PXRegularFile.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void GetWaveInfo(const char* path, WaveFileStats& stats) noexcept
 {
     stats = WaveFileStats{};
     if (!path || !*path) return;
-    FileCloser closer{std::fopen(path, "rb")};
+    FileCloser closer{PXOpenRegularFileStream(path)};
     std::FILE* f = closer.file;
     if (!f) return;
     if (fseeko(f, 0, SEEK_END) != 0) return;
@@ -115,7 +116,8 @@ void GetWaveInfo(const char* path, WaveFileStats& stats) noexcept
     const uint16_t channels = Le16(format + 2);
     const uint32_t rate = Le32(format + 4);
     const uint16_t bits = Le16(format + 14);
-    if (formatTag != 1 || channels == 0 || channels > kWaveMaxChannels || rate == 0) return;
+    if (formatTag != 1 || channels == 0 || channels > kWaveMaxChannels || rate == 0 || rate > kWaveMaxSampleRate)
+        return;
     if (bits != 8 && bits != 16) return;
     if (dataStart > static_cast<off_t>(UINT32_MAX)) return;
 
@@ -138,7 +140,7 @@ void LoadWaveFile(DQFunctionTable& table, const char* path, WaveFileStats* stats
     WaveFileStats& stats = statsOut ? *statsOut : own;
     GetWaveInfo(path, stats);
     if (!stats.valid) return;
-    FileCloser closer{std::fopen(path, "rb")};
+    FileCloser closer{PXOpenRegularFileStream(path)};
     if (!closer.file) return;
 
     const uint32_t size = table.Size();

@@ -18,10 +18,14 @@ using PXWaveInfo = WaveFileStats;
 
 // Files with more channels than this are not treated as sound files.
 inline constexpr int32_t kWaveMaxChannels = 64;
+// Nor files whose rate is above this (frames per second): far above every rate audio is recorded
+// at (768 kHz is the highest any interface offers), so that playing one at the system's rate never
+// has to read more than 23 of its frames per frame played.
+inline constexpr uint32_t kWaveMaxSampleRate = 1000000;
 
-// Reads the header of the WAVE file at `path` into `stats`. Valid only for an uncompressed PCM
-// file of 8 or 16 bits per sample, 1 to 64 channels and a non-zero rate, with a "fmt " chunk of at
-// least 16 bytes and a "data" chunk; the chunks may come in any order. The frame count covers only
+// Reads the header of the WAVE file at `path` into `stats`. Valid only for a regular file holding
+// uncompressed PCM of 8 or 16 bits per sample, 1 to 64 channels and a rate of 1 Hz to 1 MHz, with
+// a "fmt " chunk of at least 16 bytes and a "data" chunk; the chunks may come in any order. The frame count covers only
 // the whole frames the file really holds, whatever the data chunk's size field claims. Never
 // throws; a bad or missing file only leaves `valid` false. Any thread.
 void GetWaveInfo(const char* path, WaveFileStats& stats) noexcept;

@@ -243,3 +243,53 @@ TEST(Graph, DestroyingAConnectedGraph)
 }
 
 }  // namespace
+
+namespace {
+
+// A batch of edits runs on the order the graph had and rebuilds it once, when it ends: the same
+// order as without the batch. A limiter never outlives its source, batch or not.
+TEST(Graph, BatchedEditsRebuildTheOrderOnceAtTheEnd)
+{
+    Log log;
+    DQDynSigContext ctx;
+    auto* s = new ConstSource(&ctx, "S", 1.0f, &log);
+    auto* m = new AddPipe(&ctx, "M", 0.0f, &log);
+    auto* t = new Sink(&ctx, "T", 1, &log);
+    const uint32_t before = ctx.Generation();
+
+    ctx.DeferRebuild();
+    ctx.DeferRebuild();  // batches nest
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(ctx.Connect(m, 0, t, 0));
+    ASSERT_TRUE(ctx.Connect(s, 0, m, 0));
+    EXPECT_EQ(ctx.Generation(), before) << "no rebuild inside the batch";
+    ctx.Process();
+    EXPECT_EQ(log, Log({"T"})) << "the old order runs meanwhile";
+    EXPECT_EQ(t->last[0], 0.0f) << "M has not run: its outlet is still silent";
+    ctx.EndDeferral();
+    EXPECT_EQ(ctx.Generation(), before);
+    ctx.EndDeferral();
+    EXPECT_EQ(ctx.Generation(), before + 1) << "one rebuild for the whole batch";
+    log.clear();
+    ctx.Process();
+    EXPECT_EQ(log, Log({"S", "M", "T"}));
+    EXPECT_EQ(t->last[0], 1000.0f) << "the duplicates are kept and summed";
+
+    // A batch that asks for nothing rebuilds nothing.
+    ctx.DeferRebuild();
+    ctx.EndDeferral();
+    ctx.EndDeferral();  // unmatched: nothing
+    EXPECT_EQ(ctx.Generation(), before + 1);
+
+    // Removing a limiter's source rebuilds at once, even in a batch.
+    auto* a = new AddPipe(&ctx, "A", 0.0f);
+    ctx.Connect(a, 0, m, 0);
+    ctx.Connect(m, 0, a, 0);
+    ASSERT_EQ(ctx.Limiters().size(), 1u);
+    ctx.DeferRebuild();
+    delete m;
+    for (const auto& l : ctx.Limiters()) EXPECT_NE(l->source, m);
+    ctx.Process();  // must not touch the deleted pipe
+    ctx.EndDeferral();
+}
+
+}  // namespace

@@ -31,15 +31,11 @@ struct DoneLog {
     }
 };
 
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+// The null devices on the manual clock for one test.
+struct ManualClock {
+    ManualClock() { KWNullAudio::UseManualClock(true); }
+    ~ManualClock() { KWNullAudio::UseManualClock(false); }
+};
 
 TEST(AudioDeviceList, NullDeviceIsListedLastInBothDirections)
 {
@@ -59,6 +55,7 @@ TEST(AudioDeviceList, NullDeviceIsListedLastInBothDirections)
 TEST(NullAudioDevice, PlaysBuffersInOrderAtTheClockPace)
 {
     KWNullAudio::ResetHooks();
+    ManualClock clock;
     std::vector<int16_t> played;
     std::mutex mutex;
     KWNullAudio::SetOutputMonitor([&](const int16_t* s, uint32_t frames, int channels) {
@@ -79,13 +76,19 @@ TEST(NullAudioDevice, PlaysBuffersInOrderAtTheClockPace)
     }
     device->Pause();
     for (auto& b : buffers) ASSERT_EQ(device->Queue(b), 0);
-    std::this_thread::sleep_for(80ms);
+    ASSERT_TRUE(KWNullAudio::Advance(4 * frames));
     EXPECT_EQ(log.Count(), 0) << "a paused device holds its buffers";
     EXPECT_FALSE(buffers[0].done);
-    const auto start = std::chrono::steady_clock::now();
     device->Start();
-    ASSERT_TRUE(WaitFor([&] { return log.Count() == 4; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 195ms) << "four 50 ms buffers take 200 ms";
+    ASSERT_TRUE(KWNullAudio::Advance(frames - 1));
+    EXPECT_EQ(log.Count(), 0) << "a buffer is done when its last frame has played";
+    ASSERT_TRUE(KWNullAudio::Advance(1));
+    EXPECT_EQ(log.Count(), 1);
+    ASSERT_TRUE(KWNullAudio::Advance(2 * frames));
+    EXPECT_EQ(log.Count(), 3) << "50 ms buffers, one after the other";
+    EXPECT_FALSE(buffers[3].done);
+    ASSERT_TRUE(KWNullAudio::Advance(frames));
+    EXPECT_EQ(log.Count(), 4);
     for (auto& b : buffers) EXPECT_TRUE(b.done);
     {
         std::lock_guard guard(mutex);
@@ -107,22 +110,25 @@ TEST(NullAudioDevice, PlaysBuffersInOrderAtTheClockPace)
 TEST(NullAudioDevice, InputRecordsSilenceOrTheTestSource)
 {
     KWNullAudio::ResetHooks();
+    ManualClock clock;
     DoneLog log;
     std::unique_ptr<KWAudioDevice> device;
     ASSERT_EQ(KWOpenAudioDevice(KWNullAudio::Info(), KWAudioDirection::Input, 4, DoneLog::Done, &log, device), 0);
     std::vector<int16_t> a(256 * 4, 99), b(256 * 4, 99);
     KWAudioBuffer first{a.data(), 256}, second{b.data(), 256};
     device->Queue(first);
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(KWNullAudio::Advance(512));
     EXPECT_EQ(log.Count(), 0) << "input waits for Start";
     device->Start();
-    ASSERT_TRUE(WaitFor([&] { return log.Count() == 1; }));
+    ASSERT_TRUE(KWNullAudio::Advance(256));
+    EXPECT_EQ(log.Count(), 1);
     EXPECT_EQ(std::count(a.begin(), a.end(), 0), static_cast<long>(a.size()));
     KWNullAudio::SetInputSource([](int16_t* s, uint32_t frames, int channels) {
         for (uint32_t i = 0; i < frames * static_cast<uint32_t>(channels); ++i) s[i] = 7;
     });
     device->Queue(second);
-    ASSERT_TRUE(WaitFor([&] { return log.Count() == 2; }));
+    ASSERT_TRUE(KWNullAudio::Advance(256));
+    EXPECT_EQ(log.Count(), 2);
     EXPECT_EQ(std::count(b.begin(), b.end(), 7), static_cast<long>(b.size()));
     device.reset();
     KWNullAudio::ResetHooks();

@@ -143,3 +143,34 @@ TEST_F(DocumentTest, TheSingleDocument)
     EXPECT_EQ(doc->GetContraptionCount(), 0);
     EXPECT_EQ(doc->GetMakerCount(), 6) << "a new factory";
 }
+
+// Reading a document rebuilds the evaluation order once, after its connections, however many
+// lines repeat one connection; so does a batch of edits such as a paste. The duplicates are kept
+// and summed.
+TEST_F(DocumentTest, ConnectionsRebuildTheOrderOncePerReadOrBatch)
+{
+    std::string text = ".pxh 0.6\r\ncontraptions:\r\n"
+                       "\tTestGen\tTestGen_1\t{ 0.5, 440, 1 }\t{ }{ }{ 0 0 F Z Z -1 -1 Z Z Z Z  }\t\r\n"
+                       "\tSink\tSink_1\t{  }\t{ }{ }{ 0 0 F Z Z -1 -1 Z Z Z Z  }\t\r\n"
+                       "connections:\r\n";
+    for (int i = 0; i < 2000; ++i) text += "\tTestGen_1\t0\tSink_1\t0\r\n";
+    text += "controllers:\r\nend\r\n";
+    const uint32_t before = doc->GetContext()->Generation();
+    ASSERT_TRUE(doc->OpenFile(WriteFile("repeated.pxh", text).c_str()));
+    EXPECT_LE(doc->GetContext()->Generation() - before, 2u) << "the clear, then one rebuild";
+    PXContraption* sink = Find("Sink_1");
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(sink->GetConnectionCount(), 2000);
+    EXPECT_TRUE(doc->GetContext()->IsOrdered(Find("TestGen_1")->GetSignalProcessor()));
+
+    PXContraption* tone = doc->NewContraption("TestGen", nullptr);
+    const uint32_t batchStart = doc->GetContext()->Generation();
+    {
+        PXDocument::EditBatch batch(*doc);
+        for (int i = 0; i < 500; ++i) ASSERT_TRUE(doc->Connect(tone, 0, sink, 0));
+        EXPECT_EQ(doc->GetContext()->Generation(), batchStart);
+    }
+    EXPECT_EQ(doc->GetContext()->Generation(), batchStart + 1);
+    EXPECT_EQ(sink->GetConnectionCount(), 2500);
+    EXPECT_TRUE(doc->GetContext()->IsOrdered(tone->GetSignalProcessor()));
+}

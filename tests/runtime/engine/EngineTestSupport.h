@@ -28,6 +28,7 @@
 #include "RuntimeTypeList.h"
 #include "TRealTimeEngine.h"
 #include "TempDir.h"
+#include "WaveStreamTestSupport.h"
 
 namespace enginetest {
 
@@ -50,16 +51,6 @@ struct PostCounter : PXEngineNotifyTarget {
     std::mutex mutex;
     std::vector<uint32_t> messages;
 };
-
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // Power of one frequency in a block of samples (Goertzel), normalised so that a sine of amplitude
 // A at that frequency gives about A.
@@ -86,6 +77,7 @@ inline double Rms(const std::vector<double>& x)
 
 // The single document over the runtime's own types, the engine on the null output device with its
 // settings in a private folder, the test MIDI input listed, and every frame the null output plays.
+// The null devices run on the manual clock: tests play the engine's buffers by hand (Play...).
 class EngineTest : public testing::Test {
 protected:
     void SetUp() override
@@ -93,6 +85,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
         KWNullAudio::ResetHooks();
+        KWNullAudio::UseManualClock(true);
         KWNullAudio::SetOutputMonitor([this](const int16_t* samples, uint32_t frames, int channels) {
             std::lock_guard guard(mutex);
             for (uint32_t i = 0; i < frames * static_cast<uint32_t>(channels); ++i) played.push_back(samples[i]);
@@ -110,10 +103,20 @@ protected:
     }
     void TearDown() override
     {
+        // The system clock plays out whatever a test left open.
+        KWNullAudio::UseManualClock(false);
         engine.reset();
         delete doc;
         KWNullAudio::ResetHooks();
         KWMidiTestInput::Enable(false);
+    }
+
+    // The engine's stream played by hand (see WaveStreamTestSupport.h).
+    bool Play(const std::function<bool()>& done) { return PlayUntil(engine->WaveStream, done); }
+    void PlayMilliseconds(int milliseconds) { PlayFor(engine->WaveStream, milliseconds); }
+    void StopEngine()
+    {
+        CloseWhilePlaying(engine->WaveStream, [this] { engine->Stop(); });
     }
 
     int NullOutput() const { return static_cast<int>(engine->WaveStream.GetOutputDeviceNames().size()) - 1; }

@@ -28,10 +28,10 @@ TEST_F(EngineTest, TestGenIntoSoundOutPlaysItsToneOnTheNullDevice)
     EXPECT_TRUE(engine->WaveStream.IsActive());
     EXPECT_EQ(engine->WaveStream.GetOutputDeviceMask(), 1);
     EXPECT_EQ(engine->WaveStream.GetInputDeviceMask(), 0);
-    ASSERT_TRUE(WaitFor([&] { return PlayedFrames() >= kSecond + kSecond / 2; }));
+    ASSERT_TRUE(Play([&] { return PlayedFrames() >= kSecond + kSecond / 2; }));
     const MeterSnapshot snap = engine->GetMeterSnapshot();
     EXPECT_FALSE(engine->TestAndClearOverload()) << "no buffer was late";
-    engine->Stop();
+    StopEngine();
     EXPECT_FALSE(engine->WaveStream.IsActive());
 
     // A second after the amplitude's smoothing has settled.
@@ -64,9 +64,9 @@ TEST_F(EngineTest, ChannelsOnOneDevicePairAreSummedAndShareTheirMeter)
     ASSERT_TRUE(engine->Start());
     EXPECT_EQ(engine->WaveStream.GetOutputDeviceMask(), 1);
     EXPECT_EQ(engine->WaveStream.GetOutputDeviceChannels(0), 2);
-    ASSERT_TRUE(WaitFor([&] { return PlayedFrames() >= kSecond; }));
+    ASSERT_TRUE(Play([&] { return PlayedFrames() >= kSecond; }));
     const MeterSnapshot snap = engine->GetMeterSnapshot();
-    engine->Stop();
+    StopEngine();
 
     const std::vector<double> x = Channel(0, kSecond / 2, kSecond / 2);
     EXPECT_NEAR(ToneLevel(x, 440.0), 0.25, 0.005);
@@ -102,16 +102,16 @@ TEST_F(EngineTest, StartWithoutUsedOutputsOpensNothingAndTheRestartCheckFollowsU
             for (int c = 0; c < channels; ++c) samples[f * channels + c] = static_cast<int16_t>(f % 2 ? 8192 : -8192);
     });
     soundIn->useADC.Set(true);
-    engine->RestartIfDevicesChanged();
+    CloseWhilePlaying(engine->WaveStream, [&] { engine->RestartIfDevicesChanged(); });
     EXPECT_EQ(engine->WaveStream.GetInputDeviceMask(), 1);
     const size_t before = PlayedFrames();
-    ASSERT_TRUE(WaitFor([&] { return PlayedFrames() >= before + kSecond / 2; }));
+    ASSERT_TRUE(Play([&] { return PlayedFrames() >= before + kSecond; }));
     const MeterSnapshot snap = engine->GetMeterSnapshot();
-    engine->Stop();
+    StopEngine();
     EXPECT_NEAR(snap.inputMeters[0].left, 8192.0 / 32766.0, 1e-4);
     EXPECT_NEAR(snap.outputMeters[0].left, 8191.0 / 32768.0, 1e-4);
     // The output ring delays what is played by its four buffers.
-    const std::vector<double> x = Channel(1, before + kSecond / 2 - 1000, 1000);
+    const std::vector<double> x = Channel(1, before + kSecond - 1000, 1000);
     EXPECT_NEAR(Rms(x), 8191.0 / 32767.0, 1e-3);
 }
 
@@ -126,26 +126,26 @@ TEST_F(EngineTest, SnapshotsComeEveryEighthBlockAndOnlyOnceDue)
     EXPECT_EQ(first.position, 0);
     EXPECT_EQ(first.time, 0);
 
+    // Looked at once per block (5.8 ms), the snapshots show up one by one as their blocks sound.
     std::set<int32_t> times;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-    while (std::chrono::steady_clock::now() < end) {
+    const int64_t end = KWAudioClock::Now() + int64_t{800} * 1000000;
+    while (KWAudioClock::Now() < end) {
+        ASSERT_TRUE(Step(engine->WaveStream, 256));
         const MeterSnapshot s = engine->GetMeterSnapshot();
         const uint32_t now = KWMilliseconds();
         if (s.time != 0) {
             EXPECT_LE(static_cast<int32_t>(static_cast<uint32_t>(s.time) - now), 0) << "shown before it sounds";
             times.insert(s.time);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    engine->Stop();
-    ASSERT_GE(times.size(), 8u);
-    // Consecutive snapshots lie a whole number of eight-block steps (46.44 ms) apart.
+    StopEngine();
+    ASSERT_GE(times.size(), 10u);
+    // Consecutive snapshots lie one eight-block step (46.44 ms) apart.
     int32_t previous = *times.begin();
     for (int32_t t : times) {
         if (t == previous) continue;
         const double steps = (t - previous) / (8 * TRealTimeEngine::kBlockMilliseconds);
-        EXPECT_NEAR(steps, std::round(steps), 0.1) << t - previous;  // a block is 0.125 steps
-        EXPECT_GE(std::round(steps), 1.0);
+        EXPECT_NEAR(steps, 1.0, 0.1) << t - previous;  // a block is 0.125 steps
         previous = t;
     }
 }
@@ -154,7 +154,7 @@ TEST_F(EngineTest, BufferThatIsNotWholeBlocksOrTooLongForTheTableStaysInBounds)
 {
     Tone(440.0, 0.5, Make("SoundOut"));
     ASSERT_TRUE(engine->Start());
-    engine->Stop();  // the channel tables stay as Start built them
+    StopEngine();  // the channel tables stay as Start built them
     // While chasing MIDI clock, too: the period table must hold.
     engine->SetMidiDevices(TestMidi(), TestMidi());
     engine->OpenSyncInput();
@@ -182,6 +182,47 @@ TEST_F(EngineTest, BufferThatIsNotWholeBlocksOrTooLongForTheTableStaysInBounds)
     EXPECT_TRUE(doc->IsClockRunning()) << "the clock was chasing";
 }
 
+// The status bar's overload means an output buffer that was not ready in time: a load above the
+// buffer's time that still keeps up is not one; a run of buffers so slow that the ring runs dry is.
+TEST_F(EngineTest, OverloadShownIsABufferNotReadyInTime)
+{
+    engine->WaveStream.SetOutputBuffers(4, 1024 * 4);
+    Tone(440.0, 0.5, Make("SoundOut"));
+    ASSERT_TRUE(engine->Start());
+    KWWaveStream& stream = engine->WaveStream;
+    // The patch's work made heavy by hand: the clock moves on while a buffer is computed.
+    std::atomic<int> heavy{0};
+    std::atomic<int64_t> work{0};
+    stream.Lock();
+    stream.SetOnProcess([&](KWWaveStream& sender, int16_t* const* inputs, int16_t* const* outputs, int frames,
+                            uint32_t playTime) {
+        if (heavy.load() > 0) {
+            --heavy;
+            KWAudioClock::Advance(work.load());
+        }
+        engine->ProcessBuffer(sender, inputs, outputs, frames, playTime);
+    });
+    stream.Unlock();
+    auto heavyBuffers = [&](int count, double bufferTimes) {
+        work = static_cast<int64_t>(KWAudioClock::FrameTime(1024, 44100) * bufferTimes);
+        heavy = count;
+        ASSERT_TRUE(Step(stream, 1024));
+        while (heavy.load() > 0) ASSERT_TRUE(Step(stream, 0));  // the work itself moves the clock
+        PlayBuffers(stream, 8);
+    };
+    PlayBuffers(stream, 8);
+    EXPECT_FALSE(engine->TestAndClearOverload());
+
+    heavyBuffers(6, 1.2);
+    EXPECT_TRUE(stream.TestAndClearOverload()) << "the stream counts the overloaded buffers";
+    EXPECT_FALSE(engine->TestAndClearOverload()) << "every buffer was ready in time";
+
+    heavyBuffers(2, 3.0);
+    EXPECT_TRUE(engine->TestAndClearOverload()) << "the ring ran dry";
+    EXPECT_FALSE(engine->TestAndClearOverload()) << "reading clears it";
+    StopEngine();
+}
+
 // ---- MIDI --------------------------------------------------------------------------------------
 
 TEST_F(EngineTest, BoundControllerMovesItsPropertyThroughTheEngine)
@@ -200,13 +241,13 @@ TEST_F(EngineTest, BoundControllerMovesItsPropertyThroughTheEngine)
     const uint32_t open = engine->ControllersInput().GetOpenTime();
     ASSERT_TRUE(KWMidiTestInput::Inject(0xB0, 7, 127, KWMilliseconds() - open));
     const double expected = (127 << 7) / 16384.0;
-    EXPECT_TRUE(WaitFor([&] { return std::fabs(p.Get() - expected) < 1e-9; })) << p.Get();
+    EXPECT_TRUE(Play([&] { return std::fabs(p.Get() - expected) < 1e-9; })) << p.Get();
 
     // Once the routing is closed, messages no longer arrive.
     engine->CloseMidiControllers();
     EXPECT_FALSE(engine->ControllersInput().IsOpen());
     EXPECT_FALSE(KWMidiTestInput::Inject(0xB0, 7, 0, KWMilliseconds() - open)) << "no open test input";
-    engine->Stop();
+    StopEngine();
     EXPECT_NEAR(p.Get(), expected, 1e-9);
 }
 
@@ -227,11 +268,11 @@ TEST_F(EngineTest, MidiClockStartsChasesAndStopsTheSongClock)
     for (uint32_t i = 0; i < 50; ++i) ASSERT_TRUE(KWMidiTestInput::Inject(0xF8, 0, 0, base + 20 * i));
     const uint32_t lastClock = in.GetOpenTime() + base + 20 * 49;
 
-    ASSERT_TRUE(WaitFor([&] { return engine->GetMeterSnapshot().chasing; }));
+    ASSERT_TRUE(Play([&] { return engine->GetMeterSnapshot().chasing; }));
     EXPECT_TRUE(doc->IsClockRunning());
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    PlayMilliseconds(400);
     const MeterSnapshot a = engine->GetMeterSnapshot();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    PlayMilliseconds(1000);
     const MeterSnapshot b = engine->GetMeterSnapshot();
     EXPECT_TRUE(b.clockRunning);
     EXPECT_TRUE(b.chasing);
@@ -246,11 +287,11 @@ TEST_F(EngineTest, MidiClockStartsChasesAndStopsTheSongClock)
 
     // MIDI stop: the song clock stops within a buffer and the main window hears it once.
     ASSERT_TRUE(KWMidiTestInput::Inject(0xFC, 0, 0, KWMilliseconds() - in.GetOpenTime()));
-    EXPECT_TRUE(WaitFor([&] { return !doc->IsClockRunning(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(Play([&] { return !doc->IsClockRunning(); }));
+    PlayMilliseconds(300);
     EXPECT_EQ(mainWindow.Count(PXEngineNotifyTarget::kSyncStopped), 1);
     EXPECT_EQ(mainWindow.Count(PXEngineNotifyTarget::kSyncStarted), 1);
-    engine->Stop();
+    StopEngine();
 }
 
 TEST_F(EngineTest, ControllersAndSyncOnOneDeviceShareItsInput)
@@ -323,11 +364,11 @@ TEST_F(EngineTest, PreviewOfAMonoFileWithTheEngineStoppedOpensOneStereoDeviceAnd
     EXPECT_EQ(engine->WaveStream.GetOutputDeviceMask(), 1);
     EXPECT_EQ(engine->WaveStream.GetOutputDeviceChannels(0), 2);
     EXPECT_EQ(engine->WaveStream.GetInputDeviceMask(), 0);
-    ASSERT_TRUE(WaitFor([&] { return dialog.Count(PXEngineNotifyTarget::kPreviewEnded) == 1; }));
-    ASSERT_TRUE(WaitFor([&] { return PlayedFrames() >= samples.size() + 1000; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(Play([&] { return dialog.Count(PXEngineNotifyTarget::kPreviewEnded) == 1; }));
+    ASSERT_TRUE(Play([&] { return PlayedFrames() >= samples.size() + 1000; }));
+    PlayMilliseconds(200);
     EXPECT_EQ(dialog.Count(PXEngineNotifyTarget::kPreviewEnded), 1);
-    engine->StopSoundfilePreview();
+    CloseWhilePlaying(engine->WaveStream, [&] { engine->StopSoundfilePreview(); });
     EXPECT_FALSE(engine->WaveStream.IsActive());
     EXPECT_FALSE(engine->IsPreviewOwningStream());
 
@@ -346,17 +387,17 @@ TEST_F(EngineTest, PreviewMixedIntoTheRunningEngineEndsMidBufferAndNotifiesOnce)
 {
     Tone(440.0, 0.0, Make("SoundOut"));  // a silent patch
     ASSERT_TRUE(engine->Start());
-    ASSERT_TRUE(WaitFor([&] { return PlayedFrames() > 0; }));  // past the fade-in
+    ASSERT_TRUE(Play([&] { return PlayedFrames() > 0; }));  // past the fade-in
     std::vector<int16_t> samples(5000, 1000);  // ends inside a 4096-frame buffer
     const std::string path = dir.path() + "/steady.wav";
     WriteMonoWave(path, samples);
     PostCounter dialog;
     engine->StartSoundfilePreview(&dialog, path.c_str(), nullptr);
     EXPECT_FALSE(engine->IsPreviewOwningStream());
-    ASSERT_TRUE(WaitFor([&] { return dialog.Count(PXEngineNotifyTarget::kPreviewEnded) == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Play([&] { return dialog.Count(PXEngineNotifyTarget::kPreviewEnded) == 1; }));
+    PlayMilliseconds(300);
     EXPECT_EQ(dialog.Count(PXEngineNotifyTarget::kPreviewEnded), 1);
-    engine->Stop();
+    StopEngine();
     engine->StopSoundfilePreview();
 
     // The file's 5000 frames of 1000 sit in the engine's output, on both channels.

@@ -26,32 +26,24 @@ TEST_P(NullStreamPlayTest, ASecondOfSignalPlaysExactlyAsComputed)
     const int channels = GetParam().channels;
     std::atomic<uint32_t> computed{0};
     std::vector<uint32_t> playTimes;
-    for (int attempt = 1;; ++attempt) {
-        computed = 0;
-        playTimes.clear();
-        ClearPlayed();
-        KWWaveStream& s = Make(4, 1024, channels);
-        s.SetRampEnds(false);
-        s.SetOnProcess([&](KWWaveStream&, int16_t* const* in, int16_t* const* out, int frames, uint32_t playTime) {
-            EXPECT_EQ(in[0], nullptr);
-            ASSERT_NE(out[0], nullptr);
-            for (int slot = 1; slot < KWWaveStream::SlotCount; ++slot) EXPECT_EQ(out[slot], nullptr);
-            const uint32_t first = computed.load();
-            for (int f = 0; f < frames; ++f)
-                for (int c = 0; c < channels; ++c) out[0][f * channels + c] = Signal(first + static_cast<uint32_t>(f), c);
-            playTimes.push_back(playTime);
-            computed = first + static_cast<uint32_t>(frames);
-        });
-        ASSERT_TRUE(s.Open());
-        EXPECT_TRUE(s.IsActive());
-        ASSERT_TRUE(WaitFor([&] { return computed.load() >= 44100; }));
-        s.Close();
-        EXPECT_FALSE(s.IsActive());
-        if (!s.TestAndClearOverload()) break;
-        // An underrun (a busy machine kept the output thread away) repeats buffers by design; the
-        // exact sequence below holds for a run without one.
-        if (attempt == 3) GTEST_SKIP() << "every run had an underrun";
-    }
+    KWWaveStream& s = Make(4, 1024, channels);
+    s.SetRampEnds(false);
+    s.SetOnProcess([&](KWWaveStream&, int16_t* const* in, int16_t* const* out, int frames, uint32_t playTime) {
+        EXPECT_EQ(in[0], nullptr);
+        ASSERT_NE(out[0], nullptr);
+        for (int slot = 1; slot < KWWaveStream::SlotCount; ++slot) EXPECT_EQ(out[slot], nullptr);
+        const uint32_t first = computed.load();
+        for (int f = 0; f < frames; ++f)
+            for (int c = 0; c < channels; ++c) out[0][f * channels + c] = Signal(first + static_cast<uint32_t>(f), c);
+        playTimes.push_back(playTime);
+        computed = first + static_cast<uint32_t>(frames);
+    });
+    ASSERT_TRUE(s.Open());
+    EXPECT_TRUE(s.IsActive());
+    ASSERT_TRUE(PlayUntil(s, [&] { return computed.load() >= 44100; }));
+    CloseWhilePlaying(s);
+    EXPECT_FALSE(s.IsActive());
+    EXPECT_FALSE(s.TestAndClearOverload()) << "every buffer was ready in time";
 
     // The ring's four silent buffers start the devices; then everything computed plays, the
     // close letting the last of it play out.
@@ -67,8 +59,12 @@ TEST_P(NullStreamPlayTest, ASecondOfSignalPlaysExactlyAsComputed)
         for (int c = 0; c < channels; ++c)
             if (all[n * static_cast<uint32_t>(channels) + static_cast<uint32_t>(c)] != Signal(n, c)) ++wrong;
     EXPECT_EQ(wrong, 0u);
-    for (size_t i = 1; i < playTimes.size(); ++i)
-        EXPECT_GE(static_cast<int32_t>(playTimes[i] - playTimes[i - 1]), 0) << "play times never go back";
+    // Each buffer sounds one buffer time (23 ms, rounded up) after the one before.
+    for (size_t i = 1; i < playTimes.size(); ++i) {
+        const int32_t step = static_cast<int32_t>(playTimes[i] - playTimes[i - 1]);
+        EXPECT_GE(step, 23) << i;
+        EXPECT_LE(step, 24) << i;
+    }
     EXPECT_NE(playTimes.back(), 0u);
 }
 
@@ -87,33 +83,22 @@ TEST_P(NullStreamFadeTest, FirstBufferFadesInAndLastFadesOut)
     const FadeCase p = GetParam();
     std::atomic<int> calls{0};
     std::vector<uint32_t> playTimes;
-    for (int attempt = 1;; ++attempt) {
-        calls = 0;
-        playTimes.clear();
-        ClearPlayed();
-        KWWaveStream& s = Make(4, 1024);
-        s.SetRampEnds(p.rampEnds);
-        s.SetPrerollUpdates(p.preroll);
-        s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t playTime) {
-            for (int i = 0; i < frames * 2; ++i) out[0][i] = 16384;
-            playTimes.push_back(playTime);
-            ++calls;
-        });
-        s.Open();
-        if (p.preroll) {
-            s.Lock();  // the output thread appends under the stream lock
-            const std::vector<uint32_t> prerolled(playTimes.begin(), playTimes.begin() + std::min<size_t>(4, playTimes.size()));
-            s.Unlock();
-            EXPECT_EQ(calls.load(), 4) << "every buffer is filled before the devices start";
-            EXPECT_EQ(prerolled, std::vector<uint32_t>(4, 0u));
+    KWWaveStream& s = Make(4, 1024);
+    s.SetRampEnds(p.rampEnds);
+    s.SetPrerollUpdates(p.preroll);
+    s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t playTime) {
+        for (int i = 0; i < frames * 2; ++i) out[0][i] = 16384;
+        playTimes.push_back(playTime);
+        ++calls;
+    });
+    s.Open();
+    if (p.preroll) {
+        EXPECT_EQ(calls.load(), 4) << "every buffer is filled before the devices start";
+        EXPECT_EQ(playTimes, std::vector<uint32_t>(4, 0u));
     }
-    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 12; }));
-    s.Close();
-    if (!s.TestAndClearOverload()) break;
-    // An underrun repeats buffers by design; the first and last buffers below are those of a run
-    // without one.
-    if (attempt == 3) GTEST_SKIP() << "every run had an underrun";
-    }
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 12; }));
+    CloseWhilePlaying(s);
+    EXPECT_FALSE(s.TestAndClearOverload());
 
     // Without preroll the ring starts with silent buffers; the first computed one follows them.
     const auto played = Played();
@@ -151,18 +136,21 @@ TEST_F(NullStreamTest, LateThreadRepeatsTheLastBufferAndCountsAnUnderrun)
         for (int i = 0; i < frames * 2; ++i) out[0][i] = static_cast<int16_t>(id);
     });
     s.Open();
-    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 5; }));
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 5; }));
     EXPECT_FALSE(s.TestAndClearOverload()) << "no overload while on time";
     // Holding the lock keeps the output thread away while the devices play the whole ring out.
     s.Lock();
     const int before = calls.load();
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(KWNullAudio::Advance(3 * 1024));
     EXPECT_EQ(calls.load(), before);
     s.Unlock();
-    ASSERT_TRUE(WaitFor([&] { return calls.load() >= before + 5; }));
-    s.Close();
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= before + 5; }));
+    CloseWhilePlaying(s);
     EXPECT_TRUE(s.TestAndClearOverload());
     EXPECT_FALSE(s.TestAndClearOverload()) << "reading clears the count";
+    EXPECT_TRUE(s.TestAndClearUnderrun());
+    EXPECT_EQ(s.GetUnderrunCount(), 1u) << "the ring's return and the device's run-out are one underrun";
+    EXPECT_EQ(s.GetDeviceXrunCount(), 1u);
 
     // The buffer computed last before the gap plays three times: once, then twice more to fill
     // the ring; the next one computed follows.
@@ -172,6 +160,45 @@ TEST_F(NullStreamTest, LateThreadRepeatsTheLastBufferAndCountsAnUnderrun)
     ASSERT_NE(at, ids.end());
     ASSERT_GE(ids.end() - at, 4);
     EXPECT_EQ(std::vector<int>(at, at + 4), (std::vector<int>{before, before, before, before + 1}));
+}
+
+// A buffer that reaches a null device after it ran out of sound leaves a gap of silence and counts
+// as an underrun, as on a card, even when the whole ring never came back at once.
+TEST_F(NullStreamTest, ALateBufferIsAGapOfSilenceAndAnUnderrun)
+{
+    KWWaveStream& s = Make(2, 256);  // two 5.8 ms buffers
+    s.SetRampEnds(false);
+    std::atomic<int> calls{0};
+    std::atomic<int64_t> work{0};
+    s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t) {
+        const int id = ++calls;
+        for (int i = 0; i < frames * 2; ++i) out[0][i] = static_cast<int16_t>(id);
+        KWAudioClock::Advance(work.exchange(0));
+    });
+    s.Open();
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 4; }));
+    EXPECT_FALSE(s.TestAndClearUnderrun());
+    // The next buffer takes a buffer time and 3 ms to compute: the device plays out what it holds
+    // and waits 3 ms for it.
+    const int late = calls.load() + 1;
+    work = KWAudioClock::FrameTime(256, 44100) + 3'000'000;
+    PlayBuffers(s, 6);
+    CloseWhilePlaying(s);
+    EXPECT_TRUE(s.TestAndClearUnderrun());
+    EXPECT_FALSE(s.TestAndClearUnderrun()) << "reading clears it";
+    EXPECT_TRUE(s.TestAndClearOverload());
+    EXPECT_EQ(s.GetUnderrunCount(), 1u);
+    EXPECT_EQ(s.GetDeviceXrunCount(), 1u);
+
+    const auto played = Played();
+    const auto at = std::find_if(played.begin(), played.end(), [&](const auto& b) { return b[0] == late; });
+    ASSERT_NE(at, played.end());
+    ASSERT_GE(at - played.begin(), 2);
+    const std::vector<int16_t>& gap = *(at - 1);
+    EXPECT_EQ(gap.size(), 132u * 2) << "3 ms of silence";
+    EXPECT_EQ(std::count(gap.begin(), gap.end(), 0), static_cast<long>(gap.size()));
+    EXPECT_EQ((*(at - 2))[0], late - 1);
+    EXPECT_EQ((*(at + 1))[0], late + 1);
 }
 
 struct OverdriveCase {
@@ -190,14 +217,14 @@ TEST_P(NullStreamOverdriveTest, OverloadedThreadKeepsOrDropsPriority)
     s.SetOnProcess([&](KWWaveStream& sender, int16_t* const*, int16_t* const* out, int frames, uint32_t) {
         lowest = std::min(lowest.load(), sender.GetOutputThreadPriority());
         std::fill(out[0], out[0] + frames * 2, int16_t{0});
-        if (++calls < 12) std::this_thread::sleep_for(20ms);  // longer than the buffer plays
+        if (++calls < 12) KWAudioClock::Advance(20'000'000);  // the work takes longer than the buffer plays
     });
     s.Open();
-    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 30; }, 10s));
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 30; }));
     EXPECT_TRUE(s.TestAndClearOverload());
     EXPECT_EQ(lowest.load(), GetParam().priorityWhileOverloaded);
     EXPECT_EQ(s.GetOutputThreadPriority(), 15) << "back to time-critical once the load is normal";
-    s.Close();
+    CloseWhilePlaying(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NullStreamOverdriveTest, testing::Values(OverdriveCase{true, 15}, OverdriveCase{false, 0}),
@@ -207,18 +234,24 @@ TEST_F(NullStreamTest, LoadIsTheProcessingTimeOverTheBufferTime)
 {
     KWWaveStream& s = Make(4, 1024);  // 23.2 ms buffers
     std::atomic<int> calls{0};
+    constexpr int64_t kWork = 12'000'000;  // ns
     s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t) {
         std::fill(out[0], out[0] + frames * 2, int16_t{0});
-        std::this_thread::sleep_for(12ms);
+        KWAudioClock::Advance(kWork);  // the work takes 12 ms of the buffer's 23.2
         ++calls;
     });
     EXPECT_EQ(s.GetCpuLoad(), 0.0);
     s.Open();
-    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 8; }));
+    // The rest of each buffer's time passes outside the work.
+    while (calls.load() < 8) {
+        ASSERT_TRUE(KWNullAudio::AdvanceTime(KWAudioClock::FrameTime(1024, 44100) - kWork));
+        ASSERT_TRUE(s.WaitUntilThreadsIdle());
+    }
     const double load = s.GetCpuLoad();
-    s.Close();
-    EXPECT_GE(load, 0.45);  // at least 12 of 23.2 ms in each of the last five buffers
-    EXPECT_LT(load, 1.0e3);
+    CloseWhilePlaying(s);
+    // 120 units of 100 microseconds in each of the last five buffers of 1024 / 44100 s.
+    EXPECT_NEAR(load, 120.0 / (1024.0 / 44100.0 * 10000.0), 1e-9);
+    EXPECT_FALSE(s.TestAndClearOverload()) << "a load below 1 leaves no buffer late";
 }
 
 TEST_F(NullStreamTest, LockDoesNotNest)
@@ -230,17 +263,20 @@ TEST_F(NullStreamTest, LockDoesNotNest)
         ++calls;
     });
     s.Open();
-    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 2; }));
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 2; }));
     s.Lock();
     s.Lock();
     const int held = calls.load();
-    std::this_thread::sleep_for(60ms);
+    ASSERT_TRUE(KWNullAudio::Advance(512));
     EXPECT_EQ(calls.load(), held) << "the closure runs only under the lock";
     s.Unlock();
-    EXPECT_TRUE(WaitFor([&] { return calls.load() > held + 2; })) << "one Unlock released both Locks";
+    ASSERT_TRUE(s.WaitUntilThreadsIdle());
+    EXPECT_EQ(calls.load(), held + 1) << "one Unlock released both Locks";
+    PlayBuffers(s, 2);
+    EXPECT_EQ(calls.load(), held + 3);
     s.Unlock();  // not locked: nothing
     s.Lock();
-    s.Close();   // closing while locked unlocks first
+    CloseWhilePlaying(s);  // closing while locked unlocks first
     EXPECT_FALSE(s.IsActive());
 }
 
@@ -268,8 +304,8 @@ TEST_F(NullStreamTest, RecordedBuffersArePassedAQuarterAtATime)
             if (in[0][2 * f] != in[0][0] || (in[0][0] != 0 && in[0][2 * f + 1] != in[0][1] + f)) ++broken;
     });
     s.Open();
-    ASSERT_TRUE(WaitFor([&] { return recorded.load() >= 6; }));
-    s.Close();
+    ASSERT_TRUE(PlayUntil(s, [&] { return recorded.load() >= 6; }));
+    CloseWhilePlaying(s);
     EXPECT_EQ(broken, 0u) << "every quarter is one contiguous run of one recording";
     // Each recorded buffer is read over four calls, a quarter at a time, then the next is taken.
     std::map<int, std::vector<int>> quarters;
@@ -366,8 +402,8 @@ TEST_F(NullStreamTest, DefaultsAndMasksChooseTheSlotsThatOpen)
         ++calls;
     });
     s.Open();
-    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 2; }));
-    s.Close();
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 2; }));
+    CloseWhilePlaying(s);
     std::lock_guard guard(seenMutex);
     EXPECT_EQ(seenOut, (std::vector<int>{0, 5}));
     EXPECT_EQ(seenIn, (std::vector<int>{1}));
@@ -384,12 +420,12 @@ TEST_F(NullStreamTest, OpeningRaisesInputToOutputSizeAndSettersReopen)
     });
     s.Open();
     EXPECT_EQ(s.GetInputBufferSize(), 32768);
-    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 1; }));
-    s.SetOutputBuffers(3, 2048);  // while open: closes, changes, opens again
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 1; }));
+    CloseWhilePlaying(s, [&] { s.SetOutputBuffers(3, 2048); });  // while open: closes, changes, opens again
     EXPECT_TRUE(s.IsActive());
     const int before = calls.load();
-    EXPECT_TRUE(WaitFor([&] { return calls.load() > before; }));
-    s.Close();
+    EXPECT_TRUE(PlayUntil(s, [&] { return calls.load() > before; }));
+    CloseWhilePlaying(s);
 }
 
 TEST_F(NullStreamTest, StalledDeviceDoesNotHoldTheClose)
@@ -401,17 +437,17 @@ TEST_F(NullStreamTest, StalledDeviceDoesNotHoldTheClose)
         ++calls;
     });
     s.Open();
-    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 2; }));
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 2; }));
     KWNullAudio::SetStalled(true);
     const auto start = std::chrono::steady_clock::now();
-    s.Close();
+    CloseWhilePlaying(s);  // the clock goes on; the device does not
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "a bounded close, not a hang";
     EXPECT_FALSE(s.IsActive());
     KWNullAudio::SetStalled(false);
     // The stream opens again afterwards.
     s.Open();
-    EXPECT_TRUE(WaitFor([&] { return calls.load() >= 4; }));
-    s.Close();
+    EXPECT_TRUE(PlayUntil(s, [&] { return calls.load() >= 4; }));
+    CloseWhilePlaying(s);
 }
 
 TEST_F(NullStreamTest, DeviceFailuresRaiseWithCodeAndText)
@@ -449,15 +485,16 @@ TEST_F(NullStreamTest, InputThreadErrorIsReportedAndOutputGoesOn)
     EXPECT_FALSE(s.TakeInputThreadError().has_value());
     KWNullAudio::SetQueueFailure(KWAudioDirection::Input, EIO);
     std::optional<EWaveInError> error;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PlayUntil(s, [&] {
         error = s.TakeInputThreadError();
         return error.has_value();
     }));
     EXPECT_EQ(error->GetErrorCode(), static_cast<uint32_t>(EIO));
     const int before = calls.load();
-    EXPECT_TRUE(WaitFor([&] { return calls.load() > before + 3; })) << "the output keeps running";
+    PlayBuffers(s, 4);
+    EXPECT_EQ(calls.load(), before + 4) << "the output keeps running";
     KWNullAudio::SetQueueFailure(KWAudioDirection::Input, 0);
-    s.Close();
+    CloseWhilePlaying(s);
     EXPECT_FALSE(s.TakeInputThreadError().has_value()) << "reported once";
 }
 
@@ -473,8 +510,8 @@ TEST_F(NullStreamTest, ClosureRunsWithDenormalsFlushed)
         ++calls;
     });
     s.Open();
-    ASSERT_TRUE(WaitFor([&] { return calls.load() >= 3; }));
-    s.Close();
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 3; }));
+    CloseWhilePlaying(s);
     EXPECT_EQ(flushed.load(), calls.load());
 }
 

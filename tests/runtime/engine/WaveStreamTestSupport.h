@@ -9,27 +9,81 @@
 #include <thread>
 #include <vector>
 
+#include "KWAudioClock.h"
 #include "KWNullAudio.h"
 #include "KWWaveStream.h"
 
-// Waits until `done` holds, for at most `limit`; whether it held.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
+// Plays a stream on the null devices by hand: the audio clock stands still while the test does not
+// advance it, and every step lets the stream's output thread handle what the devices handed back
+// before the next step, so that a run is the same on a busy machine as on an idle one.
+
+// One step: the stream's threads first handle what is pending, then the clock moves by `frames`
+// and the threads handle what the devices handed back.
+inline bool Step(KWWaveStream& s, uint32_t frames)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return s.WaitUntilThreadsIdle() && KWNullAudio::Advance(frames) && s.WaitUntilThreadsIdle();
 }
 
-// A stream on the null devices, with everything the null outputs "play" collected buffer by
-// buffer.
+// Plays `buffers` of the stream's output buffers.
+inline void PlayBuffers(KWWaveStream& s, int buffers)
+{
+    const uint32_t frames = static_cast<uint32_t>(s.GetOutputBufferSize() / 4);
+    for (int i = 0; i < buffers; ++i) ASSERT_TRUE(Step(s, frames));
+}
+
+// Plays output buffers until `done` holds; false when it did not within `limit` buffers.
+inline bool PlayUntil(KWWaveStream& s, const std::function<bool()>& done, int limit = 5000)
+{
+    const uint32_t frames = static_cast<uint32_t>(s.GetOutputBufferSize() / 4);
+    for (int i = 0; i < limit; ++i) {
+        if (done()) return true;
+        if (!Step(s, frames)) return false;
+    }
+    return done();
+}
+
+// Plays about `milliseconds` of output, in steps of `stepFrames` frames (one buffer when 0).
+inline void PlayFor(KWWaveStream& s, int milliseconds, uint32_t stepFrames = 0)
+{
+    if (stepFrames == 0) stepFrames = static_cast<uint32_t>(s.GetOutputBufferSize() / 4);
+    const int64_t end = KWAudioClock::Now() + int64_t{milliseconds} * 1000000;
+    while (KWAudioClock::Now() < end) ASSERT_TRUE(Step(s, stepFrames));
+}
+
+// Runs `close` (a call that closes the stream, on the calling thread, its owner) while another
+// thread plays the clock on: the fade-out and the drain need the devices to finish their buffers.
+inline void CloseWhilePlaying(KWWaveStream& s, const std::function<void()>& close)
+{
+    std::atomic<bool> closed{false};
+    const uint32_t frames = static_cast<uint32_t>(s.GetOutputBufferSize() / 4);
+    std::thread player([&] {
+        while (!closed.load()) {
+            KWNullAudio::Advance(frames);
+            s.WaitUntilThreadsIdle(std::chrono::milliseconds(50));
+        }
+    });
+    struct Join {
+        std::atomic<bool>& closed;
+        std::thread& player;
+        ~Join()
+        {
+            closed = true;
+            player.join();
+        }
+    } join{closed, player};
+    close();
+}
+
+inline void CloseWhilePlaying(KWWaveStream& s) { CloseWhilePlaying(s, [&s] { s.Close(); }); }
+
+// A stream on the null devices on the manual clock, with everything the null outputs "play"
+// collected buffer by buffer.
 class NullStreamTest : public testing::Test {
 protected:
     NullStreamTest()
     {
         KWNullAudio::ResetHooks();
+        KWNullAudio::UseManualClock(true);
         KWNullAudio::SetOutputMonitor([this](const int16_t* samples, uint32_t frames, int channels) {
             std::lock_guard guard(mutex);
             played.emplace_back(samples, samples + frames * static_cast<uint32_t>(channels));
@@ -38,6 +92,8 @@ protected:
     }
     ~NullStreamTest() override
     {
+        // The system clock plays out whatever a test left open.
+        KWNullAudio::UseManualClock(false);
         stream.reset();
         KWNullAudio::ResetHooks();
     }

@@ -122,9 +122,9 @@ TEST_F(SoundfileStreamTest, OtherRatesInterpolateLinearly)
         ASSERT_NEAR(v[1][j], j % 2 ? ra + (rb - ra) * 0.5f : ra, 1e-6f) << j;
     }
 
-    // 96000 -> 44100 (step above 1) and an absurd 4 GHz rate never read past the buffer: every
-    // value is one the file holds or lies between two neighbours.
-    for (uint32_t rate : {96000u, 4000000000u}) {
+    // 96000 -> 44100 (step above 1) and the highest rate a sound file may have never read past the
+    // buffer: every value is one the file holds or lies between two neighbours.
+    for (uint32_t rate : {96000u, kWaveMaxSampleRate}) {
         SCOPED_TRACE(rate);
         const auto fast = Make("fast.wav", Generated16(2, rate, 70000, [](uint32_t, uint16_t c) {
                                    return static_cast<int16_t>(c ? -1000 : 1000);

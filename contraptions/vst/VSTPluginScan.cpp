@@ -1,0 +1,178 @@
+#include "VSTPluginScan.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include "PXContraptionFactory.h"
+#include "VSTContraptionMaker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The scanned makers; destroyed at static exit without unloading their libraries.
+std::vector<std::unique_ptr<VSTContraptionMaker>>& Makers()
+{
+    static std::vector<std::unique_ptr<VSTContraptionMaker>> makers;
+    return makers;
+}
+
+std::vector<VSTContraptionMaker*>& MakerList()
+{
+    static std::vector<VSTContraptionMaker*> list;
+    return list;
+}
+
+// Case-insensitive order of captions, ties broken byte by byte so that the order is total.
+bool CaptionLess(const std::string& a, const std::string& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+// Inserts before the first entry whose caption is not less than the new one's.
+template <class T>
+void InsertSorted(std::vector<T>& list, T entry)
+{
+    auto at = std::find_if(list.begin(), list.end(), [&](const T& e) { return !CaptionLess(e.caption, entry.caption); });
+    list.insert(at, std::move(entry));
+}
+
+void SplitAbsolute(const char* text, std::vector<fs::path>& into)
+{
+    if (!text) return;
+    std::string list(text);
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(':', start), list.size());
+        const fs::path entry(list.substr(start, end - start));
+        if (entry.is_absolute()) into.push_back(entry);
+        start = end + 1;
+    }
+}
+
+bool Hidden(const fs::path& p) { return !p.filename().empty() && p.filename().string()[0] == '.'; }
+
+}  // namespace
+
+std::vector<fs::path> VSTPluginFolders()
+{
+    std::vector<fs::path> folders;
+    if (const char* override = std::getenv("TESSIVOX_VST_FOLDERS")) {
+        SplitAbsolute(override, folders);
+        return folders;
+    }
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (!error && executable.is_absolute()) folders.push_back(executable.parent_path() / "VSTplugins");
+    SplitAbsolute(std::getenv("VST_PATH"), folders);
+    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute()) {
+        folders.push_back(fs::path(home) / ".vst");
+        folders.push_back(fs::path(home) / ".lxvst");
+    }
+    for (const char* system : {"/usr/local/lib/vst", "/usr/local/lib/lxvst", "/usr/lib/vst", "/usr/lib/lxvst"})
+        folders.emplace_back(system);
+    return folders;
+}
+
+std::string VSTTypeName(const fs::path& library)
+{
+    std::string name = library.stem().string();
+    for (char& c : name) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                          c == '-';
+        if (!keep) c = '_';
+    }
+    return name;
+}
+
+void ScanPluginFolder(const fs::path& folder, VSTPluginMenu& menu, bool& found, std::set<fs::path>& visited)
+{
+    std::error_code error;
+    const fs::path canonical = fs::canonical(folder, error);
+    if (error || !fs::is_directory(canonical, error) || !visited.insert(canonical).second) return;
+
+    // Entries in caption order, so that which of two equal type names comes first does not
+    // depend on the file system's order.
+    std::vector<fs::path> folders, libraries;
+    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        const fs::path& p = it->path();
+        if (Hidden(p)) continue;
+        std::error_code kindError;
+        if (it->is_directory(kindError))
+            folders.push_back(p);
+        else if (p.extension() == ".so" && it->is_regular_file(kindError))
+            libraries.push_back(p);
+    }
+    const auto byName = [](const fs::path& a, const fs::path& b) {
+        return CaptionLess(a.filename().string(), b.filename().string());
+    };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(libraries.begin(), libraries.end(), byName);
+
+    // 1. Subfolders, each a submenu when it holds a plug-in at some depth. A folder name seen in
+    //    an earlier plug-in folder adds to that submenu.
+    for (const fs::path& sub : folders) {
+        const std::string caption = sub.filename().string();
+        auto same = std::find_if(menu.submenus.begin(), menu.submenus.end(),
+                                 [&](const VSTPluginMenu& m) { return m.caption == caption; });
+        if (same != menu.submenus.end()) {
+            ScanPluginFolder(sub, *same, found, visited);
+            continue;
+        }
+        VSTPluginMenu submenu;
+        submenu.caption = caption;
+        bool subFound = false;
+        ScanPluginFolder(sub, submenu, subFound, visited);
+        if (!subFound) continue;
+        InsertSorted(menu.submenus, std::move(submenu));
+        found = true;
+    }
+
+    // 2. Libraries.
+    auto& factory = PXContraptionFactory::Instance();
+    for (const fs::path& library : libraries) {
+        std::string typeName = VSTTypeName(library);
+        if (typeName.empty() || factory.FindMaker(typeName)) continue;
+        auto maker = std::make_unique<VSTContraptionMaker>(typeName, library.string());
+        VSTContraptionMaker* m = maker.get();
+        Makers().push_back(std::move(maker));
+        MakerList().push_back(m);
+        factory.RegisterMaker(m);
+        InsertSorted(menu.items, VSTPluginMenu::Item{std::move(typeName), m});
+        found = true;
+    }
+}
+
+bool BuildPluginMenu(VSTPluginMenu& menu)
+{
+    menu.caption = "VST Plugins";
+    PXContraptionFactory::Instance();  // the built-in types first
+    bool found = false;
+    std::set<fs::path> visited;
+    for (const fs::path& folder : VSTPluginFolders()) ScanPluginFolder(folder, menu, found, visited);
+    return found;
+}
+
+void VSTRegisterPluginTypes(PXContraptionFactory& factory)
+{
+    for (VSTContraptionMaker* maker : MakerList()) factory.RegisterMaker(maker);
+}
+
+const std::vector<VSTContraptionMaker*>& VSTPluginMakers() { return MakerList(); }
+
+void VSTUnloadPlugins()
+{
+    for (auto& maker : Makers()) maker->AllowUnload();
+    MakerList().clear();
+    Makers().clear();
+}

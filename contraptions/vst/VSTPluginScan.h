@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+class PXContraptionFactory;
+class VSTContraptionMaker;
+
+// The "VST Plugins" submenu of the New menu, without the toolkit: each level lists its subfolders
+// first, then its plug-ins, each group sorted by caption (case ignored). The main window builds
+// its menu from it; an item's click makes a contraption of the maker (GetIndex in the factory).
+struct VSTPluginMenu {
+    struct Item {
+        std::string caption;          // the type name
+        VSTContraptionMaker* maker;   // lives for the run
+    };
+    std::string caption;                  // "VST Plugins", or the folder's name
+    std::vector<VSTPluginMenu> submenus;  // sorted, none empty
+    std::vector<Item> items;              // sorted
+};
+
+// The plug-in folders, in scan order: "VSTplugins" beside the executable, each absolute entry of
+// $VST_PATH (":"-separated), ~/.vst, ~/.lxvst, /usr/local/lib/vst, /usr/local/lib/lxvst,
+// /usr/lib/vst, /usr/lib/lxvst. When TESSIVOX_VST_FOLDERS is set, its absolute entries alone
+// (tests point the scan at a folder of their own). Relative entries are never used: they would
+// name the working folder.
+std::vector<std::filesystem::path> VSTPluginFolders();
+
+// The type name of a plug-in library: its file name without the extension, every character that
+// is not a letter, digit, "_" or "-" replaced by "_".
+std::string VSTTypeName(const std::filesystem::path& library);
+
+// Scans every plug-in folder into `menu` (captioned "VST Plugins"): every "*.so" file at any
+// depth becomes a maker, registered with the factory after every type before it, and an item.
+// A type name already taken (a built-in type or an earlier plug-in) is skipped: documents could
+// not tell the two apart. Folders reached again through symbolic links are scanned once.
+// Libraries are not loaded. True when at least one plug-in was found. UI thread, at start-up.
+bool BuildPluginMenu(VSTPluginMenu& menu);
+// Scans one folder tree into `menu`; sets `found` when it added anything. `visited` holds the
+// canonical folders already scanned.
+void ScanPluginFolder(const std::filesystem::path& folder, VSTPluginMenu& menu, bool& found,
+                      std::set<std::filesystem::path>& visited);
+
+// Registers the scanned makers, in scan order, with a new factory; the type list calls it after
+// the built-in types.
+void VSTRegisterPluginTypes(PXContraptionFactory& factory);
+// The scanned makers, in scan order.
+const std::vector<VSTContraptionMaker*>& VSTPluginMakers();
+// Destroys every scanned maker, unloading the libraries. Call after the document is gone and
+// while the application object still exists; at static exit makers are destroyed without
+// unloading. UI thread.
+void VSTUnloadPlugins();

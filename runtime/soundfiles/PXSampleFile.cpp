@@ -1,0 +1,61 @@
+#include "PXSampleFile.h"
+
+#include <new>
+#include <string>
+#include <sys/stat.h>
+
+#include "DQSignal.h"
+#include "PXBufferIterators.h"
+#include "PXSoundfileStream.h"
+#include "SoundfilePaths.h"
+#include "WaveFileStats.h"
+
+bool PXSampleFile::Load(const char* name) noexcept
+{
+    Clear();
+    if (!name || !*name) return false;
+    bool loaded = false;
+    try {
+        loaded = Read(name);
+    } catch (...) {
+        // Out of memory (or a path that could not be built): the voice stays silent.
+        table.reset();
+        rate = 1.0;
+        loaded = false;
+    }
+    failed = !loaded;
+    return loaded;
+}
+
+void PXSampleFile::Clear() noexcept
+{
+    table.reset();
+    rate = 1.0;
+    failed = false;
+    blocksSinceAttempt = 0;
+}
+
+bool PXSampleFile::Read(const char* name)
+{
+    const std::string path = SoundfilePaths::Resolve(name);
+    // Only a regular file: opening a named pipe would wait for a writer on the audio thread.
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+
+    WaveFileStats info;
+    GetWaveInfo(path.c_str(), info);
+    if (!info.valid || !(info.sampleRate > 0.0)) return false;
+
+    // size + 1 points (the guard) are counted in size_t by the table; a frame count of 2^32 - 1
+    // would still fit, but nothing beyond it exists in a WAVE file.
+    auto loadedTable = std::make_unique<DQFunctionTable>(info.frameCount);
+    if (info.frameCount > 0) {
+        PXSoundfileStream<PXIndexedBufferIterator<DQFunctionTable>> stream(path.c_str(), info);
+        if (!stream.HasFile()) return false;
+        PXIndexedBufferIterator<DQFunctionTable> into{loadedTable.get(), 0};
+        stream.Read(&into, 1, info.frameCount, 0.0);
+    }
+    table = std::move(loadedTable);
+    rate = info.sampleRate / DQSampleRate;
+    return true;
+}
