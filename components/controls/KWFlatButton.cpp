@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "KWGlyphs.h"
-#include "KWPixelLines.h"
+#include "KWBevel.h"
 
 KWFlatButton::KWFlatButton(QWidget* parent) : QWidget(parent)
 {
@@ -65,7 +65,7 @@ void KWFlatButton::mousePressEvent(QMouseEvent* event)
         m_state = Pressed;
         update();
     }
-    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseDown, this, event);
 }
 
 void KWFlatButton::mouseDoubleClickEvent(QMouseEvent* event)
@@ -79,7 +79,7 @@ void KWFlatButton::mouseMoveEvent(QMouseEvent* event)
     const QPoint pt = event->position().toPoint();
     m_mousePos = pt;
     TrackMouse(pt);
-    if (OnMouseMove) OnMouseMove(this, Qt::NoButton, event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseMove, this, event);
 }
 
 void KWFlatButton::mouseReleaseEvent(QMouseEvent* event)
@@ -92,7 +92,7 @@ void KWFlatButton::mouseReleaseEvent(QMouseEvent* event)
         m_state = click ? Hot : Normal;
         update();
     }
-    if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseUp, this, event);
     if (click && OnClick) OnClick(this);
 }
 
@@ -115,8 +115,8 @@ void KWFlatButton::paintEvent(QPaintEvent*)
     const QPalette& pal = palette();
     p.fillRect(rect(), pal.color(QPalette::Button));
     if (m_state == Pressed || m_down)
-        KWFrame(p, rect(), pal.color(QPalette::Mid), pal.color(QPalette::Light));
+        KWDrawBevel(p, rect(), pal.color(QPalette::Mid), pal.color(QPalette::Light));
     else if (m_state != Normal)
-        KWFrame(p, rect(), pal.color(QPalette::Light), pal.color(QPalette::Mid));
+        KWDrawBevel(p, rect(), pal.color(QPalette::Light), pal.color(QPalette::Mid));
     KWPaintCaption(p, CaptionRect(), m_caption, font(), pal.color(QPalette::ButtonText));
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "KWBevel.h"
 #include "KWGlyphs.h"
 #include "KWPixelLines.h"
 
@@ -120,14 +121,11 @@ void KWEditUpDownButton::paintEvent(QPaintEvent*)
     const int w = width(), h = height();
     p.fillRect(rect(), pal.color(QPalette::Button));
     if (m_pressed) {
-        KWLineTo(p, 0, h - 1, 0, 0, pal.color(QPalette::Mid));  // sunken outer, left and top
-        KWLineTo(p, 0, 0, w, 0, pal.color(QPalette::Mid));
-        KWLineTo(p, w - 1, 1, w - 1, h, pal.color(QPalette::Mid));  // raised inner, right and bottom
-        KWLineTo(p, 1, h - 1, w - 1, h - 1, pal.color(QPalette::Mid));
+        KWDrawBevel(p, rect(), pal.color(QPalette::Mid), pal.color(QPalette::Mid));  // flat pressed frame
     } else {
-        KWLineTo(p, w - 1, 0, w - 1, h, pal.color(QPalette::Shadow));  // raised outer, right and bottom
-        KWLineTo(p, 0, h - 1, w - 1, h - 1, pal.color(QPalette::Shadow));
-        KWFrame(p, QRect(0, 0, w - 1, h - 1), pal.color(QPalette::Light), pal.color(QPalette::Mid));
+        // Raised: the dark shadow on the right and bottom, inside it highlight and shadow.
+        KWDrawBevel(p, rect(), pal.color(QPalette::Light), pal.color(QPalette::Shadow));
+        KWDrawBevel(p, QRect(0, 0, w - 1, h - 1), pal.color(QPalette::Light), pal.color(QPalette::Mid));
     }
     QRect text = rect().adjusted(2, 2, -2, -2);
     if (m_pressed) text.translate(1, 1);
@@ -151,8 +149,7 @@ void KWEditUpDownButton::mousePressEvent(QMouseEvent* event)
         m_edit->UpdateText();
         m_edit->setFocus(Qt::MouseFocusReason);
     }
-    const QPoint pt = event->position().toPoint();
-    if (m_edit->OnMouseDown) m_edit->OnMouseDown(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(m_edit->OnMouseDown, this, event);
 }
 
 void KWEditUpDownButton::mouseMoveEvent(QMouseEvent* event)
@@ -175,8 +172,7 @@ void KWEditUpDownButton::mouseReleaseEvent(QMouseEvent* event)
         unsetCursor();
         m_edit->Editor()->setFocus(Qt::MouseFocusReason);
     }
-    const QPoint pt = event->position().toPoint();
-    if (m_edit->OnMouseUp) m_edit->OnMouseUp(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(m_edit->OnMouseUp, this, event);
 }
 
 void KWEditUpDownButton::changeEvent(QEvent* event)
@@ -369,10 +365,8 @@ bool KWNumberEdit::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint pt = mouse->position().toPoint();
         const KWControlMouse& handler = event->type() == QEvent::MouseButtonPress ? OnMouseDown : OnMouseUp;
-        if (handler) handler(m_edit, mouse->button(), mouse->modifiers(), pt.x(), pt.y());
+        KWRaiseMouse(handler, m_edit, static_cast<QMouseEvent*>(event));
         break;
     }
     case QEvent::ContextMenu:
@@ -392,8 +386,8 @@ void KWNumberEdit::paintEvent(QPaintEvent*)
     const QPalette& pal = palette();
     p.fillRect(rect(), pal.color(QPalette::Base));
     // The single border of an edit box: a two-pixel sunken edge.
-    KWFrame(p, rect(), pal.color(QPalette::Mid), pal.color(QPalette::Light));
-    KWFrame(p, rect().adjusted(1, 1, -1, -1), pal.color(QPalette::Shadow), pal.color(QPalette::Button));
+    KWDrawBevel(p, rect(), pal.color(QPalette::Mid), pal.color(QPalette::Light));
+    KWDrawBevel(p, rect().adjusted(1, 1, -1, -1), pal.color(QPalette::Shadow), pal.color(QPalette::Button));
     const QRect mark = MarkRect();
     p.fillRect(mark, pal.color(QPalette::Base));
     const QColor c = isEnabled() ? QColor(Qt::red) : pal.color(QPalette::Disabled, QPalette::Text);
@@ -423,17 +417,15 @@ void KWNumberEdit::mousePressEvent(QMouseEvent* event)
         UpdateText();
         m_edit->setFocus(Qt::MouseFocusReason);
     }
-    const QPoint pt = event->position().toPoint();
-    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseDown, this, event);
 }
 
 void KWNumberEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint pt = event->position().toPoint();
-    if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseUp, this, event);
 }
 
 void KWNumberEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (PopupMenu) PopupMenu->popup(event->globalPos());
+    KWShowPopupMenu(PopupMenu, event);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "KWBevel.h"
 #include "KWPixelLines.h"
 
 namespace {
@@ -237,14 +238,11 @@ void KWPianoKeyboard::paintEvent(QPaintEvent*)
                 if (r.left() >= W) break;
                 if (r.isEmpty()) continue;
                 p.fillRect(r, m_flags[key] ? selected : (pass == 0 ? QColor(Qt::white) : QColor(Qt::black)));
-                KWFrame(p, r, Qt::black, Qt::black);
+                KWDrawBevel(p, r, Qt::black, Qt::black);
             }
         }
     }
-    KWLineTo(p, 0, H - 1, 0, 0, pal.color(QPalette::Mid));
-    KWLineTo(p, 0, 0, W, 0, pal.color(QPalette::Mid));
-    KWLineTo(p, W - 1, 0, W - 1, H, pal.color(QPalette::Light));
-    KWLineTo(p, 0, H - 1, W - 1, H - 1, pal.color(QPalette::Light));
+    KWDrawBevel(p, rect(), pal.color(QPalette::Mid), pal.color(QPalette::Light));
     KWLineTo(p, W - 2, 1, W - 2, H - 1, pal.color(QPalette::Button));
     KWLineTo(p, 1, H - 2, W - 2, H - 2, pal.color(QPalette::Button));
 }
@@ -267,7 +265,7 @@ void KWPianoKeyboard::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::LeftButton) m_gliding = true;
     Changed();
-    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseDown, this, event);
 }
 
 void KWPianoKeyboard::mouseMoveEvent(QMouseEvent* event)
@@ -280,7 +278,7 @@ void KWPianoKeyboard::mouseMoveEvent(QMouseEvent* event)
         if (m_inputMode == kbMomentary) m_heldKey = key;
         Changed();
     }
-    if (OnMouseMove) OnMouseMove(this, Qt::NoButton, event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseMove, this, event);
 }
 
 void KWPianoKeyboard::mouseReleaseEvent(QMouseEvent* event)
@@ -294,6 +292,6 @@ void KWPianoKeyboard::mouseReleaseEvent(QMouseEvent* event)
         Changed();
     }
     if (KeyAt(pt.x(), pt.y()) == 0) return;
-    if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseUp, this, event);
     if (event->button() == Qt::LeftButton && OnClick) OnClick(this);
 }

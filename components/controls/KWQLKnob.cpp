@@ -1,7 +1,5 @@
 #include "KWQLKnob.h"
 
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -209,16 +207,14 @@ void KWQLKnob::paintEvent(QPaintEvent*)
 
 void KWQLKnob::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint pt = event->position().toPoint();
-    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseDown, this, event);
     m_lastY = event->position().y();
     if (event->button() == Qt::LeftButton) m_dragging = true;
 }
 
 void KWQLKnob::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pt = event->position().toPoint();
-    if (OnMouseMove) OnMouseMove(this, Qt::NoButton, event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseMove, this, event);
     if (!m_dragging) return;
     const double step = (event->modifiers() & Qt::ControlModifier) ? -0.001 : -0.01;
     m_position = std::clamp(m_position + step * (event->position().y() - m_lastY), 0.0, 1.0);
@@ -232,11 +228,11 @@ void KWQLKnob::mouseReleaseEvent(QMouseEvent* event)
     const QPoint pt = event->position().toPoint();
     const bool click = event->button() == Qt::LeftButton && m_dragging && rect().contains(pt);
     if (event->button() == Qt::LeftButton) m_dragging = false;
-    if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseUp, this, event);
     if (click && OnClick) OnClick(this);
 }
 
 void KWQLKnob::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (PopupMenu) PopupMenu->popup(event->globalPos());
+    KWShowPopupMenu(PopupMenu, event);
 }

@@ -1,18 +1,14 @@
 #pragma once
 
 #include <QPixmap>
-#include <QPointer>
 #include <QPolygon>
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "KWControlEvents.h"
 #include "KWValueMapping.h"
-
-class QMenu;
 
 enum KWQLKnobScale { ksLinear, ksLogarithmic };
 
@@ -35,7 +31,7 @@ std::array<bool, 4> KWKnobPointerEdgeLit(double a);
 // A round rotary control for one value between Min and Max; the pointer turns through 270 degrees
 // and a vertical drag anywhere on the control turns it (100 pixels end to end, 1000 with Ctrl).
 // The value is not stored: it is derived from the pointer position on every read.
-class KWQLKnob : public QWidget {
+class KWQLKnob : public QWidget, public KWControlEvents<double> {
     Q_OBJECT
 
 public:
@@ -66,13 +62,6 @@ public:
     bool IsLoading() const { return m_loading; }
     // The pointer as last painted (empty before the first paint).
     QRect PointerBox() const { return m_pointerBox; }
-
-    std::function<void(QObject* sender, double val)> OnChange;
-    KWControlNotify OnClick;
-    KWControlMouse OnMouseDown;
-    KWControlMouse OnMouseMove;
-    KWControlMouse OnMouseUp;
-    QPointer<QMenu> PopupMenu;
 
     QSize sizeHint() const override { return {35, 35}; }
 

@@ -1,7 +1,5 @@
 #include "KWQLSlider.h"
 
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -149,8 +147,7 @@ void KWQLSlider::paintEvent(QPaintEvent*)
 
 void KWQLSlider::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint pt = event->position().toPoint();
-    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseDown, this, event);
     if (event->button() != Qt::LeftButton) return;
     m_dragging = true;
     m_lastPoint = event->position();
@@ -160,8 +157,7 @@ void KWQLSlider::mousePressEvent(QMouseEvent* event)
 
 void KWQLSlider::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pt = event->position().toPoint();
-    if (OnMouseMove) OnMouseMove(this, Qt::NoButton, event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseMove, this, event);
     if (!m_dragging) return;
     const int travel = KWSliderTravel(TrackLength());
     if (travel > 0) {
@@ -179,7 +175,7 @@ void KWQLSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
     const bool click = event->button() == Qt::LeftButton && m_dragging && rect().contains(pt);
-    if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseUp, this, event);
     if (event->button() == Qt::LeftButton) {
         m_dragging = false;
         m_shownOffset = -1;
@@ -190,5 +186,5 @@ void KWQLSlider::mouseReleaseEvent(QMouseEvent* event)
 
 void KWQLSlider::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (PopupMenu) PopupMenu->popup(event->globalPos());
+    KWShowPopupMenu(PopupMenu, event);
 }

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
 #include "KWControlEvents.h"
 #include "KWSliderChannel.h"
 #include "KWValueMapping.h"
-
-class QMenu;
 
 enum KWQLSliderOrientation { soHorizontal, soVertical };
 enum KWQLSliderScale { scLinear, scLogarithmic, scOctave };
@@ -31,7 +27,7 @@ int KWSliderTickPlace(KWQLSliderOrientation o, int trackLength, int k);
 // A linear value control: a sunken channel with a raised thumb dragged along it, with optional etched
 // ticks on both sides. The drag is relative: the thumb moves by as many pixels as the mouse (a tenth
 // with Ctrl) and never jumps to the click. Writing the value from code never fires OnChange.
-class KWQLSlider : public QWidget {
+class KWQLSlider : public QWidget, public KWControlEvents<double> {
     Q_OBJECT
 
 public:
@@ -62,13 +58,6 @@ public:
     bool IsThumbPressed() const { return m_pressed; }
     // While loading, value writes only set the position.
     void SetLoading(bool loading) { m_loading = loading; }
-
-    std::function<void(QObject* sender, double val)> OnChange;
-    KWControlNotify OnClick;
-    KWControlMouse OnMouseDown;
-    KWControlMouse OnMouseMove;
-    KWControlMouse OnMouseUp;
-    QPointer<QMenu> PopupMenu;
 
     QSize sizeHint() const override;
 

@@ -1,8 +1,6 @@
 #include "KWRangeSlider.h"
 
-#include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -225,8 +223,7 @@ void KWRangeSlider::ShowMovingThumbs(Qt::KeyboardModifiers modifiers)
 
 void KWRangeSlider::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint pt = event->position().toPoint();
-    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseDown, this, event);
     if (event->button() != Qt::LeftButton) return;
     m_dragging = true;
     m_lastPoint = event->position();
@@ -238,8 +235,7 @@ void KWRangeSlider::mousePressEvent(QMouseEvent* event)
 
 void KWRangeSlider::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pt = event->position().toPoint();
-    if (OnMouseMove) OnMouseMove(this, Qt::NoButton, event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseMove, this, event);
     if (!m_dragging) return;
     const int t = KWRangeTravel(TrackLength());
     double d = 0.0;
@@ -263,7 +259,7 @@ void KWRangeSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
     const bool click = event->button() == Qt::LeftButton && m_dragging && rect().contains(pt);
-    if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), pt.x(), pt.y());
+    KWRaiseMouse(OnMouseUp, this, event);
     if (event->button() == Qt::LeftButton) {
         m_dragging = false;
         SetPressed(false, false);
@@ -298,5 +294,5 @@ void KWRangeSlider::keyReleaseEvent(QKeyEvent* event)
 
 void KWRangeSlider::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (PopupMenu) PopupMenu->popup(event->globalPos());
+    KWShowPopupMenu(PopupMenu, event);
 }

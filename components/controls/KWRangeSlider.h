@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
 #include "KWControlEvents.h"
 #include "KWSliderChannel.h"
 #include "KWValueMapping.h"
-
-class QMenu;
 
 enum KWRangeSliderOrientation { rsHorizontal, rsVertical };
 enum KWRangeSliderScale { rscLinear, rscLogarithmic, rscOctave };
@@ -42,7 +38,7 @@ KWRangePositions KWRangeStep(KWRangePositions p, KWRangeMotion motion, double d)
 
 // A two-thumb slider editing a range Value0 .. Value1. Writing the values from code fires nothing and
 // does not keep them in order; a drag does, and reports both values on every move.
-class KWRangeSlider : public QWidget {
+class KWRangeSlider : public QWidget, public KWControlEvents<double, double> {
     Q_OBJECT
 
 public:
@@ -77,13 +73,6 @@ public:
     bool IsUpperPressed() const { return m_upperPressed; }
     int TrackLength() const;
     void SetLoading(bool loading) { m_loading = loading; }
-
-    std::function<void(QObject* sender, double val0, double val1)> OnChange;
-    KWControlNotify OnClick;
-    KWControlMouse OnMouseDown;
-    KWControlMouse OnMouseMove;
-    KWControlMouse OnMouseUp;
-    QPointer<QMenu> PopupMenu;
 
     QSize sizeHint() const override;
 

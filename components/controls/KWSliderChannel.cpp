@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "KWBevel.h"
 #include "KWPixelLines.h"
 
 int KWSliderTickMargin(TTickStyle style) { return style == tsNone ? 0 : 5; }
@@ -28,10 +29,7 @@ void PaintThumbWindow(QPainter& p, const QPalette& pal, int across, int m, const
     KWLineTo(p, width - 1, first, width - 1, last + 1, light);
     // The thumb box (l, t, r, b); its bevel follows the class library's raised button.
     const int l = 1, t = v.top, r = width - 1, b = v.top + v.length;
-    KWLineTo(p, r - 1, t, l, t, light);
-    KWLineTo(p, l, t, l, b - 1, light);
-    KWLineTo(p, l, b - 1, r - 1, b - 1, dark);
-    KWLineTo(p, r - 1, b - 1, r - 1, t - 1, dark);
+    KWDrawBevel(p, QRect(l, t, r - l, b - t), light, dark);
     KWLineTo(p, l + 1, b - 2, r - 2, b - 2, shadow);
     KWLineTo(p, r - 2, b - 2, r - 2, t, shadow);
     if (v.pressed && r - l > 4 && b - t > 4) p.fillRect(QRect(l + 2, t + 2, r - l - 4, b - t - 4), light);

@@ -1,5 +1,7 @@
 #include "TWinSplit.h"
 
+#include "KWBevel.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -189,11 +191,5 @@ void TWinSplit::paintEvent(QPaintEvent*)
     if (BevelOuter == bvNone) return;
     const QColor tl = palette().color(BevelOuter == bvRaised ? QPalette::Light : QPalette::Dark);
     const QColor br = palette().color(BevelOuter == bvRaised ? QPalette::Dark : QPalette::Light);
-    for (int i = 0; i < BevelWidth; ++i) {
-        const QRect r = rect().adjusted(i, i, -i, -i);
-        p.fillRect(r.left(), r.top(), r.width(), 1, tl);
-        p.fillRect(r.left(), r.top(), 1, r.height(), tl);
-        p.fillRect(r.left(), r.bottom(), r.width(), 1, br);
-        p.fillRect(r.right(), r.top(), 1, r.height(), br);
-    }
+    KWDrawBevel(p, rect(), tl, br, BevelWidth);
 }

@@ -2,6 +2,8 @@
 
 #include "ComponentExceptions.h"
 #include "DockArrangement.h"
+#include "KWBevel.h"
+#include "KWToolWindowFrame.h"
 #include "TDock.h"
 #include "TFloatingWindowParent.h"
 #include "ToolWindowDrag.h"
@@ -66,15 +68,6 @@ struct ScopeExit {
 };
 template <class F>
 ScopeExit(F) -> ScopeExit<F>;
-
-void DrawRaisedInner(QPainter& p, const QRect& r, const QPalette& pal, bool fill = false)
-{
-    if (fill) p.fillRect(r, pal.color(QPalette::Button));
-    p.fillRect(r.left(), r.top(), r.width(), 1, pal.color(QPalette::Light));
-    p.fillRect(r.left(), r.top(), 1, r.height(), pal.color(QPalette::Light));
-    p.fillRect(r.left(), r.bottom(), r.width(), 1, pal.color(QPalette::Dark));
-    p.fillRect(r.right(), r.top(), 1, r.height(), pal.color(QPalette::Dark));
-}
 
 }  // namespace
 
@@ -531,7 +524,7 @@ void TCustomToolWindow::PaintDockedFrame(QPainter& p)
     if (!dock) return;
     const QRect r = rect();
     if (FBorderStyle == bsSingle) {
-        DrawRaisedInner(p, r, pal);
+        KWDrawEdge(p, r, KWEdge::RaisedInner, pal, false);
     } else {
         p.setPen(face);
         p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -546,11 +539,11 @@ void TCustomToolWindow::PaintDockedFrame(QPainter& p)
     auto grip = [&](int from) {
         if (!vertical) {
             const int h = client.height() + 2;
-            DrawRaisedInner(p, QRect(from, 2, 3, h - 2), pal, true);
+            KWDrawEdge(p, QRect(from, 2, 3, h - 2), KWEdge::RaisedInner, pal, true);
             p.fillRect(from, h - 1, 1, 1, pal.color(QPalette::Light));
         } else {
             const int w = client.width() + 2;
-            DrawRaisedInner(p, QRect(2, from, w - 2, 3), pal, true);
+            KWDrawEdge(p, QRect(2, from, w - 2, 3), KWEdge::RaisedInner, pal, true);
             p.fillRect(w - 1, from, 1, 1, pal.color(QPalette::Light));
         }
     };
@@ -563,50 +556,25 @@ void TCustomToolWindow::PaintFloatingFrame(QPainter& p)
     const QPalette& pal = palette();
     const QColor face = pal.color(QPalette::Button);
     const QRect r = rect();
-    p.fillRect(r, face);
-    // Two-pixel raised edge around the window.
-    p.fillRect(0, 0, r.width(), 1, pal.color(QPalette::Midlight));
-    p.fillRect(0, 0, 1, r.height(), pal.color(QPalette::Midlight));
-    p.fillRect(0, r.height() - 1, r.width(), 1, pal.color(QPalette::Shadow));
-    p.fillRect(r.width() - 1, 0, 1, r.height(), pal.color(QPalette::Shadow));
-    p.fillRect(1, 1, r.width() - 2, 1, pal.color(QPalette::Light));
-    p.fillRect(1, 1, 1, r.height() - 2, pal.color(QPalette::Light));
-    p.fillRect(1, r.height() - 2, r.width() - 2, 1, pal.color(QPalette::Dark));
-    p.fillRect(r.width() - 2, 1, 1, r.height() - 2, pal.color(QPalette::Dark));
+    KWPaintToolWindowEdge(p, r, pal);
     p.fillRect(contentsRect(), Color());
 
     const int f = FloatingFrameThickness();
     QRect strip(f, f, contentsRect().width(), kFloatingCaptionHeight - 1);
     const QRect close = CloseButtonRect();
     const bool active = !FInactiveCaption;
-    const QColor captionColor = active ? pal.color(QPalette::Active, QPalette::Highlight) : pal.color(QPalette::Mid);
-    const QColor textColor = active ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Light);
+    const QColor captionColor = KWToolCaptionColor(pal, active);
     QRect textStrip = strip;
     if (!close.isNull()) textStrip.setRight(close.left() - 1);
-    p.fillRect(strip, captionColor);
-    QFont font = p.font();
-    font.setPixelSize(11);
-    p.setFont(font);
-    const QFontMetrics fm(font);
-    // Shorten an overlong caption by deleting the character before a "..." suffix.
-    QString text = FCaption;
-    const int room = textStrip.width() - 4;
-    if (fm.horizontalAdvance(text) > room) {
-        text += QStringLiteral("...");
-        while (text.size() >= 5 && fm.horizontalAdvance(text) > room) text.remove(text.size() - 4, 1);
-    }
-    p.setPen(textColor);
-    p.drawText(textStrip.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    KWPaintToolCaption(p, strip, textStrip, FCaption, active, pal);
     if (!close.isNull()) {
         p.fillRect(close, captionColor);
         const QRect b = close.adjusted(1, 1, -1, -1);
         p.fillRect(b, face);
-        if (FCloseButtonDown) {
-            p.fillRect(b.left(), b.top(), b.width(), 1, pal.color(QPalette::Dark));
-            p.fillRect(b.left(), b.top(), 1, b.height(), pal.color(QPalette::Dark));
-        } else {
-            DrawRaisedInner(p, b, pal);
-        }
+        if (FCloseButtonDown)
+            KWDrawBevel(p, b, pal.color(QPalette::Dark), face);  // shadow on the top and left only
+        else
+            KWDrawEdge(p, b, KWEdge::RaisedInner, pal, false);
         const int off = FCloseButtonDown ? 1 : 0;
         const QRect x = b.adjusted(4 + off, 3 + off, -4 + off, -4 + off);
         p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));

@@ -1,5 +1,6 @@
 #include "TToolbarButton.h"
 
+#include "KWBevel.h"
 #include "TDock.h"
 #include "TCustomToolWindow.h"
 
@@ -30,14 +31,6 @@ QPixmap ExclusivePattern(const QPalette& pal)
         for (int x = 0; x < 8; ++x)
             img.setPixel(x, y, ((x & 1) == (y & 1)) ? pal.color(QPalette::Light).rgb() : pal.color(QPalette::Button).rgb());
     return QPixmap::fromImage(img);
-}
-
-void Edge(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
-{
-    p.fillRect(r.left(), r.top(), r.width(), 1, topLeft);
-    p.fillRect(r.left(), r.top(), 1, r.height(), topLeft);
-    p.fillRect(r.left(), r.bottom(), r.width(), 1, bottomRight);
-    p.fillRect(r.right(), r.top(), 1, r.height(), bottomRight);
 }
 
 }  // namespace
@@ -741,17 +734,17 @@ void TToolbarButton::paintEvent(QPaintEvent*)
     if (border) {
         const bool mainDown = down && !FMenuIsDown;
         if (FFlat) {
-            Edge(p, main, mainDown ? pal.color(QPalette::Dark) : pal.color(QPalette::Light),
+            KWDrawBevel(p, main, mainDown ? pal.color(QPalette::Dark) : pal.color(QPalette::Light),
                  mainDown ? pal.color(QPalette::Light) : pal.color(QPalette::Dark));
         } else {
-            Edge(p, main, mainDown ? pal.color(QPalette::Shadow) : pal.color(QPalette::Light),
+            KWDrawBevel(p, main, mainDown ? pal.color(QPalette::Shadow) : pal.color(QPalette::Light),
                  mainDown ? pal.color(QPalette::Light) : pal.color(QPalette::Shadow));
-            Edge(p, main.adjusted(1, 1, -1, -1), mainDown ? pal.color(QPalette::Dark) : pal.color(QPalette::Midlight),
+            KWDrawBevel(p, main.adjusted(1, 1, -1, -1), mainDown ? pal.color(QPalette::Dark) : pal.color(QPalette::Midlight),
                  mainDown ? pal.color(QPalette::Midlight) : pal.color(QPalette::Dark));
         }
         if (combo) {
             const QRect arrowPart(r.right() - kComboArrowWidth + 1, 0, kComboArrowWidth - 2 + 1, r.height());
-            Edge(p, arrowPart, FMenuIsDown ? pal.color(QPalette::Dark) : pal.color(QPalette::Light),
+            KWDrawBevel(p, arrowPart, FMenuIsDown ? pal.color(QPalette::Dark) : pal.color(QPalette::Light),
                  FMenuIsDown ? pal.color(QPalette::Light) : pal.color(QPalette::Dark));
         }
     }

@@ -5,17 +5,20 @@
 #include <QPalette>
 #include <QRect>
 
-// Bevelled frames drawn as pixel runs, so that they land on whole pixels at any scale.
+// Bevelled frames drawn as pixel runs, so that they land on whole pixels at any scale. Every bevel of
+// the controls, toolbars and patcher is drawn here.
 
-// A one-pixel frame just inside r: topLeft along the top and left, bottomRight along the bottom
-// and right (which win at the corners they share).
-inline void KWDrawBevel(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
+// A frame `width` pixels thick just inside r, one pixel ring after another: topLeft along the top
+// and left, bottomRight along the bottom and right (which win at the corners they share).
+inline void KWDrawBevel(QPainter& p, QRect r, const QColor& topLeft, const QColor& bottomRight, int width = 1)
 {
-    if (r.width() <= 0 || r.height() <= 0) return;
-    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
-    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
-    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+    for (int i = 0; i < width; ++i, r.adjust(1, 1, -1, -1)) {
+        if (r.width() <= 0 || r.height() <= 0) return;
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+    }
 }
 
 enum class KWEdge { Raised, Sunken, RaisedOuter, RaisedInner };

@@ -26,14 +26,3 @@ inline void KWLineTo(QPainter& p, int x0, int y0, int x1, int y1, const QColor& 
 }
 
 inline void KWPixel(QPainter& p, int x, int y, const QColor& c) { p.fillRect(QRect(x, y, 1, 1), c); }
-
-// A one-pixel bevel just inside r: topLeft on the top and left rows, bottomRight on the bottom and
-// right rows (the bottom and right win at the two corners they share with the others).
-inline void KWFrame(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
-{
-    if (r.width() <= 0 || r.height() <= 0) return;
-    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
-    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
-    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
-}

@@ -75,14 +75,8 @@ void PXPropertyController::ReadBinding(std::istream& in, PXMidiControlClient& cl
 // Preset controller
 
 PXPresetPropertyController::PXPresetPropertyController(PXPropertyControllerTable* table_)
-    : PXPropertyController(table_, nullptr)
+    : PXPropertyControllerKind(table_, nullptr)
 {
-}
-
-void PXPresetPropertyController::ClearAutomation()
-{
-    mode = 0;
-    points.clear();
 }
 
 void PXPresetPropertyController::Choose(int preset) noexcept
@@ -130,38 +124,19 @@ void PXPresetPropertyController::RecordPoint(double t)
     InsertTimepoint(points, PXPresetTimepoint{t, current});
 }
 
-void PXPresetPropertyController::WriteTail(std::ostream& out) const
-{
-    WriteBinding(out, client);
-    WriteTimepoints(out, points);
-}
-
-void PXPresetPropertyController::ReadTail(std::istream& in)
-{
-    ReadBinding(in, client);
-    ReadTimepoints(in, points);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Bool controller
 
 PXBoolPropertyController::PXBoolPropertyController(PXPropertyControllerTable* table_, const DQPropertyInfo* info_,
                                                    int index_, DQBoolProperty* property_)
-    : PXPropertyController(table_, info_), index(index_), property(property_)
+    : PXPropertyControllerKind(table_, info_), index(index_), property(property_)
 {
-}
-
-void PXBoolPropertyController::ClearAutomation()
-{
-    mode = 0;
-    points.clear();
 }
 
 void PXBoolPropertyController::Apply(bool on) noexcept
 {
     if (on == property->Get()) return;
-    property->SetFromValue(&on);
-    GetContraption().PropertyChanged(index, false);
+    Store(&on);
 }
 
 void PXBoolPropertyController::OnMidiValue(uint16_t value) { Apply((value >> 7) >= 64); }
@@ -173,18 +148,6 @@ void PXBoolPropertyController::Update(double t, uint8_t transport) noexcept
 }
 
 void PXBoolPropertyController::RecordPoint(double t) { InsertTimepoint(points, PXBoolTimepoint{t, property->Get()}); }
-
-void PXBoolPropertyController::WriteTail(std::ostream& out) const
-{
-    WriteBinding(out, client);
-    WriteTimepoints(out, points);
-}
-
-void PXBoolPropertyController::ReadTail(std::istream& in)
-{
-    ReadBinding(in, client);
-    ReadTimepoints(in, points);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Continuous controllers
@@ -240,7 +203,7 @@ void PXContinuousPropertyController::AfterBaseFieldsRead()
 PXIntegerPropertyController::PXIntegerPropertyController(PXPropertyControllerTable* table_,
                                                          const DQPropertyInfo* info_, int index_,
                                                          DQIntProperty* property_)
-    : PXContinuousPropertyController(table_, info_),
+    : PXPropertyControllerKind(table_, info_),
       target(property_->Get()),
       current(property_->Get()),
       index(index_),
@@ -258,12 +221,6 @@ int32_t PXIntegerPropertyController::Round(double x) noexcept
     return static_cast<int32_t>(fraction >= 0.5 ? std::ceil(x) : std::floor(x));
 }
 
-void PXIntegerPropertyController::ClearAutomation()
-{
-    mode = 0;
-    points.clear();
-}
-
 void PXIntegerPropertyController::OnMidiValue(uint16_t value) { target = Map(value); }
 
 void PXIntegerPropertyController::Update(double, uint8_t) noexcept
@@ -278,38 +235,19 @@ void PXIntegerPropertyController::Update(double, uint8_t) noexcept
     current = (1.0 - b) * target + b * current;
     const int32_t n = Round(current);
     if (Round(target) == n) current = target;
-    property->SetFromValue(&n);
-    GetContraption().PropertyChanged(index, false);
-}
-
-void PXIntegerPropertyController::WriteTail(std::ostream& out) const
-{
-    WriteBinding(out, client);
-    WriteTimepoints(out, points);
-}
-
-void PXIntegerPropertyController::ReadTail(std::istream& in)
-{
-    ReadBinding(in, client);
-    ReadTimepoints(in, points);
+    Store(&n);
 }
 
 // Double --------------------------------------------------------------------------------------
 
 PXDoublePropertyController::PXDoublePropertyController(PXPropertyControllerTable* table_, const DQPropertyInfo* info_,
                                                        int index_, DQDoubleProperty* property_)
-    : PXContinuousPropertyController(table_, info_),
+    : PXPropertyControllerKind(table_, info_),
       target(property_->Get()),
       current(property_->Get()),
       index(index_),
       property(property_)
 {
-}
-
-void PXDoublePropertyController::ClearAutomation()
-{
-    mode = 0;
-    points.clear();
 }
 
 void PXDoublePropertyController::OnMidiValue(uint16_t value) { target = Map(value); }
@@ -320,10 +258,7 @@ void PXDoublePropertyController::Update(double t, uint8_t transport) noexcept
     // drives the property as while the clock stands.
     if (transport == kTransportRunning && mode == kModePlaying && !points.empty()) {
         const double v = DoubleValueAt(points, t);
-        if (v != property->Get()) {
-            property->SetFromValue(&v);
-            GetContraption().PropertyChanged(index, false);
-        }
+        if (v != property->Get()) Store(&v);
         return;
     }
     const double p = property->Get();
@@ -337,8 +272,7 @@ void PXDoublePropertyController::Update(double t, uint8_t transport) noexcept
     current = (1.0 - b) * target + b * current;
     const double r = (target - current) / target;
     if (r > -1e-9 && r < 1e-9) current = target;
-    property->SetFromValue(&current);
-    GetContraption().PropertyChanged(index, false);
+    Store(&current);
 }
 
 void PXDoublePropertyController::RecordPoint(double t)
@@ -346,23 +280,11 @@ void PXDoublePropertyController::RecordPoint(double t)
     InsertTimepoint(points, PXDoubleBreakpoint{t, property->Get()});
 }
 
-void PXDoublePropertyController::WriteTail(std::ostream& out) const
-{
-    WriteBinding(out, client);
-    WriteTimepoints(out, points);
-}
-
-void PXDoublePropertyController::ReadTail(std::istream& in)
-{
-    ReadBinding(in, client);
-    ReadTimepoints(in, points);
-}
-
 // Range ---------------------------------------------------------------------------------------
 
 PXRangePropertyController::PXRangePropertyController(PXPropertyControllerTable* table_, const DQPropertyInfo* info_,
                                                      int index_, DQRangeProperty* property_)
-    : PXContinuousPropertyController(table_, info_), index(index_), property(property_)
+    : PXPropertyControllerKind(table_, info_), index(index_), property(property_)
 {
     CentreAndWidthFromProperty();
     targetLow = currentLow = property->GetLow();
@@ -406,12 +328,6 @@ void PXRangePropertyController::OnMidiWidth(uint16_t value)
     TargetFromCentreAndWidth();
 }
 
-void PXRangePropertyController::ClearAutomation()
-{
-    mode = 0;
-    points.clear();
-}
-
 namespace {
 // One smoothing step of a float toward its target; true when it moved.
 bool SmoothTowards(float& current, float target, double a, double b) noexcept
@@ -431,8 +347,7 @@ void PXRangePropertyController::Update(double t, uint8_t transport) noexcept
         RangeValueAt(points, t, low, high);
         if (low != property->GetLow() || high != property->GetHigh()) {
             const float bounds[2] = {low, high};
-            property->SetFromValue(bounds);
-            GetContraption().PropertyChanged(index, false);
+            Store(bounds);
         }
         return;
     }
@@ -447,8 +362,7 @@ void PXRangePropertyController::Update(double t, uint8_t transport) noexcept
     const bool movedHigh = SmoothTowards(currentHigh, targetHigh, 1.0 - b, b);
     if (movedLow || movedHigh) {
         const float bounds[2] = {currentLow, currentHigh};
-        property->SetFromValue(bounds);
-        GetContraption().PropertyChanged(index, false);
+        Store(bounds);
     }
 }
 
@@ -461,18 +375,4 @@ void PXRangePropertyController::AfterBaseFieldsRead()
 {
     PXContinuousPropertyController::AfterBaseFieldsRead();
     CentreAndWidthFromProperty();
-}
-
-void PXRangePropertyController::WriteTail(std::ostream& out) const
-{
-    WriteBinding(out, centreClient);
-    WriteBinding(out, widthClient);
-    WriteTimepoints(out, points);
-}
-
-void PXRangePropertyController::ReadTail(std::istream& in)
-{
-    ReadBinding(in, centreClient);
-    ReadBinding(in, widthClient);
-    ReadTimepoints(in, points);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "PXAutomationPoints.h"
@@ -73,51 +75,91 @@ private:
     const DQPropertyInfo* info;        // null for the preset controller
 };
 
+// What the five kinds have in common, written once: the kind's point list, cleared with the mode and
+// saved after the bindings, and the MIDI clients. Derived declares its clients last, as
+// `std::array<PXMidiControlCallback<Derived>, N> clients` (the primary first), so that they
+// unregister before anything their handlers read is gone; property kinds name their property and
+// its index as `property` and `index`.
+template <class Derived, class Base, class Point>
+class PXPropertyControllerKind : public Base {
+public:
+    PXMidiControlClient* GetPrimaryMidiClient() override { return &Self().clients[0]; }
+    PXMidiControlClient* GetSecondaryMidiClient() override
+    {
+        if constexpr (std::tuple_size_v<decltype(Derived::clients)> > 1) return &Self().clients[1];
+        else return nullptr;
+    }
+    void ClearAutomation() override
+    {
+        this->mode = 0;
+        points.clear();
+    }
+
+    std::vector<Point> points;
+
+protected:
+    using Base::Base;
+
+    void WriteTail(std::ostream& out) const override
+    {
+        for (const PXMidiControlClient& c : Self().clients) PXPropertyController::WriteBinding(out, c);
+        WriteTimepoints(out, points);
+    }
+    void ReadTail(std::istream& in) override
+    {
+        for (PXMidiControlClient& c : Self().clients) PXPropertyController::ReadBinding(in, c);
+        ReadTimepoints(in, points);
+    }
+
+    // Writes the property and tells the contraption, so that an open window shows the value. Audio
+    // thread.
+    template <class Value>
+    void Store(const Value* value) noexcept
+    {
+        Self().property->SetFromValue(value);
+        this->GetContraption().PropertyChanged(Self().index, false);
+    }
+
+private:
+    Derived& Self() noexcept { return static_cast<Derived&>(*this); }
+    const Derived& Self() const noexcept { return static_cast<const Derived&>(*this); }
+};
+
 // Drives the contraption's preset selection.
-class PXPresetPropertyController final : public PXPropertyController {
+class PXPresetPropertyController final
+    : public PXPropertyControllerKind<PXPresetPropertyController, PXPropertyController, PXPresetTimepoint> {
 public:
     explicit PXPresetPropertyController(PXPropertyControllerTable* table);
-    PXMidiControlClient* GetPrimaryMidiClient() override { return &client; }
-    void ClearAutomation() override;
     void Update(double time, uint8_t transport) noexcept override;
     void RecordPoint(double time) override;
     void OnMidiValue(uint16_t value);
 
-    std::vector<PXPresetTimepoint> points;
-
-protected:
-    void WriteTail(std::ostream& out) const override;
-    void ReadTail(std::istream& in) override;
-
 private:
+    friend PXPropertyControllerKind;
     void Choose(int preset) noexcept;
 
     double lastTime = 0.0;  // song time of the previous update, ticks
-    PXMidiControlCallback<PXPresetPropertyController> client{this, &PXPresetPropertyController::OnMidiValue};
+    std::array<PXMidiControlCallback<PXPresetPropertyController>, 1> clients{
+        {{this, &PXPresetPropertyController::OnMidiValue}}};
 };
 
-class PXBoolPropertyController final : public PXPropertyController {
+class PXBoolPropertyController final
+    : public PXPropertyControllerKind<PXBoolPropertyController, PXPropertyController, PXBoolTimepoint> {
 public:
     PXBoolPropertyController(PXPropertyControllerTable* table, const DQPropertyInfo* info, int index,
                              DQBoolProperty* property);
-    PXMidiControlClient* GetPrimaryMidiClient() override { return &client; }
-    void ClearAutomation() override;
     void Update(double time, uint8_t transport) noexcept override;
     void RecordPoint(double time) override;
     void OnMidiValue(uint16_t value);
 
-    std::vector<PXBoolTimepoint> points;
-
-protected:
-    void WriteTail(std::ostream& out) const override;
-    void ReadTail(std::istream& in) override;
-
 private:
+    friend PXPropertyControllerKind;
     void Apply(bool on) noexcept;
 
     int index;
     DQBoolProperty* property;
-    PXMidiControlCallback<PXBoolPropertyController> client{this, &PXBoolPropertyController::OnMidiValue};
+    std::array<PXMidiControlCallback<PXBoolPropertyController>, 1> clients{
+        {{this, &PXBoolPropertyController::OnMidiValue}}};
 };
 
 // Base of the controllers whose property takes a continuous range of values.
@@ -149,12 +191,12 @@ protected:
                                    // the UI thread, read by Update on the audio thread
 };
 
-class PXIntegerPropertyController final : public PXContinuousPropertyController {
+class PXIntegerPropertyController final
+    : public PXPropertyControllerKind<PXIntegerPropertyController, PXContinuousPropertyController,
+                                      PXIntegerBreakpoint> {
 public:
     PXIntegerPropertyController(PXPropertyControllerTable* table, const DQPropertyInfo* info, int index,
                                 DQIntProperty* property);
-    PXMidiControlClient* GetPrimaryMidiClient() override { return &client; }
-    void ClearAutomation() override;
     void Update(double time, uint8_t transport) noexcept override;
     void RecordPoint(double) override {}  // integer properties are never played from points
     void OnMidiValue(uint16_t value);
@@ -162,74 +204,68 @@ public:
     // Rounds halves up and every other fraction down: 2.5 -> 3, 2.4 -> 2, -2.3 -> -3.
     static int32_t Round(double x) noexcept;
 
-    std::vector<PXIntegerBreakpoint> points;
     double target;   // value MIDI asked for
     double current;  // smoothed value last written
 
-protected:
-    void WriteTail(std::ostream& out) const override;
-    void ReadTail(std::istream& in) override;
-
 private:
+    friend PXPropertyControllerKind;
+
     int index;
     DQIntProperty* property;
-    PXMidiControlCallback<PXIntegerPropertyController> client{this, &PXIntegerPropertyController::OnMidiValue};
+    std::array<PXMidiControlCallback<PXIntegerPropertyController>, 1> clients{
+        {{this, &PXIntegerPropertyController::OnMidiValue}}};
 };
 
-class PXDoublePropertyController final : public PXContinuousPropertyController {
+class PXDoublePropertyController final
+    : public PXPropertyControllerKind<PXDoublePropertyController, PXContinuousPropertyController,
+                                      PXDoubleBreakpoint> {
 public:
     PXDoublePropertyController(PXPropertyControllerTable* table, const DQPropertyInfo* info, int index,
                                DQDoubleProperty* property);
-    PXMidiControlClient* GetPrimaryMidiClient() override { return &client; }
-    void ClearAutomation() override;
     void Update(double time, uint8_t transport) noexcept override;
     void RecordPoint(double time) override;
     void OnMidiValue(uint16_t value);
 
-    std::vector<PXDoubleBreakpoint> points;
     double target;
     double current;
 
-protected:
-    void WriteTail(std::ostream& out) const override;
-    void ReadTail(std::istream& in) override;
-
 private:
+    friend PXPropertyControllerKind;
+
     int index;
     DQDoubleProperty* property;
-    PXMidiControlCallback<PXDoublePropertyController> client{this, &PXDoublePropertyController::OnMidiValue};
+    std::array<PXMidiControlCallback<PXDoublePropertyController>, 1> clients{
+        {{this, &PXDoublePropertyController::OnMidiValue}}};
 };
 
-// A range is driven by two bindings: its centre and its width, as fractions of the limits' span.
-class PXRangePropertyController final : public PXContinuousPropertyController {
+// A range is driven by two bindings: its centre (the primary) and its width, as fractions of the
+// limits' span.
+class PXRangePropertyController final
+    : public PXPropertyControllerKind<PXRangePropertyController, PXContinuousPropertyController,
+                                      PXRangeBreakpoint> {
 public:
     PXRangePropertyController(PXPropertyControllerTable* table, const DQPropertyInfo* info, int index,
                               DQRangeProperty* property);
-    PXMidiControlClient* GetPrimaryMidiClient() override { return &centreClient; }
-    PXMidiControlClient* GetSecondaryMidiClient() override { return &widthClient; }
-    void ClearAutomation() override;
     void Update(double time, uint8_t transport) noexcept override;
     void RecordPoint(double time) override;
     void OnMidiCentre(uint16_t value);
     void OnMidiWidth(uint16_t value);
 
-    std::vector<PXRangeBreakpoint> points;
     float centre = 0.0f;  // fraction of the limits' span
     float width = 0.0f;
     float targetLow, targetHigh;
     float currentLow, currentHigh;
 
 protected:
-    void WriteTail(std::ostream& out) const override;
-    void ReadTail(std::istream& in) override;
     void AfterBaseFieldsRead() override;
 
 private:
+    friend PXPropertyControllerKind;
     void CentreAndWidthFromProperty() noexcept;
     void TargetFromCentreAndWidth() noexcept;
 
     int index;
     DQRangeProperty* property;
-    PXMidiControlCallback<PXRangePropertyController> centreClient{this, &PXRangePropertyController::OnMidiCentre};
-    PXMidiControlCallback<PXRangePropertyController> widthClient{this, &PXRangePropertyController::OnMidiWidth};
+    std::array<PXMidiControlCallback<PXRangePropertyController>, 2> clients{
+        {{this, &PXRangePropertyController::OnMidiCentre}, {this, &PXRangePropertyController::OnMidiWidth}}};
 };

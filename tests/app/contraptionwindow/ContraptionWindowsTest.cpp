@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../dialogs/ModalDialogs.h"
 #include "KWFlatButton.h"
+#include "ModalDialogs.h"
 #include "PXIOContraptions.h"
 #include "PXOfflineExport.h"
 #include "PXRememberedDirectories.h"

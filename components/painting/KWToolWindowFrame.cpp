@@ -1,0 +1,41 @@
+#include "KWToolWindowFrame.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+
+#include "KWBevel.h"
+
+void KWPaintToolWindowEdge(QPainter& p, const QRect& r, const QPalette& pal)
+{
+    p.fillRect(r, pal.color(QPalette::Button));
+    KWDrawBevel(p, r, pal.color(QPalette::Midlight), pal.color(QPalette::Shadow));
+    KWDrawBevel(p, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Light), pal.color(QPalette::Dark));
+}
+
+QColor KWToolCaptionColor(const QPalette& pal, bool active)
+{
+    return active ? pal.color(QPalette::Active, QPalette::Highlight) : pal.color(QPalette::Mid);
+}
+
+void KWPaintToolCaption(QPainter& p, const QRect& strip, const QRect& textStrip, const QString& caption,
+                        bool active, const QPalette& pal)
+{
+    const QColor textColor = active ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Light);
+    p.fillRect(strip, KWToolCaptionColor(pal, active));
+    QFont font = p.font();
+    font.setPixelSize(11);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    // Shorten an overlong caption by deleting the character before a "..." suffix.
+    QString text = caption;
+    const int room = textStrip.width() - 4;
+    if (fm.horizontalAdvance(text) > room) {
+        text += QStringLiteral("...");
+        while (text.size() >= 5 && fm.horizontalAdvance(text) > room) text.remove(text.size() - 4, 1);
+    }
+    p.setPen(textColor);
+    p.drawText(textStrip.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+}
