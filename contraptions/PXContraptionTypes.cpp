@@ -16,9 +16,17 @@
 #include "PXSDelay.h"
 #include "PXStereoParametric.h"
 #include "PXTestSignalGenerator.h"
+#include "TCombs5Form.h"
+#include "TDediDiravo.h"
+#include "TFlangerForm.h"
+#include "TParaEQForm.h"
+#include "TPhaserForm.h"
+#include "TRingAMForm.h"
+#include "TSDelayForm.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TTestGenForm.h"
+#include "TVizodEruzirForm.h"
 #include "VSTPluginScan.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
@@ -41,16 +49,16 @@ PXFormlessContraptionMakerTemplate<PXDrums> drumsMaker("Drums", "Signal Generato
 PXFormlessContraptionMakerTemplate<PXBassline> basslineMaker("Bassline", "Signal Generators", 1006);
 PXFormlessContraptionMakerTemplate<PXAdditive10> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
 
-// Effects and filters. Their windows are still to come; until then they are made without one.
-PXFormlessContraptionMakerTemplate<PXCmixReverb> vizodEruzirMaker("VizodEruzir", "Effects", 1009);
-PXFormlessContraptionMakerTemplate<PXFlanger> flangerMaker("Flanger", "Effects", 1010);
-PXFormlessContraptionMakerTemplate<PXPhaser> phaserMaker("Phaser", "Effects", 1022);
-PXFormlessContraptionMakerTemplate<PX5Zerad> combs5Maker("5Zerad", "Filters", 1012);
-PXFormlessContraptionMakerTemplate<PXRingAM> ringAMMaker("RingAM", "Effects", 1007);
-PXFormlessContraptionMakerTemplate<PXSDelay> sDelayMaker("SDelay", "Effects", 1008);
-PXFormlessContraptionMakerTemplate<PXDediDiravo> dediDiravoMaker("DediDiravo", "Effects", 1026);
-PXFormlessContraptionMakerTemplate<PXMonoParametric> monoParaEQMaker("MParaEQ", "Filters", 1013);
-PXFormlessContraptionMakerTemplate<PXStereoParametric> stereoParaEQMaker("SParaEQ", "Filters", 1013);
+// Effects and filters.
+PXContraptionMakerTemplate<PXCmixReverb, TVizodEruzirForm> vizodEruzirMaker("VizodEruzir", "Effects", 1009);
+PXContraptionMakerTemplate<PXFlanger, TFlangerForm> flangerMaker("Flanger", "Effects", 1010);
+PXContraptionMakerTemplate<PXPhaser, TPhaserForm> phaserMaker("Phaser", "Effects", 1022);
+PXContraptionMakerTemplate<PX5Zerad, TCombs5Form> combs5Maker("5Zerad", "Filters", 1012);
+PXContraptionMakerTemplate<PXRingAM, TRingAMForm> ringAMMaker("RingAM", "Effects", 1007);
+PXContraptionMakerTemplate<PXSDelay, TSDelayForm> sDelayMaker("SDelay", "Effects", 1008);
+PXContraptionMakerTemplate<PXDediDiravo, TDediDiravo> dediDiravoMaker("DediDiravo", "Effects", 1026);
+PXContraptionMakerTemplate<PXMonoParametric, TParaEQForm> monoParaEQMaker("MParaEQ", "Filters", 1013);
+PXContraptionMakerTemplate<PXStereoParametric, TParaEQForm> stereoParaEQMaker("SParaEQ", "Filters", 1013);
 
 }  // namespace
 

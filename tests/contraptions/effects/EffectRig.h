@@ -16,8 +16,10 @@ public:
     using Signal = std::vector<float>;
 
     // The graph takes the processor and deletes it with the rig, unless `owned` is false (a
-    // processor that belongs to a contraption): the rig then only lends it its graph.
-    explicit EffectRig(DQSignalProcessor* processor_, bool owned = true) : processor(processor_), owns(owned)
+    // processor that belongs to a contraption): the rig then only lends it its graph and gives it
+    // back to the graph it was in.
+    explicit EffectRig(DQSignalProcessor* processor_, bool owned = true)
+        : processor(processor_), owns(owned), previous(processor_->Context())
     {
         processor->SetContext(&graph);
         for (int i = 0; i < processor->InletCount(); ++i) sources.push_back(new Source(&graph));
@@ -26,7 +28,7 @@ public:
 
     ~EffectRig()
     {
-        if (!owns) processor->SetContext(nullptr);
+        if (!owns) processor->SetContext(previous);
     }
     EffectRig(const EffectRig&) = delete;
     EffectRig& operator=(const EffectRig&) = delete;
@@ -93,6 +95,7 @@ private:
     DQDynSigContext graph;  // deletes every pipe
     DQSignalProcessor* processor;
     bool owns;
+    DQDynSigContext* previous;  // the graph a lent processor goes back to
     std::vector<Source*> sources;
 };
 

@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectTypesTest, testing::ValuesIn(EffectTypes
                              return std::isdigit(static_cast<unsigned char>(name[0])) ? "Type" + name : name;
                          });
 
-// The types join the list after the audio devices' types, in this order, without windows yet.
+// The types join the list after the audio devices' types, in this order, each with its window.
 TEST(EffectTypeListTest, EffectsAndFiltersFollowTheDeviceTypesInOrder)
 {
     PXContraptionFactory::DeleteInstance();
@@ -230,7 +230,7 @@ TEST(EffectTypeListTest, EffectsAndFiltersFollowTheDeviceTypesInOrder)
         for (int i = 0; i < factory.GetMakerCount(); ++i)
             if (std::string(factory.GetMaker(i)->GetTypeName()) == type.name) found = i;
         ASSERT_GT(found, previous) << type.name;
-        EXPECT_FALSE(factory.GetMaker(found)->HasForm()) << type.name;
+        EXPECT_TRUE(factory.GetMaker(found)->HasForm()) << type.name;
         previous = found;
     }
     PXContraptionFactory::DeleteInstance();
