@@ -53,7 +53,6 @@ TSDelayForm::TSDelayForm(PXContraption* contraption)
     Bind(FeedbackKnob, "Feedback");
     Bind(WetDryMixKnob, "WetDryMix");
     connect(UnitsComboBox, &QComboBox::activated, this, [this](int index) { UnitsComboBoxChange(index); });
-    ParameterMenuFor(UnitsComboBox, "DelayUnits");
 }
 
 void TSDelayForm::showEvent(QShowEvent* event)
