@@ -26,7 +26,9 @@
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TTestGenForm.h"
+#include "TVSTContraptionForm.h"
 #include "TVizodEruzirForm.h"
+#include "VSTContraptionMaker.h"
 #include "VSTPluginScan.h"
 
 // Every contraption type's maker: one static object per type, alive for the whole run, defined
@@ -87,6 +89,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&monoParaEQMaker);
     factory.RegisterMaker(&stereoParaEQMaker);
 
-    // The plug-ins the start-up scan found, after every built-in type.
+    // The plug-ins the start-up scan found, after every built-in type, with their window.
+    VSTContraptionMaker::SetFormFactory([](PXContraption* c) { return new TVSTContraptionForm(c); });
     VSTRegisterPluginTypes(factory);
 }

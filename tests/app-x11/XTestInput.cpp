@@ -98,3 +98,17 @@ QRect XTestInput::Geometry(unsigned long window)
     XTranslateCoordinates(display, window, a.root, 0, 0, &x, &y, &child);
     return {x, y, a.width, a.height};
 }
+
+std::vector<unsigned long> XTestInput::Children(unsigned long window)
+{
+    std::vector<unsigned long> found;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Sync();
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) found.push_back(children[i]);
+        if (children) XFree(children);
+    }
+    return found;
+}

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <vector>
 
 struct _XDisplay;
 
@@ -33,6 +34,8 @@ public:
     void SendDeleteWindow(unsigned long window);
     // The window's place on the screen as the server has it.
     QRect Geometry(unsigned long window);
+    // The child windows of a window (of any client), as the server has them now.
+    std::vector<unsigned long> Children(unsigned long window);
 
 private:
     void Sync();

@@ -12,6 +12,10 @@
 
 #include "VSTPluginInterface.h"
 
+#ifdef FAKE_VST_X11
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
 FakeVSTConfig config;
@@ -21,8 +25,11 @@ intptr_t idSeenAtEntry = -1;
 intptr_t sampleRateAnswer = 0;
 intptr_t blockSizeAnswer = 0;
 
+FakeVSTEditorRecord editor;
+
 struct Instance {
     AEffect effect{};
+    ERect rect{};
     VSTHostCallbackFunction host = nullptr;
     std::vector<float> params;
     bool mainsOn = false;
@@ -30,6 +37,53 @@ struct Instance {
 };
 
 Instance* Of(AEffect* e) { return reinterpret_cast<Instance*>(e->object); }
+
+#ifdef FAKE_VST_X11
+Display* editorDisplay = nullptr;
+bool xError = false;
+int RecordError(Display*, XErrorEvent*)
+{
+    xError = true;
+    return 0;
+}
+#endif
+
+void OpenEditor(Instance* in, uintptr_t parent)
+{
+    ++editor.opens;
+    editor.parent = parent;
+    in->rect = ERect{0, 0, config.editorHeight, config.editorWidth};
+#ifdef FAKE_VST_X11
+    if (parent == 0 || editorDisplay) return;
+    editorDisplay = XOpenDisplay(nullptr);
+    if (!editorDisplay) return;
+    const Window w = XCreateSimpleWindow(editorDisplay, parent, 0, 0, static_cast<unsigned>(config.editorWidth),
+                                         static_cast<unsigned>(config.editorHeight), 0, 0, 0x2f5f8fUL);
+    XMapWindow(editorDisplay, w);
+    XSync(editorDisplay, False);
+    editor.window = w;
+#endif
+}
+
+void CloseEditor()
+{
+    ++editor.closes;
+#ifdef FAKE_VST_X11
+    if (!editorDisplay) return;
+    XSync(editorDisplay, False);
+    xError = false;
+    auto* previous = XSetErrorHandler(RecordError);
+    XWindowAttributes attributes;
+    const Status alive = XGetWindowAttributes(editorDisplay, static_cast<Window>(editor.parent), &attributes);
+    XSync(editorDisplay, False);
+    editor.parentAliveAtClose = alive != 0 && !xError ? 1 : 0;
+    if (editor.parentAliveAtClose) XDestroyWindow(editorDisplay, static_cast<Window>(editor.window));
+    XSync(editorDisplay, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(editorDisplay);
+    editorDisplay = nullptr;
+#endif
+}
 
 void Misbehave()
 {
@@ -78,6 +132,19 @@ intptr_t Dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         return 0;
     case effIdentify:
         return config.identity;
+    case effEditGetRect:
+        if (!config.rectOnlyWhenOpen || in->rect.right > 0) in->rect = ERect{0, 0, config.editorHeight, config.editorWidth};
+        *static_cast<ERect**>(ptr) = &in->rect;
+        return 1;
+    case effEditOpen:
+        OpenEditor(in, reinterpret_cast<uintptr_t>(ptr));
+        return 1;
+    case effEditClose:
+        CloseEditor();
+        return 1;
+    case effEditIdle:
+        ++editor.idles;
+        return 1;
     case effSetSampleRate:
         return opt == 44100.0f ? 1 : 0;
     default:
@@ -116,6 +183,7 @@ void Render(AEffect* e, float** inputs, float** outputs, int32_t frames, bool ad
     if (config.nanOutput && e->numOutputs > 0) outputs[0][3] = std::numeric_limits<float>::quiet_NaN();
     if (config.automateInProcess && in->host) {
         const float value = 0.25f + 0.125f * static_cast<float>(in->automateRound++ % 4);
+        if (in->params.size() > 1) in->params[1] = value;  // a plug-in changes its own value first
         in->host(e, audioMasterAutomate, 1, 0, nullptr, value);
         in->host(e, audioMasterAutomate, 1000, 0, nullptr, 0.5f);
         in->host(e, audioMasterAutomate, -1, 0, nullptr, 0.5f);
@@ -168,8 +236,10 @@ extern "C" __attribute__((visibility("default"))) void FakeVSTConfigure(const Fa
 {
     config = c ? *c : FakeVSTConfig{};
     madeInstances = 0;
+    editor = FakeVSTEditorRecord{};
 }
 extern "C" __attribute__((visibility("default"))) int FakeVSTLiveInstances() { return liveInstances; }
 extern "C" __attribute__((visibility("default"))) intptr_t FakeVSTIdSeenAtEntry() { return idSeenAtEntry; }
 extern "C" __attribute__((visibility("default"))) intptr_t FakeVSTSampleRateAnswer() { return sampleRateAnswer; }
 extern "C" __attribute__((visibility("default"))) intptr_t FakeVSTBlockSizeAnswer() { return blockSizeAnswer; }
+extern "C" __attribute__((visibility("default"))) FakeVSTEditorRecord FakeVSTEditor() { return editor; }

@@ -19,8 +19,25 @@ struct FakeVSTConfig {
     bool changeFloatingPoint = false;  // every call leaves rounding toward zero, FTZ off
     bool nanOutput = false;            // the audio call writes NaN into its first output
     int32_t paramsAfterFirst = -1;     // >= 0: what the second and later instances report
+    // The editor, with flags & 1: its rectangle, 0 x 0 until it opens when rectOnlyWhenOpen.
+    // Built with X11, an open editor is a window of its own display connection, as real
+    // plug-ins make it, a child of the parent the host gives.
+    int16_t editorWidth = 300;
+    int16_t editorHeight = 160;
+    bool rectOnlyWhenOpen = false;
+};
+
+// What the last editor saw.
+struct FakeVSTEditorRecord {
+    uintptr_t parent = 0;     // the window effEditOpen named
+    uintptr_t window = 0;     // the editor's own window (X11 builds), 0 when none
+    int opens = 0;
+    int closes = 0;
+    int idles = 0;
+    int parentAliveAtClose = -1;  // X11 builds: 1 when the parent still existed at effEditClose
 };
 
 using FakeVSTConfigureFunction = void (*)(const FakeVSTConfig*);
 using FakeVSTCountFunction = int (*)();
 using FakeVSTIdFunction = intptr_t (*)();
+using FakeVSTEditorFunction = FakeVSTEditorRecord (*)();
