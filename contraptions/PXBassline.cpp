@@ -8,6 +8,7 @@
 #include "DQDynSigContext.h"
 #include "DQPropertyUnits.h"
 #include "DQWorkingValue.h"
+#include "PXSynthTables.h"
 
 namespace {
 
@@ -76,13 +77,8 @@ PXBassline::PXBassline()
       noise(NoiseGenerator::TimeSeed(), -3.0517578125e-08, 6.103515625e-08),
       outputGain(20.0)
 {
-    // Saw: a falling ramp over the first eighth, a slow fall back over the next three eighths, then
-    // rest, with a little of the fundamental added.
-    for (uint32_t i = 0; i < 128; ++i) sawTable[i] = static_cast<float>(0.7 * 1.5 * (1.0 - i * 0.0078125));
-    for (uint32_t j = 0; j <= 384; ++j) sawTable[128 + j] = static_cast<float>(-0.7 * j / 384.0);
-    sawTable.AddSine(1.0f, 0.27f, 0.0f, 0.0f);
-    for (int k = 1; k <= 339; k += 2) squareTable.AddSine(static_cast<float>(k), 1.0f / k, 0.0f, 0.0f);
-    squareTable.Normalize(0.55f);
+    PXSynthTables::FillSaw(sawTable);
+    PXSynthTables::FillSquare(squareTable);
     lfoTable.AddSine(1.0f, 0.5f, 0.0f, 0.5f);
 
     cutoffEnvelope.steps = kEnvelopeBlocks;

@@ -1,30 +1,55 @@
 #include "PXContraptionTypes.h"
 
+#include <initializer_list>
+
 #include "PX5Zerad.h"
 #include "PXAdditive10.h"
+#include "PXArpeggiator.h"
 #include "PXBassline.h"
+#include "PXBussMaker.h"
 #include "PXCmixReverb.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
+#include "PXCrossfader.h"
 #include "PXDediDiravo.h"
 #include "PXDrums.h"
 #include "PXFlanger.h"
+#include "PXGain.h"
 #include "PXIOContraptions.h"
+#include "PXInvert.h"
+#include "PXLoopPlayer.h"
+#include "PXMonoBuss.h"
+#include "PXMonoMixer.h"
 #include "PXMonoParametric.h"
+#include "PXPanPotMixer.h"
 #include "PXPhaser.h"
 #include "PXRingAM.h"
+#include "PXRoutingMatrix.h"
 #include "PXSDelay.h"
+#include "PXStereoBuss.h"
+#include "PXStereoMixer.h"
 #include "PXStereoParametric.h"
 #include "PXTestSignalGenerator.h"
+#include "TAdditive10Form.h"
+#include "TArpeggiatorForm.h"
+#include "TBasslineForm.h"
 #include "TCombs5Form.h"
+#include "TCrossfaderForm.h"
 #include "TDediDiravo.h"
+#include "TDrumsForm.h"
 #include "TFlangerForm.h"
+#include "TGainForm.h"
+#include "TLoopPlayerForm.h"
+#include "TMonoMixerForm.h"
+#include "TPanPotMixerForm.h"
 #include "TParaEQForm.h"
 #include "TPhaserForm.h"
 #include "TRingAMForm.h"
+#include "TRoutingMatrixForm.h"
 #include "TSDelayForm.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
+#include "TStereoMixerForm.h"
 #include "TTestGenForm.h"
 #include "TVSTContraptionForm.h"
 #include "TVizodEruzirForm.h"
@@ -45,11 +70,44 @@ PXAuxOutMaker auxOutMakers[] = {PXAuxOutMaker(1), PXAuxOutMaker(2), PXAuxOutMake
 PXAuxInMaker auxInMakers[] = {PXAuxInMaker(1), PXAuxInMaker(2), PXAuxInMaker(3), PXAuxInMaker(4),
                               PXAuxInMaker(5), PXAuxInMaker(6), PXAuxInMaker(7)};
 
-// Signal generators played by the song clock and the additive oscillator (made without a window
-// until their windows come).
-PXFormlessContraptionMakerTemplate<PXDrums> drumsMaker("Drums", "Signal Generators", 1004);
-PXFormlessContraptionMakerTemplate<PXBassline> basslineMaker("Bassline", "Signal Generators", 1006);
-PXFormlessContraptionMakerTemplate<PXAdditive10> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
+// Signal generators played by the song clock and the additive oscillator.
+PXContraptionMakerTemplate<PXDrums, TDrumsForm> drumsMaker("Drums", "Signal Generators", 1004);
+PXContraptionMakerTemplate<PXBassline, TBasslineForm> basslineMaker("Bassline", "Signal Generators", 1006);
+PXContraptionMakerTemplate<PXAdditive10, TAdditive10Form> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
+PXContraptionMakerTemplate<PXLoopPlayer, TLoopPlayerForm> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
+PXContraptionMakerTemplate<PXArpeggiator, TArpeggiatorForm> arpeggiatorMaker("Arpeggiator", "Beta", 0);
+
+// Mixing and routing.
+PXContraptionMakerTemplate<PXM2Mixer, TMonoMixerForm> m2MixerMaker("M2Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXM3Mixer, TMonoMixerForm> m3MixerMaker("M3Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXM4Mixer, TMonoMixerForm> m4MixerMaker("M4Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXM6Mixer, TMonoMixerForm> m6MixerMaker("M6Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXM8Mixer, TMonoMixerForm> m8MixerMaker("M8Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXM12Mixer, TMonoMixerForm> m12MixerMaker("M12Mixer", "Mixers", 1016);
+PXContraptionMakerTemplate<PXS2Mixer, TStereoMixerForm> s2MixerMaker("S2Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXS3Mixer, TStereoMixerForm> s3MixerMaker("S3Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXS4Mixer, TStereoMixerForm> s4MixerMaker("S4Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXS6Mixer, TStereoMixerForm> s6MixerMaker("S6Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXS8Mixer, TStereoMixerForm> s8MixerMaker("S8Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXS12Mixer, TStereoMixerForm> s12MixerMaker("S12Mixer", "Mixers", 1014);
+PXContraptionMakerTemplate<PXP2Mixer, TPanPotMixerForm> p2MixerMaker("P2Mixer", "Mixers", 1015);
+PXContraptionMakerTemplate<PXP3Mixer, TPanPotMixerForm> p3MixerMaker("P3Mixer", "Mixers", 1015);
+PXContraptionMakerTemplate<PXP4Mixer, TPanPotMixerForm> p4MixerMaker("P4Mixer", "Mixers", 1015);
+PXContraptionMakerTemplate<PXP6Mixer, TPanPotMixerForm> p6MixerMaker("P6Mixer", "Mixers", 1015);
+PXContraptionMakerTemplate<PXP8Mixer, TPanPotMixerForm> p8MixerMaker("P8Mixer", "Mixers", 1015);
+PXContraptionMakerTemplate<PXP12Mixer, TPanPotMixerForm> p12MixerMaker("P12Mixer", "Mixers", 1015);
+PXBussMaker<PXMonoBuss> monoBussMakers[] = {{"M2Buss", 1018, 2}, {"M3Buss", 1018, 3}, {"M4Buss", 1018, 4},
+                                            {"M6Buss", 1018, 6}, {"M8Buss", 1018, 8}, {"M12Buss", 1018, 12}};
+PXBussMaker<PXStereoBuss> stereoBussMakers[] = {{"S2Buss", 1019, 4},  {"S3Buss", 1019, 6},  {"S4Buss", 1019, 8},
+                                                {"S6Buss", 1019, 12}, {"S8Buss", 1019, 16}, {"S12Buss", 1019, 24}};
+PXContraptionMakerTemplate<PXCrossfader, TCrossfaderForm> crossfaderMaker("Crossfader", "Mixers", 1017);
+PXContraptionMakerTemplate<PX4x4Matrix, TF4x4MatrixForm> matrix4x4Maker("4x4Matrix", "Mixers", 1023);
+PXContraptionMakerTemplate<PX8x8Matrix, TF8x8MatrixForm> matrix8x8Maker("8x8Matrix", "Mixers", 1023);
+PXContraptionMakerTemplate<PXMGain, TGainForm> mGainMaker("MGain", "Mixers", 1029);
+PXContraptionMakerTemplate<PXSGain, TGainForm> sGainMaker("SGain", "Mixers", 1029);
+PXContraptionMakerTemplate<PXQGain, TGainForm> qGainMaker("QGain", "Mixers", 1029);
+PXContraptionMakerTemplate<PXOGain, TGainForm> oGainMaker("OGain", "Mixers", 1029);
+PXFormlessContraptionMakerTemplate<PXInvert> invertMaker("Invert", "Mixers", 1028);
 
 // Effects and filters.
 PXContraptionMakerTemplate<PXCmixReverb, TVizodEruzirForm> vizodEruzirMaker("VizodEruzir", "Effects", 1009);
@@ -77,17 +135,27 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&drumsMaker);
     factory.RegisterMaker(&basslineMaker);
     factory.RegisterMaker(&additive10Maker);
+    factory.RegisterMaker(&loopPlayerMaker);
+    factory.RegisterMaker(&arpeggiatorMaker);
+
+    // Mixing and routing.
+    for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
+             &m2MixerMaker, &m3MixerMaker, &m4MixerMaker, &m6MixerMaker, &m8MixerMaker, &m12MixerMaker,
+             &s2MixerMaker, &s3MixerMaker, &s4MixerMaker, &s6MixerMaker, &s8MixerMaker, &s12MixerMaker,
+             &p2MixerMaker, &p3MixerMaker, &p4MixerMaker, &p6MixerMaker, &p8MixerMaker, &p12MixerMaker})
+        factory.RegisterMaker(maker);
+    for (auto& maker : monoBussMakers) factory.RegisterMaker(&maker);
+    for (auto& maker : stereoBussMakers) factory.RegisterMaker(&maker);
+    for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
+             &crossfaderMaker, &matrix4x4Maker, &matrix8x8Maker, &mGainMaker, &sGainMaker, &qGainMaker,
+             &oGainMaker, &invertMaker})
+        factory.RegisterMaker(maker);
 
     // Effects and filters.
-    factory.RegisterMaker(&vizodEruzirMaker);
-    factory.RegisterMaker(&flangerMaker);
-    factory.RegisterMaker(&phaserMaker);
-    factory.RegisterMaker(&combs5Maker);
-    factory.RegisterMaker(&ringAMMaker);
-    factory.RegisterMaker(&sDelayMaker);
-    factory.RegisterMaker(&dediDiravoMaker);
-    factory.RegisterMaker(&monoParaEQMaker);
-    factory.RegisterMaker(&stereoParaEQMaker);
+    for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
+             &vizodEruzirMaker, &flangerMaker, &phaserMaker, &combs5Maker, &ringAMMaker, &sDelayMaker,
+             &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker})
+        factory.RegisterMaker(maker);
 
     // The plug-ins the start-up scan found, after every built-in type, with their window.
     VSTContraptionMaker::SetFormFactory([](PXContraption* c) { return new TVSTContraptionForm(c); });

@@ -64,7 +64,9 @@ DQ_MULTIVERSION DQSignal& SmoothedGain::Process(DQSignal& signal) noexcept
         const Doubles v = Splat(g);
         for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Narrow(Widen(Load(x + i)) * v));
     } else {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) x[i] = static_cast<float>(x[i] * Next());
+        float running = gain;
+        for (uint32_t i = 0; i < DQBlockSize; ++i) x[i] = static_cast<float>(x[i] * Next(running));
+        gain = running;
     }
     Flush();
     return signal;
@@ -79,7 +81,9 @@ DQ_MULTIVERSION SmoothedGain& SmoothedGain::ProcessInto(const DQSignal& in, DQSi
         const Doubles v = Splat(g);
         for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(y + i, Narrow(Widen(Load(x + i)) * v));
     } else {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) y[i] = static_cast<float>(x[i] * Next());
+        float running = gain;
+        for (uint32_t i = 0; i < DQBlockSize; ++i) y[i] = static_cast<float>(x[i] * Next(running));
+        gain = running;
     }
     Flush();
     return *this;
@@ -95,7 +99,9 @@ DQ_MULTIVERSION SmoothedGain& SmoothedGain::ProcessAdd(const DQSignal& in, DQSig
         for (uint32_t i = 0; i < DQBlockSize; i += kLanes)
             Store(y + i, Narrow(Widen(Load(y + i)) + Widen(Load(x + i)) * v));
     } else {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) y[i] = static_cast<float>(y[i] + x[i] * Next());
+        float running = gain;
+        for (uint32_t i = 0; i < DQBlockSize; ++i) y[i] = static_cast<float>(y[i] + x[i] * Next(running));
+        gain = running;
     }
     Flush();
     return *this;

@@ -74,7 +74,7 @@ struct DQVInterp {
     // Advances the ramp by a whole block at once (for owners that use the value per block).
     void AdvanceBlock() noexcept
     {
-        if (steps == 0) return;
+        if (steps <= 0) return;  // run out, or never set
         const uint32_t n = static_cast<uint32_t>(steps) < DQBlockSize ? static_cast<uint32_t>(steps) : DQBlockSize;
         value += increment * n;
         steps -= static_cast<int32_t>(n);
@@ -111,11 +111,13 @@ struct SmoothedGain {
     SmoothedGain& ProcessAdd(const DQSignal& in, DQSignal& out) noexcept;
 
 private:
-    // The unrounded gain of the next step, whose float rounding becomes the new gain.
-    double Next() noexcept
+    // The unrounded gain of the step after `running`, whose float rounding becomes `running`. The
+    // loops run the gain in a local and store it after the block: kept in the object, every output
+    // store (a float that might be the gain) would make the compiler reload it between the steps.
+    double Next(float& running) const noexcept
     {
-        const double g = static_cast<double>(a) * target + static_cast<double>(b) * gain;
-        gain = static_cast<float>(g);
+        const double g = static_cast<double>(a) * target + static_cast<double>(b) * running;
+        running = static_cast<float>(g);
         return g;
     }
     // Whether the gain stands still: its next step rounds back to the same float, and so does

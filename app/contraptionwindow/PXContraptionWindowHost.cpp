@@ -2,6 +2,9 @@
 
 #include <QPointer>
 
+#include "PXContraption.h"
+#include "PXGraphLock.h"
+#include "PXPropertyController.h"
 #include "TPatternedScrollBox.h"
 
 namespace {
@@ -29,3 +32,8 @@ TPatternedScrollBox* ContraptionWindowPane()
 }
 
 TRealTimeEngine* ContraptionWindowEngine() { return installedHost ? installedHost->Engine() : nullptr; }
+
+void PXContraptionWindowHost::RemoveAutomationChannel(PXPropertyController& controller)
+{
+    PXUnderGraphLock(controller.GetContraption().GetSignalProcessor(), [&] { controller.ClearAutomation(); });
+}

@@ -34,6 +34,10 @@ public:
     virtual void QuickMapMidi(PXContraption& contraption, int propertyIndex) = 0;
     // Adds an automation channel row for the controller to the automation pane.
     virtual void AddAutomationChannel(PXPropertyController& controller) = 0;
+    // Removes the controller's row from the automation pane, which clears its automation (mode 0,
+    // no points) under the graph lock. Without a pane to remove a row from, this clears the
+    // automation under the graph lock itself.
+    virtual void RemoveAutomationChannel(PXPropertyController& controller);
     // The audio engine, or null when there is none (sound-file previews are then unavailable).
     virtual TRealTimeEngine* Engine() = 0;
     // The main window brings its transport, engine and menu state up to date (after a window

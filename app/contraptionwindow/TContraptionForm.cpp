@@ -330,7 +330,8 @@ bool TContraptionForm::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::ContextMenu: {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !contraption) break;
+        // A control that takes the right button for itself (a step grid) asks for no menu.
+        if (!w || !contraption || w->contextMenuPolicy() == Qt::PreventContextMenu) break;
         PXPropertyControlBinding* binding = nullptr;
         int index = -1;
         TargetOf(w, binding, index);

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "PXRememberedDirectories.h"
+#include "SoundfilePaths.h"
 
 namespace {
 
@@ -48,7 +49,10 @@ std::optional<std::string> BraskDocDialogs::GetOpenFileName()
     dialog.setDefaultSuffix(kSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString name = dialog.selectedFiles().constFirst();
+    WaitForMouseUp();
     SetDocumentDirectory(name);
+    // Sound files beside the chosen document are found while it is read.
+    SoundfilePaths::SetDocumentDirectory(LocalPath(name));
     return LocalPath(name);
 }
 
@@ -63,6 +67,7 @@ std::optional<std::string> BraskDocDialogs::GetSaveFileName(const std::string& c
     if (!currentPath.empty()) dialog.selectFile(QFile::decodeName(currentPath.c_str()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString name = dialog.selectedFiles().constFirst();
+    WaitForMouseUp();
     SetDocumentDirectory(name);
     return LocalPath(name);
 }

@@ -7,6 +7,7 @@
 #include "PXDocLayout.h"
 #include "TMainForm.h"
 #include "TNotesForm.h"
+#include "TPatternedScrollBox.h"
 
 void BraskDocAppData::Reset()
 {

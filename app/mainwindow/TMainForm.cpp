@@ -12,7 +12,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
@@ -37,18 +36,27 @@
 #include "VSTHostCallback.h"
 #include "PXFileAssociation.h"
 #include "PXHelpFile.h"
+#include "PXMeterAndClockDisplay.h"
 #include "PXNewMenu.h"
+#include "PXMainWindowHost.h"
 #include "PXPaneLayout.h"
+#include "PXPatcherSync.h"
 #include "PXRememberedDirectories.h"
+#include "PXWindowGuards.h"
 #include "PXWindowPlacement.h"
+#include "TPatternedScrollBox.h"
 #include "SoundfilePaths.h"
 #include "TAboutForm.h"
+#include "TConfigLevelMetersForm.h"
 #include "TDock.h"
 #include "TNotesForm.h"
+#include "PXToolbarOrientation.h"
 #include "TRealTimeEngine.h"
+#include "TSettingsForm.h"
 #include "TStatusBar.h"
 #include "TToolbar.h"
 #include "TToolbarButton.h"
+#include "TToolbarSep.h"
 #include "TWinSplit.h"
 #include "ToolWindowPositions.h"
 
@@ -57,14 +65,6 @@ namespace {
 constexpr const char* kClosedFilesKey = "Closed Files";
 constexpr const char* kToolbarsKey = "\\Software\\Vellomark\\Tessivox\\0.8\\Toolbars";
 constexpr const char* kCaptionSuffix = " - Tessivox";
-
-// The hourglass for a scope, restored on every path out of it.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A checkable menu item whose handler itself inverts the check (the document's layout reader
 // calls the same handler): the check Qt toggled on the click is put back first.
@@ -101,8 +101,24 @@ TMainForm::TMainForm(TRealTimeEngine& engine_, const std::vector<std::string>& a
     : QMainWindow(nullptr), engine(engine_), recentFiles(kClosedFilesKey)
 {
     BuildForm();
+    meterDisplay = std::make_unique<PXMeterAndClockDisplay>(
+        engine, PXMeterAndClockDisplay::Controls{InputMeters, OutputMeters, TimecodePanel, TempoNumberEdit, StatusBar});
+    toolbarOrientation = std::make_unique<PXToolbarOrientation>(TopDock, BottomDock, LeftDock, RightDock);
+    // Before the stored toolbar positions are restored: a bar restored at a side turns too.
+    InputMetersToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
+        toolbarOrientation->MetersDockChangingHidden(bar, to, InputMeters);
+    };
+    OutputMetersToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
+        toolbarOrientation->MetersDockChangingHidden(bar, to, OutputMeters);
+    };
+    TransportToolbar->OnDockChangingHidden = [this](TCustomToolWindow* bar, TDock* to) {
+        const std::vector<QWidget*> tempoGroup{Image1, TransportSep1, TransportSep2, TempoNumberEdit, TimecodePanel};
+        toolbarOrientation->TransportDockChangingHidden(bar, to, tempoGroup);
+    };
+    for (TToolbar* bar : {InputMetersToolbar, OutputMetersToolbar, TransportToolbar})
+        bar->OnDockChanged = [this](TCustomToolWindow*) { toolbarOrientation->DockChanged(); };
+    patcher = std::make_unique<PXPatcherSync>(*PatcherPanel, engine);
     ParseCommandLine(commandLine, arguments, report);
-    playingShown = false;
     pasteOffsetX = pasteOffsetY = 25;
     RegisterDocumentFileType(KWExecutablePath(), InstalledIconPath());
     SetHelpFile();
@@ -113,12 +129,14 @@ TMainForm::TMainForm(TRealTimeEngine& engine_, const std::vector<std::string>& a
     PXEngineMessageRelay::Instance().Attach(this);
     engine.SetMainWindow(&PXEngineMessageRelay::Instance());
     VSTHost::SetNotifyTarget(&PXEngineMessageRelay::Instance());
+    ConnectWindowHost();
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
     PXEngineMessageRelay::Instance().Attach(nullptr);
+    if (ContraptionWindowHost() == windowHost.get()) SetContraptionWindowHost(nullptr);
     FormDestroy();
     // A window destroyed without being closed (a test) still leaves no document behind it.
     if (!closed) {
@@ -158,11 +176,15 @@ void TMainForm::FormCreate()
     Connect(VolumeControlItem, this, [this] { VolumeControlItemClick(); });
     Connect(HelpTopicsItem, this, [this] { HelpTopicsItemClick(); });
     Connect(HelpAboutItem, this, [this] { HelpAboutItemClick(); });
-    Connect(FileExitItem, this, [this] { FileExitItemClick(); });
-    ConnectToggle(EnableAudioItem, this, [this] { EnableAudioItemClick(); });
-    ConnectToggle(PlayItem, this, [this] { PlayFromStartToolButtonClick(); });
-    EnableAudioToolButton->OnClick = [this](TToolbarButton*) { EnableAudioItemClick(); };
-    PlayFromStartToolButton->OnClick = [this](TToolbarButton*) { PlayFromStartToolButtonClick(); };
+    ConnectCommands();
+    Connect(SettingsItem, this, [this] { SettingsItemClick(); });
+    Connect(ConfigureLevelMetersItem, this, [this] { ConfigureLevelMetersItemClick(); });
+    Connect(MetersPopup->actions().constFirst(), this, [this] { ConfigureLevelMetersItemClick(); });
+    connect(MeterAndClockUpdate, &QTimer::timeout, this, [this] { MeterUpdateTimerTimer(); });
+    connect(CPULoadUpdate, &QTimer::timeout, this, [this] { CPULoadUpdateTimer(); });
+    StatusBar->OnDrawPanel = [this](TStatusBar* bar, int panel, QPainter& painter, const QRect& rect) {
+        StatusBarDrawPanel(bar, panel, painter, rect);
+    };
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this] { WMHelp(); });
@@ -185,6 +207,81 @@ void TMainForm::FormCreate()
     UpdateEditControls();
 }
 
+void TMainForm::ConnectWindowHost()
+{
+    windowHost = std::make_unique<PXMainWindowHost>(ScrollBox, &engine, [this] { UpdateControls(); });
+    // The parameter menu's dialogs and the automation pane connect here when they exist:
+    //   windowHost->SetValueDialog      -- the Set Value dialog
+    //   windowHost->ModulationDialog    -- the Parameter Modulation dialog
+    //   windowHost->QuickMapMidiDialog  -- the Quick-map MIDI dialog
+    //   windowHost->AutomationChannelAdder -- the automation pane's new channel row
+    // Until then the menu items that need them are disabled (CanDo answers false).
+    SetContraptionWindowHost(windowHost.get());
+}
+
+void TMainForm::ConnectCommands()
+{
+    patcher->AttachEditEvents();
+    patcher->OnPatchEdited = [this] {
+        UpdateControls();
+        UpdateEditControls();
+    };
+    patcher->OnRemovingContraption = [this](PXContraption& contraption) { RemoveAutomationRows(contraption); };
+    PatcherPanel->OnMouseDown = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+        PatcherPanelMouseDown(button, x, y);
+    };
+    PatcherPanel->OnDblClick = [this](QObject*) { PatcherPanelDblClick(); };
+    PatcherPanel->OnClick = [this](QObject*) { UpdateEditControls(); };
+    PatcherPanel->PopupMenu = PatcherNoObjectPopup;
+    Connect(PatcherEditItem, this, [this] { PatcherEditItemClick(); });
+    Connect(PatcherHelpItem, this, [this] { PatcherHelpItemClick(); });
+    Connect(PatcherCutItem, this, [this] { CutItemClick(); });
+    Connect(PatcherCopyItem, this, [this] { CopyItemClick(); });
+    Connect(PatcherDeleteItem, this, [this] { PatcherDeleteItemClick(); });
+    Connect(PatcherPasteItem, this, [this] { PatcherPasteItemClick(); });
+
+    connect(FileMenu, &QMenu::aboutToShow, this, [this] { FileMenuClick(); });
+    Connect(FileNewItem, this, [this] { FileNewItemClick(); });
+    Connect(FileOpenItem, this, [this] { FileOpenItemClick(); });
+    Connect(FileRevertItem, this, [this] { FileRevertItemClick(); });
+    Connect(FileSaveItem, this, [this] { FileSaveItemClick(); });
+    Connect(FileSaveAsItem, this, [this] { FileSaveAsItemClick(); });
+    Connect(ExportAsWaveItem, this, [this] { ExportAsWaveItemClick(); });
+    Connect(FileExitItem, this, [this] { FileExitItemClick(); });
+    NewToolButton->OnClick = [this](TToolbarButton*) { FileNewItemClick(); };
+    OpenToolButton->OnClick = [this](TToolbarButton*) { FileOpenItemClick(); };
+    SaveToolButton->OnClick = [this](TToolbarButton*) { FileSaveItemClick(); };
+
+    Connect(UndoItem, this, [this] { UndoItemClick(); });
+    Connect(RedoItem, this, [this] { RedoItemClick(); });
+    Connect(CutItem, this, [this] { CutItemClick(); });
+    Connect(CopyItem, this, [this] { CopyItemClick(); });
+    Connect(PasteItem, this, [this] { PasteItemClick(); });
+    Connect(ClearItem, this, [this] { ClearItemClick(); });
+    Connect(SelectAllItem, this, [this] { SelectAllItemClick(); });
+    CutToolButton->OnClick = [this](TToolbarButton*) { CutItemClick(); };
+    CopyToolButton->OnClick = [this](TToolbarButton*) { CopyItemClick(); };
+    PasteToolButton->OnClick = [this](TToolbarButton*) { PasteItemClick(); };
+    UndoToolButton->OnClick = [this](TToolbarButton*) { UndoItemClick(); };
+    RedoToolButton->OnClick = [this](TToolbarButton*) { RedoItemClick(); };
+    // The clipboard's contents decide whether Paste is offered.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateEditControls(); });
+
+    connect(ControlMenu, &QMenu::aboutToShow, this, [this] { ControlMenuClick(); });
+    ConnectToggle(EnableAudioItem, this, [this] { EnableAudioItemClick(); });
+    ConnectToggle(EnableMIDIControllersItem, this, [this] { EnableMIDIControllersItemClick(); });
+    ConnectToggle(ChaseSyncItem, this, [this] { ChaseSyncItemClick(); });
+    ConnectToggle(PlayItem, this, [this] { PlayFromStartToolButtonClick(); });
+    Connect(StopItem, this, [this] { StopToolButtonClick(); });
+    EnableAudioToolButton->OnClick = [this](TToolbarButton*) { EnableAudioItemClick(); };
+    EnableMidiControllersToolButton->OnClick = [this](TToolbarButton*) { EnableMIDIControllersItemClick(); };
+    PlayFromStartToolButton->OnClick = [this](TToolbarButton*) { PlayFromStartToolButtonClick(); };
+    PlayToolButton->OnClick = [this](TToolbarButton*) { PlayToolButtonClick(); };
+    StopToolButton->OnClick = [this](TToolbarButton*) { StopToolButtonClick(); };
+    GTSToolButton->OnClick = [this](TToolbarButton*) { GTSToolButtonClick(); };
+    TempoNumberEdit->OnChange = [this](QObject*, double value) { TempoNumberEditChange(value); };
+}
+
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -200,6 +297,7 @@ void TMainForm::FormShow()
     PXDocument* document = PXDocument::Instance();
     if (!commandLine.documentPath || !document || closed) return;
     const std::string path = *commandLine.documentPath;
+    SoundfilePaths::SetDocumentDirectory(path);  // sound files beside the document are found while it is read
     document->OpenFile(path.c_str());
     SetDocumentDirectory(QString::fromStdString(path));
     SoundfilePaths::SetDocumentDirectory(document->GetPath() ? document->GetPath() : "");
@@ -229,7 +327,7 @@ bool TMainForm::FormClose()
     engine.SetMainWindow(nullptr);
     PXEngineMessageRelay::Instance().Attach(nullptr);
     {
-        WaitCursor wait;
+        PXWaitCursor wait;
         engine.CloseMidiControllers();
         engine.CloseSyncInput();
         engine.Stop();
@@ -369,6 +467,27 @@ void TMainForm::VolumeControlItemClick()
 {
     if (!KWStartVolumeControl())
         QMessageBox::information(this, "Tessivox", "No volume control program was found (pavucontrol or alsamixer).");
+}
+
+// ---- meters, clock, load, settings ---------------------------------------------------------------
+
+void TMainForm::MeterUpdateTimerTimer() { meterDisplay->MeterUpdateTimerTimer(); }
+void TMainForm::CPULoadUpdateTimer() { meterDisplay->CPULoadUpdateTimer(); }
+
+void TMainForm::StatusBarDrawPanel(TStatusBar* sender, int panel, QPainter& painter, const QRect& rect)
+{
+    meterDisplay->StatusBarDrawPanel(sender, panel, painter, rect);
+}
+
+void TMainForm::ConfigureLevelMetersItemClick()
+{
+    if (ConfigLevelMetersForm) ConfigLevelMetersForm->exec();
+}
+
+void TMainForm::SettingsItemClick()
+{
+    if (SettingsForm) SettingsForm->exec();
+    UpdateControls();
 }
 
 // ---- Help ----------------------------------------------------------------------------------------

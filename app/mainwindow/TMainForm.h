@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,13 +17,21 @@ class BraskDocDialogs;
 class KWMeter;
 class KWNumberEdit;
 class KWPatcherPanel;
+class PXContraption;
+class PXMainWindowHost;
+class PXMeterAndClockDisplay;
 class PXPaneLayout;
+class PXPatcherSync;
+class PXToolbarOrientation;
 class QAction;
 class QLabel;
 class QMenu;
+class QPainter;
+class QRect;
 class QScrollArea;
 class QTimer;
 class TDock;
+class TPatternedScrollBox;
 class TRealTimeEngine;
 class TStatusBar;
 class TToolbar;
@@ -86,11 +96,66 @@ public:
     void HelpAboutItemClick();
     void WMHelp();
 
-    // ---- commands this window's start-up runs
+    // ---- meters, clock and load (PXMeterAndClockDisplay); the automation pane plugs its play
+    // line into MeterDisplay().Automation
+    void MeterUpdateTimerTimer();
+    void CPULoadUpdateTimer();
+    void StatusBarDrawPanel(TStatusBar* sender, int panel, QPainter& painter, const QRect& rect);
+    void ConfigureLevelMetersItemClick();
+    void SettingsItemClick();
+    PXMeterAndClockDisplay& MeterDisplay() { return *meterDisplay; }
+
+    // ---- patcher pane: the New items, the popups and the panel's events
     void InsertContraptionItemClick(QAction* item);
-    void EnableAudioItemClick();
-    void PlayFromStartToolButtonClick();
+    void PatcherPanelMouseDown(Qt::MouseButton button, int x, int y);
+    void PatcherPanelDblClick();
+    void PatcherEditItemClick();
+    void PatcherHelpItemClick();
+    void PatcherDeleteItemClick();
+    void PatcherPasteItemClick();
+    PXPatcherSync& Patcher() { return *patcher; }
+
+    // ---- File menu
+    void FileMenuClick();
+    void FileNewItemClick();
+    void FileOpenItemClick();
+    void ReopenItemClick(const std::string& path);
+    void FileRevertItemClick();
+    void FileSaveItemClick();
+    void FileSaveAsItemClick();
+    void ExportAsWaveItemClick();
     void FileExitItemClick();
+
+    // ---- Edit menu: the patcher when it has the focus, else the focused text control
+    void UndoItemClick();
+    void RedoItemClick();
+    void CutItemClick();
+    void CopyItemClick();
+    void PasteItemClick();
+    void ClearItemClick();
+    void SelectAllItemClick();
+    // The selected nodes as patch text on the clipboard; the paste offset becomes the group's corner.
+    void CopyToClipboard();
+    QPoint PasteOffset() const { return {pasteOffsetX, pasteOffsetY}; }
+
+    // ---- Control menu and transport
+    void ControlMenuClick();
+    void EnableAudioItemClick();
+    void EnableMIDIControllersItemClick();
+    void ChaseSyncItemClick();
+    void PlayFromStartToolButtonClick();
+    void PlayToolButtonClick();
+    void StopToolButtonClick();
+    void GTSToolButtonClick();
+    void TempoNumberEditChange(double value);
+
+    // ---- the automation pane's side of the patch edits; each is set where the pane is made
+    std::function<void()> OnClearAutomationRows;                   // before the patcher is rebuilt
+    std::function<void()> OnRebuildAutomationRows;                 // after it was rebuilt
+    std::function<void(PXContraption&)> OnRemoveAutomationRows;    // a contraption is about to go
+    std::function<void(double ticks)> OnMoveAutomationPlayLine;    // the transport moved
+
+    PXMainWindowHost& WindowHost() { return *windowHost; }
 
     // ---- the controls, as the form lays them out
     QWidget* ClientArea;  // the docks and the content area
@@ -115,7 +180,7 @@ public:
     QWidget* Panel2;  // the patcher pane
     KWPatcherPanel* PatcherPanel;
     TWinSplit* WinSplit1;
-    QScrollArea* ScrollBox;  // the properties pane: parent of the open contraption windows
+    TPatternedScrollBox* ScrollBox;  // the properties pane: parent of the open contraption windows
     TWinSplit* WinSplit2;
     QWidget* AutomationPanel;  // parent of the automation pane
     TStatusBar* StatusBar;
@@ -157,8 +222,17 @@ private:
     void BuildToolbars();
     void BuildContentArea();
     TToolbarButton* AddToolButton(TToolbar* bar, const char* name, const char* hint, int glyph);
-    void StartEngine();
+    void ConnectCommands();
+    void ConnectWindowHost();
+    // Starts the engine; a device that fails is reported once and audio stays off. Whether it runs.
+    bool StartEngine();
+    void StopEngine();
+    // After the document was replaced (New, Open, Reopen, Revert).
+    void DocumentReplaced(const std::string& previousPath);
     void FocusChanged();
+    bool PatcherFocused() const;
+    // The automation pane's rows of a contraption that is about to go.
+    void RemoveAutomationRows(PXContraption& contraption);
 
     TRealTimeEngine& engine;
 
@@ -166,11 +240,13 @@ private:
     std::unique_ptr<BraskDocDialogs> documentDialogs;
     std::unique_ptr<BraskDocAppData> documentAppData;
     KWReloadManager recentFiles;
-    bool playingShown = false;
     int pasteOffsetX = 25, pasteOffsetY = 25;
-    TDock* dockBeingChanged = nullptr;
 
     std::unique_ptr<PXPaneLayout> panes;
+    std::unique_ptr<PXMeterAndClockDisplay> meterDisplay;
+    std::unique_ptr<PXToolbarOrientation> toolbarOrientation;
+    std::unique_ptr<PXPatcherSync> patcher;
+    std::unique_ptr<PXMainWindowHost> windowHost;
     bool shown = false;   // the first show ran FormShow
     bool closed = false;  // FormClose has run: the document is gone
     bool destroyed = false;

@@ -1,25 +1,33 @@
-// The main window's state routines and the commands its start-up runs.
+// The main window's patcher, File, Edit and Control commands and the state routines that follow
+// them. Each handler forwards to its owner (the document, the patcher sync, the engine, the focused
+// text control) and brings the window's controls up to date.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QTimer>
 
-#include <cmath>
 #include <exception>
-#include <unordered_map>
+#include <string>
 
 #include "KWMeter.h"
 #include "KWNumberEdit.h"
 #include "KWPatcherNode.h"
 #include "KWPatcherPanel.h"
+#include "PXAutoCreatedForms.h"
 #include "PXContraption.h"
 #include "PXDocument.h"
+#include "PXFocusedTextEdit.h"
+#include "PXMeterAndClockDisplay.h"
+#include "PXPatchText.h"
+#include "PXPatcherSync.h"
+#include "PXRememberedDirectories.h"
+#include "PXWindowGuards.h"
+#include "SoundfilePaths.h"
+#include "TExportAsWaveForm.h"
 #include "TMainForm.h"
 #include "TRealTimeEngine.h"
 #include "TStatusBar.h"
@@ -27,69 +35,51 @@
 
 namespace {
 
-constexpr size_t kPatchHeaderLength = 13;  // "contraptions:"
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// The text control that has the focus, if the focus is in one.
-struct FocusedText {
-    QLineEdit* line = nullptr;
-    QPlainTextEdit* plain = nullptr;
-    QTextEdit* rich = nullptr;
-
-    FocusedText()
-    {
-        QWidget* w = QApplication::focusWidget();
-        line = qobject_cast<QLineEdit*>(w);
-        plain = qobject_cast<QPlainTextEdit*>(w);
-        rich = qobject_cast<QTextEdit*>(w);
-    }
-    bool CanUndo() const
-    {
-        if (line) return line->isUndoAvailable();
-        if (plain) return plain->document()->isUndoAvailable() && !plain->isReadOnly();
-        if (rich) return rich->document()->isUndoAvailable() && !rich->isReadOnly();
-        return false;
-    }
-    bool HasSelection() const
-    {
-        if (line) return line->hasSelectedText();
-        if (plain) return plain->textCursor().hasSelection();
-        if (rich) return rich->textCursor().hasSelection();
-        return false;
-    }
-};
-
 bool ClipboardHasText()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasText() && !data->text().isEmpty();
 }
 
+std::string DocumentPath(const PXDocument& document) { return document.GetPath() ? document.GetPath() : ""; }
+
+// Sound files named relative to the document are looked for beside the document in use.
+void FollowDocumentDirectory(const PXDocument& document) { SoundfilePaths::SetDocumentDirectory(DocumentPath(document)); }
+
+// Runs `f` at the end of a scope, on every way out.
+template <class F>
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(F f) : f(std::move(f)) {}
+    ~AtScopeEnd() { f(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    F f;
+};
+
 }  // namespace
+
+// ---- state -------------------------------------------------------------------------------------
 
 bool TMainForm::ClipboardHasPatch() const
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return false;
-    const QByteArray text = data->text().left(62).toUtf8();
-    return static_cast<size_t>(text.size()) > kPatchHeaderLength && text.startsWith("contraptions:");
+    return PXPatchText::IsPatchText(data->text().left(PXPatchText::kProbeLength).toStdString());
 }
+
+bool TMainForm::PatcherFocused() const { return QApplication::focusWidget() == PatcherPanel; }
 
 void TMainForm::FocusChanged() { UpdateEditControls(); }
 
 void TMainForm::UpdateEditControls()
 {
     if (destroyed) return;
-    const bool patcherFocused = QApplication::focusWidget() == PatcherPanel;
-    if (!patcherFocused) {
-        const FocusedText focused;
-        UndoItem->setEnabled(focused.CanUndo());
+    const PXFocusedTextEdit focused;
+    UndoItem->setEnabled(focused.CanUndo());
+    if (!PatcherFocused()) {
         const bool selection = focused.HasSelection();
         CutItem->setEnabled(selection);
         CopyItem->setEnabled(selection);
@@ -100,7 +90,6 @@ void TMainForm::UpdateEditControls()
         PasteItem->setEnabled(text);
         PasteToolButton->setEnabled(text);
     } else {
-        UndoItem->setEnabled(false);
         const bool nodes = PatcherPanel->GetSelectedNodeCount() > 0;
         CutItem->setEnabled(nodes);
         CopyItem->setEnabled(nodes);
@@ -134,9 +123,7 @@ void TMainForm::UpdateControls()
         EnableAudioItem->setChecked(false);
         EnableAudioToolButton->SetDown(false);
         CPULoadUpdate->stop();
-        for (KWMeter* meter : InputMeters) meter->ClearValues();
-        for (KWMeter* meter : OutputMeters) meter->ClearValues();
-        StatusBar->SetPanelText(0, QString());
+        meterDisplay->Clear();
     }
     const bool midi = engine.IsMidiControllersOpen();
     EnableMidiControllersToolButton->SetDown(midi);
@@ -144,84 +131,328 @@ void TMainForm::UpdateControls()
     ChaseSyncItem->setChecked(engine.IsSyncInputOpen());
 }
 
-void TMainForm::RebuildPatcher()
-{
-    PXDocument* document = PXDocument::Instance();
-    if (!document) return;
-    setUpdatesEnabled(false);
-    TempoNumberEdit->SetValue(document->GetTempo());
-    // What follows rebuilds the panel from the document: none of it is an edit of the document.
-    auto createConnection = std::exchange(PatcherPanel->OnCreateConnection, nullptr);
-    auto deleteConnection = std::exchange(PatcherPanel->OnDeleteConnection, nullptr);
-    auto deleteNode = std::exchange(PatcherPanel->OnDeleteNode, nullptr);
-    PatcherPanel->Clear();
-    std::unordered_map<PXContraption*, KWPatcherNode*> nodes;
-    const int count = document->GetContraptionCount();
-    for (int i = 0; i < count; ++i) {
-        PXContraption* contraption = document->GetContraption(i);
-        int x = 0, y = 0;
-        contraption->GetPosition(x, y);
-        nodes[contraption] = PatcherPanel->AddNode(x, y, QString::fromStdString(contraption->GetName()),
-                                                   contraption->GetInletCount(), contraption->GetOutletCount(),
-                                                   contraption);
-    }
-    for (int i = 0; i < count; ++i) {
-        PXContraption* target = document->GetContraption(i);
-        for (int c = 0; c < target->GetConnectionCount(); ++c) {
-            const PXContraption::Connection connection = target->GetConnection(c);
-            auto source = nodes.find(connection.source);
-            if (source == nodes.end()) continue;
-            PatcherPanel->AddConnection(source->second, connection.sourceOutlet, nodes[target], connection.inlet);
-        }
-    }
-    PatcherPanel->ClearSelection();
-    PatcherPanel->OnCreateConnection = std::move(createConnection);
-    PatcherPanel->OnDeleteConnection = std::move(deleteConnection);
-    PatcherPanel->OnDeleteNode = std::move(deleteNode);
-    setUpdatesEnabled(true);
-}
-
-void TMainForm::InsertContraptionItemClick(QAction* item)
-{
-    PXDocument* document = PXDocument::Instance();
-    if (!document || !item) return;
-    PXContraption* contraption = document->NewContraption(item->data().toInt());
-    if (!contraption) return;
-    KWPatcherNode* node =
-        PatcherPanel->AddNode(popupX, popupY, QString::fromStdString(contraption->GetName()),
-                              contraption->GetInletCount(), contraption->GetOutletCount(), contraption);
-    contraption->SetPosition(node->GetLeft(), node->GetTop());
-    engine.RestartIfDevicesChanged();
-    UpdateControls();
-    UpdateEditControls();
-}
-
 void TMainForm::ShowTransportPosition(double ticks)
 {
     if (PXDocument* document = PXDocument::Instance()) document->SetClockPosition(ticks);
     const long long beats = static_cast<long long>(ticks / PXDocument::kTicksPerBeat);
     TimecodePanel->setText(QString("%1 \u00B7 %2").arg(beats / 4 + 1).arg(beats % 4 + 1));
+    if (OnMoveAutomationPlayLine) OnMoveAutomationPlayLine(ticks);
 }
 
-void TMainForm::StartEngine()
+// ---- patcher pane --------------------------------------------------------------------------------
+
+void TMainForm::RebuildPatcher()
 {
+    PXDocument* document = PXDocument::Instance();
+    if (!document) return;
+    if (OnClearAutomationRows) OnClearAutomationRows();
+    {
+        PXUpdateLock lock(this);
+        TempoNumberEdit->SetValue(document->GetTempo());
+        patcher->Rebuild();
+    }
+    if (OnRebuildAutomationRows) OnRebuildAutomationRows();
+}
+
+void TMainForm::RemoveAutomationRows(PXContraption& contraption)
+{
+    if (OnRemoveAutomationRows) OnRemoveAutomationRows(contraption);
+}
+
+void TMainForm::InsertContraptionItemClick(QAction* item)
+{
+    if (item) patcher->Insert(item->data().toInt(), QPoint(popupX, popupY));
+}
+
+void TMainForm::PatcherPanelMouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (button != Qt::RightButton) return;
+    popupX = x;
+    popupY = y;
+    const bool nodes = PatcherPanel->GetSelectedNodeCount() > 0;
+    const bool connections = PatcherPanel->GetSelectedConnectionCount() > 0;
+    if (!nodes && !connections) {
+        PatcherPanel->PopupMenu = PatcherNoObjectPopup;
+        PatcherPasteItem->setEnabled(ClipboardHasPatch());
+        PXDocument* document = PXDocument::Instance();
+        // The items of the category submenus follow their makers; items directly under New stay.
+        for (QAction* entry : PatcherNewItem->actions()) {
+            if (!entry->menu()) continue;
+            for (QAction* item : entry->menu()->actions())
+                item->setEnabled(document && document->CanNewContraption(item->data().toInt()));
+        }
+        return;
+    }
+    PatcherPanel->PopupMenu = PatcherObjectPopup;
+    PatcherCopyItem->setEnabled(nodes);
+    PatcherCutItem->setEnabled(nodes);
+    PatcherHelpItem->setEnabled(nodes);
+    bool windows = false;
+    for (int i = 0; i < PatcherPanel->GetSelectedNodeCount(); ++i) {
+        const auto* contraption = static_cast<const PXContraption*>(PatcherPanel->GetSelectedNode(i)->Data);
+        if (contraption && contraption->HasForm()) windows = true;
+    }
+    PatcherEditItem->setEnabled(nodes && windows);
+}
+
+void TMainForm::PatcherPanelDblClick() { patcher->ShowSelectedWindows(); }
+void TMainForm::PatcherEditItemClick() { patcher->ShowSelectedWindows(); }
+void TMainForm::PatcherHelpItemClick() { patcher->ShowSelectedHelp(); }
+void TMainForm::PatcherDeleteItemClick() { patcher->DeleteSelection(); }
+
+void TMainForm::PatcherPasteItemClick()
+{
+    pasteOffsetX = popupX;
+    pasteOffsetY = popupY;
+    PatcherPanel->setFocus(Qt::PopupFocusReason);
+    PasteItemClick();
+}
+
+// ---- File menu -----------------------------------------------------------------------------------
+
+void TMainForm::FileMenuClick()
+{
+    PXDocument* document = PXDocument::Instance();
+    bool canSave = false, canRevert = false;
+    if (document) document->GetCommandStates(canSave, canRevert);
+    FileSaveItem->setEnabled(canSave);
+    FileRevertItem->setEnabled(canRevert);
+    recentFiles.BuildMenu(FileReopenItem, [this](const std::string& path) { ReopenItemClick(path); });
+    FileReopenItem->menuAction()->setEnabled(FileReopenItem->isEnabled());
+    ExportAsWaveItem->setEnabled(engine.IsSoundOutInUse());
+}
+
+void TMainForm::DocumentReplaced(const std::string& previousPath)
+{
+    engine.RestartIfDevicesChanged();
+    recentFiles.Add(previousPath);
+    RebuildPatcher();
+}
+
+void TMainForm::FileNewItemClick()
+{
+    if (PXDocument* document = PXDocument::Instance()) {
+        const std::string previous = DocumentPath(*document);
+        if (document->New()) DocumentReplaced(previous);
+        FollowDocumentDirectory(*document);
+    }
+    UpdateCaption();
+    UpdateControls();
+    UpdateEditControls();
+}
+
+void TMainForm::FileOpenItemClick()
+{
+    if (PXDocument* document = PXDocument::Instance()) {
+        const std::string previous = DocumentPath(*document);
+        if (document->Open()) {
+            DocumentReplaced(previous);
+            UpdateCaption();
+        }
+        FollowDocumentDirectory(*document);
+    }
+    UpdateEditControls();
+    UpdateControls();
+}
+
+void TMainForm::ReopenItemClick(const std::string& path)
+{
+    if (PXDocument* document = PXDocument::Instance()) {
+        SetDocumentDirectory(QString::fromStdString(path));
+        const std::string previous = DocumentPath(*document);
+        // Sound files beside the document are found while it is read.
+        SoundfilePaths::SetDocumentDirectory(path);
+        if (document->OpenFile(path.c_str())) DocumentReplaced(previous);
+        FollowDocumentDirectory(*document);
+    }
+    UpdateEditControls();
+    UpdateCaption();
+    UpdateControls();
+}
+
+void TMainForm::FileRevertItemClick()
+{
+    if (PXDocument* document = PXDocument::Instance()) {
+        if (document->Revert()) {
+            engine.RestartIfDevicesChanged();
+            RebuildPatcher();
+        }
+    }
+    UpdateEditControls();
+    UpdateControls();
+}
+
+void TMainForm::FileSaveItemClick()
+{
+    if (PXDocument* document = PXDocument::Instance()) {
+        document->Save();
+        FollowDocumentDirectory(*document);
+    }
+    UpdateCaption();
+}
+
+void TMainForm::FileSaveAsItemClick()
+{
+    if (PXDocument* document = PXDocument::Instance()) {
+        document->SaveAs();
+        FollowDocumentDirectory(*document);
+    }
+    UpdateCaption();
+}
+
+void TMainForm::ExportAsWaveItemClick()
+{
+    // The shortcut reaches here without the File menu's enabling: an export needs a SoundOut.
+    if (!ExportAsWaveForm || !engine.IsSoundOutInUse()) return;
+    const bool wasRunning = engine.IsRunning();
+    if (wasRunning) StopEngine();
+    // The engine comes back however the export ends: done, cancelled, failed or thrown.
+    AtScopeEnd restart([this, wasRunning] {
+        if (wasRunning) StartEngine();
+        UpdateControls();
+    });
+    ExportAsWaveForm->exec();
+}
+
+// ---- Edit menu -----------------------------------------------------------------------------------
+
+void TMainForm::UndoItemClick()
+{
+    PXFocusedTextEdit().Undo();
+    UpdateEditControls();
+}
+
+void TMainForm::RedoItemClick() {}
+
+void TMainForm::CutItemClick()
+{
+    if (PatcherFocused()) {
+        CopyToClipboard();
+        patcher->DeleteSelection();
+    } else {
+        PXFocusedTextEdit().Cut();
+    }
+    UpdateEditControls();
+}
+
+void TMainForm::CopyItemClick()
+{
+    if (PatcherFocused()) {
+        CopyToClipboard();
+        pasteOffsetX += 25;
+        pasteOffsetY += 25;
+    } else {
+        PXFocusedTextEdit().Copy();
+    }
+    UpdateEditControls();
+}
+
+void TMainForm::PasteItemClick()
+{
+    if (!PatcherFocused()) {
+        PXFocusedTextEdit().Paste();
+    } else if (ClipboardHasPatch()) {
+        const std::string text = QGuiApplication::clipboard()->text().toStdString();
+        {
+            PXUpdateLock lock(this);
+            patcher->Paste(text, QPoint(pasteOffsetX, pasteOffsetY));
+        }
+        pasteOffsetX += 25;
+        pasteOffsetY += 25;
+    }
+    UpdateEditControls();
+}
+
+void TMainForm::ClearItemClick()
+{
+    if (PatcherFocused())
+        patcher->DeleteSelection();
+    else
+        PXFocusedTextEdit().Clear();
+    UpdateEditControls();
+}
+
+void TMainForm::SelectAllItemClick()
+{
+    if (PatcherFocused())
+        PatcherPanel->SelectAll();
+    else
+        PXFocusedTextEdit().SelectAll();
+    UpdateEditControls();
+}
+
+void TMainForm::CopyToClipboard()
+{
+    QPoint corner;
+    const std::string text = patcher->CopySelection(corner);
+    if (text.empty()) return;
+    pasteOffsetX = corner.x();
+    pasteOffsetY = corner.y();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+// ---- Control menu and transport --------------------------------------------------------------
+
+void TMainForm::ControlMenuClick()
+{
+    EnableAudioItem->setEnabled(engine.CanEnableAudio());
+    EnableMIDIControllersItem->setEnabled(engine.CanEnableMidiControllers());
+    ChaseSyncItem->setEnabled(engine.CanChaseSync());
+}
+
+bool TMainForm::StartEngine()
+{
+    QString failure;
     try {
-        WaitCursor wait;
+        PXWaitCursor wait;
         engine.Start();
     } catch (const std::exception& e) {
-        // The device could not open: said once, audio stays off.
-        QMessageBox::critical(this, "Tessivox", QString::fromLocal8Bit(e.what()));
-        engine.Stop();
+        failure = QString::fromLocal8Bit(e.what());
     }
+    if (failure.isNull()) return engine.IsRunning();
+    // The device could not open: audio stays off, and the message is shown once.
+    engine.Stop();
+    QMessageBox::critical(this, "Tessivox", failure);
+    return false;
+}
+
+void TMainForm::StopEngine()
+{
+    PXWaitCursor wait;
+    engine.Stop();
 }
 
 void TMainForm::EnableAudioItemClick()
 {
-    if (EnableAudioItem->isChecked()) {
-        WaitCursor wait;
-        engine.Stop();
-    } else {
+    if (EnableAudioItem->isChecked())
+        StopEngine();
+    else
         StartEngine();
+    UpdateControls();
+}
+
+void TMainForm::EnableMIDIControllersItemClick()
+{
+    try {
+        if (EnableMIDIControllersItem->isChecked())
+            engine.CloseMidiControllers();
+        else
+            engine.OpenMidiControllers();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, "Tessivox", QString::fromLocal8Bit(e.what()));
+    }
+    UpdateControls();
+}
+
+void TMainForm::ChaseSyncItemClick()
+{
+    try {
+        if (ChaseSyncItem->isChecked())
+            engine.CloseSyncInput();
+        else
+            engine.OpenSyncInput();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, "Tessivox", QString::fromLocal8Bit(e.what()));
     }
     UpdateControls();
 }
@@ -238,4 +469,35 @@ void TMainForm::PlayFromStartToolButtonClick()
         document->StopClock();
     }
     UpdateControls();
+}
+
+void TMainForm::PlayToolButtonClick()
+{
+    PXDocument* document = PXDocument::Instance();
+    if (!document) return;
+    if (!document->IsClockRunning()) {
+        document->StartClock();
+        if (!engine.IsRunning()) StartEngine();
+    } else {
+        document->StopClock();
+    }
+    UpdateControls();
+}
+
+void TMainForm::StopToolButtonClick()
+{
+    if (PXDocument* document = PXDocument::Instance()) document->StopClock();
+    UpdateControls();
+}
+
+void TMainForm::GTSToolButtonClick()
+{
+    if (PXDocument* document = PXDocument::Instance()) document->StopClock();
+    ShowTransportPosition(0);
+    UpdateControls();
+}
+
+void TMainForm::TempoNumberEditChange(double value)
+{
+    if (PXDocument* document = PXDocument::Instance()) document->SetTempo(value);
 }

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -15,6 +14,7 @@
 #include "PXArtwork.h"
 #include "PXPaneLayout.h"
 #include "TDock.h"
+#include "TPatternedScrollBox.h"
 #include "TMainForm.h"
 #include "TStatusBar.h"
 #include "TToolbar.h"
@@ -351,16 +351,15 @@ void TMainForm::BuildContentArea()
     WinSplit1->SetMinTargetSize(30);
     WinSplit1->SetTargetControl(Panel2);
 
-    ScrollBox = new QScrollArea(ContentArea);
+    ScrollBox = new TPatternedScrollBox(ContentArea);
     ScrollBox->setObjectName("ScrollBox");
     ScrollBox->setBackgroundRole(QPalette::Base);
     ScrollBox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     ScrollBox->horizontalScrollBar()->setSingleStep(10);
     ScrollBox->verticalScrollBar()->setSingleStep(10);
-    auto* properties = new QWidget;
-    properties->setObjectName("ScrollBoxContents");
-    properties->resize(0, 0);
-    ScrollBox->setWidget(properties);
+    ScrollBox->SetTile(QPixmap::fromImage(PXArtwork::PropertiesTile()));
+    ScrollBox->SetTileShiftPercent(50.0f);
+    ScrollBox->Contents()->setObjectName("ScrollBoxContents");
     SetControlAlign(ScrollBox, alClient);
 
     EnableAlignControls(ContentArea);

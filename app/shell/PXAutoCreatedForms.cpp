@@ -1,5 +1,6 @@
 #include "PXAutoCreatedForms.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLocale>
 
@@ -13,23 +14,39 @@
 #include "PXNewMenu.h"
 #include "PXDocument.h"
 #include "PXHostServices.h"
+#include "PXMainWindowHost.h"
 #include "PXQtClipboard.h"
 #include "Registry.h"
 #include "TAboutForm.h"
+#include "TConfigLevelMetersForm.h"
+#include "TConfigAutomationForm.h"
 #include "TApplication.h"
 #include "TDirectorySelectionForm.h"
+#include "TExportAsWaveForm.h"
 #include "TInitialHelpForm.h"
 #include "TMainForm.h"
 #include "TNotesForm.h"
+#include "TQuickMapMIDIForm.h"
+#include "TPresetMenuForm.h"
+#include "TProgressForm.h"
 #include "TRealTimeEngine.h"
+#include "TSettingsForm.h"
+#include "TSetValueForm.h"
 #include "TSplashForm.h"
 
 TSplashForm* SplashForm = nullptr;
 TRealTimeEngine* RealTimeEngine = nullptr;
 TMainForm* MainForm = nullptr;
 TAboutForm* AboutForm = nullptr;
+TProgressForm* ProgressForm = nullptr;
 TDirectorySelectionForm* DirectorySelectionForm = nullptr;
 TInitialHelpForm* InitialHelpForm = nullptr;
+TSettingsForm* SettingsForm = nullptr;
+TConfigLevelMetersForm* ConfigLevelMetersForm = nullptr;
+TConfigAutomationForm* ConfigAutomationForm = nullptr;
+TSetValueForm* SetValueForm = nullptr;
+TQuickMapMIDIForm* QuickMapMIDIForm = nullptr;
+TExportAsWaveForm* ExportAsWaveForm = nullptr;
 TNotesForm* NotesForm = nullptr;
 
 void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXCommandLineErrorReport& report)
@@ -38,8 +55,29 @@ void CreateAutoCreatedForms(const std::vector<std::string>& arguments, const PXC
     RealTimeEngine->RealTimeEngineCreate();
     MainForm = new TMainForm(*RealTimeEngine, arguments, report);
     AboutForm = new TAboutForm(MainForm);
+    ProgressForm = new TProgressForm(MainForm);
     DirectorySelectionForm = new TDirectorySelectionForm(MainForm);
+    PresetMenuForm();  // the contraption windows' preset grid, made once for the run
     InitialHelpForm = new TInitialHelpForm(MainForm);
+    SettingsForm = new TSettingsForm(*RealTimeEngine, MainForm);
+    SettingsForm->DirectorySelection = DirectorySelectionForm;
+    SettingsForm->OnEngineStateChanged = [] {
+        if (MainForm) MainForm->UpdateControls();
+    };
+    ConfigLevelMetersForm = new TConfigLevelMetersForm(MainForm);
+    ConfigLevelMetersForm->SetMeters(MainForm->InputMeters, MainForm->OutputMeters);
+    ConfigAutomationForm = new TConfigAutomationForm(MainForm);
+    SetValueForm = new TSetValueForm(MainForm);
+    QuickMapMIDIForm = new TQuickMapMIDIForm(MainForm);
+    // Control > Parameter Modulation... (F3): the dialog with nothing preselected.
+    QObject::connect(MainForm->ConfigureModulationItem, &QAction::triggered, MainForm,
+                     [] { ShowSetupModulation(nullptr, -1, ConfigAutomationForm); });
+    // The contraption windows' parameter menu opens the same three dialogs.
+    PXMainWindowHost& host = MainForm->WindowHost();
+    host.SetValueDialog = [](PXContraption& c, int property) { return ShowSetValue(c, property, SetValueForm); };
+    host.ModulationDialog = [](PXContraption& c, int property) { ShowSetupModulation(&c, property, ConfigAutomationForm); };
+    host.QuickMapMidiDialog = [](PXContraption& c, int property) { ShowQuickMapMidi(c, property, QuickMapMIDIForm); };
+    ExportAsWaveForm = new TExportAsWaveForm(MainForm, ProgressForm);
     NotesForm = new TNotesForm(MainForm);
     NotesForm->OnDocumentChange = [] {
         if (PXDocument* document = PXDocument::Instance()) document->SetModified();
@@ -54,8 +92,21 @@ void DestroyAutoCreatedForms()
     // The notes window's last hide must not reach a document that is gone.
     if (NotesForm) NotesForm->OnDocumentChange = nullptr;
     delete std::exchange(NotesForm, nullptr);
+    if (MainForm) {
+        PXMainWindowHost& host = MainForm->WindowHost();
+        host.SetValueDialog = nullptr;
+        host.ModulationDialog = nullptr;
+        host.QuickMapMidiDialog = nullptr;
+    }
+    delete std::exchange(ConfigLevelMetersForm, nullptr);
+    delete std::exchange(SettingsForm, nullptr);
+    delete std::exchange(QuickMapMIDIForm, nullptr);
+    delete std::exchange(SetValueForm, nullptr);
+    delete std::exchange(ConfigAutomationForm, nullptr);
+    delete std::exchange(ExportAsWaveForm, nullptr);
     delete std::exchange(InitialHelpForm, nullptr);
     delete std::exchange(DirectorySelectionForm, nullptr);
+    delete std::exchange(ProgressForm, nullptr);
     delete std::exchange(AboutForm, nullptr);
     delete std::exchange(MainForm, nullptr);
     if (RealTimeEngine) RealTimeEngine->RealTimeEngineDestroy();

@@ -6,11 +6,18 @@
 #include "PXCommandLine.h"
 
 class TAboutForm;
+class TConfigLevelMetersForm;
+class TConfigAutomationForm;
 class TDirectorySelectionForm;
+class TExportAsWaveForm;
 class TInitialHelpForm;
 class TMainForm;
 class TNotesForm;
+class TQuickMapMIDIForm;
+class TProgressForm;
 class TRealTimeEngine;
+class TSettingsForm;
+class TSetValueForm;
 class TSplashForm;
 
 // The program's long-lived objects, made by the start-up in a fixed order and living until the
@@ -19,8 +26,15 @@ extern TSplashForm* SplashForm;  // null once the splash is gone
 extern TRealTimeEngine* RealTimeEngine;
 extern TMainForm* MainForm;
 extern TAboutForm* AboutForm;
+extern TProgressForm* ProgressForm;
 extern TDirectorySelectionForm* DirectorySelectionForm;
 extern TInitialHelpForm* InitialHelpForm;
+extern TSettingsForm* SettingsForm;
+extern TConfigLevelMetersForm* ConfigLevelMetersForm;
+extern TConfigAutomationForm* ConfigAutomationForm;
+extern TSetValueForm* SetValueForm;
+extern TQuickMapMIDIForm* QuickMapMIDIForm;
+extern TExportAsWaveForm* ExportAsWaveForm;
 extern TNotesForm* NotesForm;
 
 // Makes the engine (reading its settings), the main window and the other forms, in this order.

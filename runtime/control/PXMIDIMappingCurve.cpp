@@ -1,5 +1,6 @@
 #include "PXMIDIMappingCurve.h"
 
+#include <charconv>
 #include <istream>
 #include <ostream>
 #include <utility>
@@ -52,7 +53,14 @@ void PXMIDIMappingCurve::Write(std::ostream& out) const
 {
     const PXClassicNumberFormat format(out);
     PXWriteList(out, points, [](std::ostream& o, const MIDIMappingPoint& p) {
-        o << '{' << p.input << ',' << p.output << '}';
+        // The shortest text that reads back as the same double: a point drawn in the editor (a
+        // multiple of 1/128, up to seven digits) comes back unchanged, and what was read from six
+        // digits is written as it was read.
+        char output[32];
+        const std::to_chars_result end = std::to_chars(output, output + sizeof output, p.output);
+        o << '{' << p.input << ',';
+        o.write(output, end.ptr - output);
+        o << '}';
     });
 }
 

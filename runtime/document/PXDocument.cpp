@@ -360,15 +360,18 @@ void PXDocument::ResetProcessors() { context->ResetAll(); }
 
 void PXDocument::ProcessBlock() noexcept
 {
-    {
-        std::lock_guard guard(context->GetLock());
-        const double time = context->clockPosition.load();
-        const uint8_t transport = context->running.load() ? kTransportPlaying : kTransportStopped;
-        auto& factory = PXContraptionFactory::Instance();
-        const int count = factory.GetContraptionCount();
-        for (int i = 0; i < count; ++i) factory.GetContraption(i)->GetControllerTable().UpdateAll(time, transport);
-    }
+    UpdateControllers();
     context->Process();
+}
+
+void PXDocument::UpdateControllers() noexcept
+{
+    std::lock_guard guard(context->GetLock());
+    const double time = context->clockPosition.load();
+    const uint8_t transport = context->running.load() ? kTransportPlaying : kTransportStopped;
+    auto& factory = PXContraptionFactory::Instance();
+    const int count = factory.GetContraptionCount();
+    for (int i = 0; i < count; ++i) factory.GetContraption(i)->GetControllerTable().UpdateAll(time, transport);
 }
 
 void PXDocument::StartClock() noexcept { context->running.store(true); }

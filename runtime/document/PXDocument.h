@@ -59,6 +59,9 @@ public:
     void ResetProcessors();
     // One block: controller updates at the song time, then the graph. Audio thread or offline render.
     void ProcessBlock() noexcept;
+    // One block's step of every property controller (MIDI targets, smoothing, automation), as
+    // ProcessBlock takes it; takes the graph lock. Audio thread, or the UI thread while audio is off.
+    void UpdateControllers() noexcept;
 
     void StartClock() noexcept;
     void StopClock() noexcept;

@@ -10,16 +10,17 @@
 #include "SoundfilePaths.h"
 #include "WaveFileStats.h"
 
-bool PXSampleFile::Load(const char* name) noexcept
+bool PXSampleFile::Load(const char* name, Layout layout) noexcept
 {
     Clear();
     if (!name || !*name) return false;
     bool loaded = false;
     try {
-        loaded = Read(name);
+        loaded = Read(name, layout);
     } catch (...) {
         // Out of memory (or a path that could not be built): the voice stays silent.
         table.reset();
+        right.reset();
         rate = 1.0;
         loaded = false;
     }
@@ -27,15 +28,18 @@ bool PXSampleFile::Load(const char* name) noexcept
     return loaded;
 }
 
+bool PXSampleFile::Load(const char* name) noexcept { return Load(name, Layout{}); }
+
 void PXSampleFile::Clear() noexcept
 {
     table.reset();
+    right.reset();
     rate = 1.0;
     failed = false;
     blocksSinceAttempt = 0;
 }
 
-bool PXSampleFile::Read(const char* name)
+bool PXSampleFile::Read(const char* name, Layout layout)
 {
     const std::string path = SoundfilePaths::Resolve(name);
     // Only a regular file: opening a named pipe would wait for a writer on the audio thread.
@@ -48,14 +52,21 @@ bool PXSampleFile::Read(const char* name)
 
     // size + 1 points (the guard) are counted in size_t by the table; a frame count of 2^32 - 1
     // would still fit, but nothing beyond it exists in a WAVE file.
+    const bool stereo = layout.keepStereo && info.channels == 2;
     auto loadedTable = std::make_unique<DQFunctionTable>(info.frameCount);
+    auto loadedRight = stereo ? std::make_unique<DQFunctionTable>(info.frameCount) : nullptr;
     if (info.frameCount > 0) {
         PXSoundfileStream<PXIndexedBufferIterator<DQFunctionTable>> stream(path.c_str(), info);
         if (!stream.HasFile()) return false;
-        PXIndexedBufferIterator<DQFunctionTable> into{loadedTable.get(), 0};
-        stream.Read(&into, 1, info.frameCount, 0.0);
+        PXIndexedBufferIterator<DQFunctionTable> into[2] = {{loadedTable.get(), 0}, {loadedRight.get(), 0}};
+        stream.Read(into, stereo ? 2 : 1, info.frameCount, 0.0);
+    }
+    if (layout.loopGuard) {
+        loadedTable->WrapGuardPoint();
+        if (loadedRight) loadedRight->WrapGuardPoint();
     }
     table = std::move(loadedTable);
+    right = std::move(loadedRight);
     rate = info.sampleRate / DQSampleRate;
     return true;
 }

@@ -5,9 +5,9 @@
 
 #include "DQFunctionTable.h"
 
-// One sound file read whole into memory as a single channel of floats (other channel counts mixed
-// to it as the sound-file stream mixes them), at the file's own rate, for a processor that loads
-// its samples inside its block when a file name changes.
+// One sound file read whole into memory as floats at the file's own rate, for a processor that
+// loads its samples inside its block when a file name changes: as a single channel (other channel
+// counts mixed to it as the sound-file stream mixes them) or, when asked, a two-channel file as two.
 //
 // Loading is the one block of I/O and allocation such a processor does, and it is made safe for the
 // audio thread: only regular files are opened (a named pipe or a device would block the thread), the
@@ -22,18 +22,32 @@ public:
     // Blocks between two attempts at a name that failed (about one second).
     static constexpr uint32_t kRetryBlocks = 172;
 
+    // How the file is held.
+    struct Layout {
+        bool keepStereo = false;  // a file of exactly two channels is held as two tables
+        bool loopGuard = false;   // each table's guard point repeats point 0 (a loop), else it is 0
+    };
+
     PXSampleFile() = default;
     PXSampleFile(const PXSampleFile&) = delete;
     PXSampleFile& operator=(const PXSampleFile&) = delete;
 
     // Drops the sample held, then reads the file `name` resolves to through the sound-file search
     // paths (null or empty: nothing). Returns whether a sample is now held. Never throws.
+    bool Load(const char* name, Layout layout) noexcept;
+    // The same, as one channel with a silent guard point.
     bool Load(const char* name) noexcept;
     // Drops the sample held and forgets any failure.
     void Clear() noexcept;
 
-    // The sample, or null. Points 0 .. size - 1 hold the file's frames; the guard point is 0.
-    const DQFunctionTable* Table() const noexcept { return table.get(); }
+    // The sample, or null. Points 0 .. size - 1 hold the file's frames. Channel 1 is the right
+    // channel of a file held as two, else the same table as channel 0.
+    const DQFunctionTable* Table(int channel = 0) const noexcept
+    {
+        return channel == 1 && right ? right.get() : table.get();
+    }
+    // Whether the file is held as two channels.
+    bool IsStereo() const noexcept { return right != nullptr; }
     // Frames in the sample (0 without one).
     uint32_t FrameCount() const noexcept { return table ? table->Size() : 0; }
     // File frames per output sample: the file's rate / DQSampleRate (1.0 without a sample).
@@ -50,9 +64,10 @@ public:
     }
 
 private:
-    bool Read(const char* name);
+    bool Read(const char* name, Layout layout);
 
-    std::unique_ptr<DQFunctionTable> table;  // the file's frames, or none
+    std::unique_ptr<DQFunctionTable> table;  // the file's frames (its left channel when held as two), or none
+    std::unique_ptr<DQFunctionTable> right;  // the right channel of a file held as two, or none
     double rate = 1.0;                       // file frames per output sample
     bool failed = false;                     // a non-empty name that did not load
     uint32_t blocksSinceAttempt = 0;         // blocks since the last attempt, while failed

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "../app/contraptionwindow/WindowTestSupport.h"
@@ -21,9 +24,20 @@
 #include "PXPropertyControllerTable.h"
 #include "PXTestSignalGenerator.h"
 #include "PXValueHintWindow.h"
+#include "TConfigAutomationForm.h"
+#include "TMappingCurvePaintBox.h"
 #include "TPresetMenuForm.h"
 #include "TRealTimeEngine.h"
 #include "TTestGenForm.h"
+#include "KWPianoKeyboard.h"
+#include "KWStepGrid.h"
+#include "PXBassline.h"
+#include "PXDrums.h"
+#include "TBasslineForm.h"
+#include "TDrumsForm.h"
+#include "TPianoNotes.h"
+#include <QPushButton>
+#include <QToolButton>
 
 // Last: the X headers define macros (None, Bool, Status ...) that clash with names above.
 #include <X11/Xlib.h>
@@ -276,6 +290,166 @@ TEST_F(XvfbWindowTest, MidiControllerValueAppearsAtTheNextFlushWithoutAnEdit)
     engine->CloseMidiControllers();
     engine.reset();
     KWMidiTestInput::Enable(false);
+}
+
+// The sequencer windows with real clicks: cells of the grid, the reframe buttons, the note picker
+// opened from the note row and a key clicked in it, an item of the transpose menu.
+TEST_F(XvfbWindowTest, SequencerWindowsAsAUserDrivesThem)
+{
+    PXContraption* drumsContraption = Make("Drums");
+    auto& drums = *static_cast<PXDrums*>(drumsContraption->GetSignalProcessor());
+    drumsContraption->ShowForm();
+    auto* df = dynamic_cast<TDrumsForm*>(drumsContraption->GetFormState().form);
+    ASSERT_NE(df, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(df));
+    KWStepGrid* dgrid = df->SequenceDrawGrid;
+    marks = 0;
+    Click(dgrid->mapToGlobal(dgrid->CellRect(0, 0).center()));
+    Click(dgrid->mapToGlobal(dgrid->CellRect(31, 2).center()), 3);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a right click on the grid is a click, not a menu";
+    EXPECT_EQ(drums.Gates[0].Get(), 1);
+    EXPECT_EQ(static_cast<uint32_t>(drums.Gates[2].Get()), 0x80000000u);
+    EXPECT_EQ(marks.load(), 2);
+    Click(Center(df->ReframeRightButton));
+    EXPECT_EQ(drums.Gates[0].Get(), 2);
+    EXPECT_EQ(drums.Gates[2].Get(), 1);
+    for (int i = 0; i < 31; ++i) df->ReframeRightButtonClick();
+    EXPECT_EQ(drums.Gates[0].Get(), 1) << "32 reframes restore the pattern";
+    drumsContraption->GetFormState().CloseForm();
+
+    PXContraption* bassContraption = Make("Bassline");
+    auto& bass = *static_cast<PXBassline*>(bassContraption->GetSignalProcessor());
+    bassContraption->ShowForm();
+    auto* bf = dynamic_cast<TBasslineForm*>(bassContraption->GetFormState().form);
+    ASSERT_NE(bf, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bf));
+    KWStepGrid* grid = bf->SequenceDrawGrid;
+    Click(grid->mapToGlobal(grid->CellRect(2, 0).center()));
+    EXPECT_EQ(bass.Gates.Get(), 0xffff & ~(1 << 2));
+
+    // Release on the note row of step 5: the picker opens there; a click on key 48 picks it.
+    int pickerSeen = 0;
+    Script s;
+    s.Add([&] { pointer.MoveTo(grid->mapToGlobal(grid->CellRect(5, 3).center())); });
+    s.Add([&] { pointer.Button(1, true); });
+    s.Add([&] { pointer.Button(1, false); });
+    s.Add([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* picker = qobject_cast<TPianoNotes*>(w); picker && picker->isVisible()) {
+                ++pickerSeen;
+                EXPECT_EQ(picker->Panel2->text(), QStringLiteral("c3"));
+                const QRect key = picker->Keyboard->KeyRect(48);
+                pointer.MoveTo(picker->Keyboard->mapToGlobal(QPoint(key.center().x(), key.bottom() - 6)));
+            }
+    });
+    s.Add([&] { pointer.Button(1, true); });
+    s.Add([&] { pointer.Button(1, false); });
+    s.Run();
+    EXPECT_EQ(pickerSeen, 1);
+    EXPECT_EQ(bass.Notes_0.GetChar(5), 48);
+
+    // A right click on the note row opens the picker too (on release, and no menu); Cancel keeps
+    // the note.
+    Script r;
+    r.Add([&] { pointer.MoveTo(grid->mapToGlobal(grid->CellRect(6, 3).center())); });
+    r.Add([&] { pointer.Button(3, true); });
+    r.Add([&] { pointer.Button(3, false); });
+    r.Add([&] {
+        EXPECT_EQ(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr) << "no parameter menu";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* picker = qobject_cast<TPianoNotes*>(w); picker && picker->isVisible()) {
+                ++pickerSeen;
+                // Its Cancel button (the X headers take the member's name for a macro).
+                for (QPushButton* b : picker->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("Cancel")) pointer.MoveTo(Center(b));
+            }
+    });
+    r.Add([&] { pointer.Button(1, true); });
+    r.Add([&] { pointer.Button(1, false); });
+    r.Run();
+    EXPECT_EQ(pickerSeen, 2);
+    EXPECT_EQ(bass.Notes_0.GetChar(6), 36);
+
+    // The transpose menu at the button; "+2" moves every note.
+    QToolButton* plusTwo = nullptr;
+    for (QToolButton* item : bf->TransposePopup->findChildren<QToolButton*>())
+        if (item->text() == QStringLiteral("+2")) plusTwo = item;
+    ASSERT_NE(plusTwo, nullptr);
+    Script t;
+    t.Add([&] { pointer.MoveTo(Center(bf->TransposeButton)); });
+    t.Add([&] { pointer.Button(1, true); });
+    t.Add([&] { pointer.Button(1, false); });
+    t.Add([&] {
+        EXPECT_TRUE(bf->TransposePopup->isVisible());
+        EXPECT_EQ(bf->TransposePopup->pos(), bf->TransposeButton->mapToGlobal(QPoint(0, 0)));
+        pointer.MoveTo(Center(plusTwo));
+    });
+    t.Add([&] { pointer.Button(1, true); });
+    t.Add([&] { pointer.Button(1, false); });
+    t.Run();
+    EXPECT_FALSE(bf->TransposePopup->isVisible());
+    EXPECT_EQ(bass.Notes_0.GetChar(5), 50);
+    EXPECT_EQ(bass.Notes_1.GetChar(7), 38);
+    Click(Center(bf->ReframeLeftButton));
+    EXPECT_EQ(bass.Notes_0.GetChar(4), 50);
+    bassContraption->GetFormState().CloseForm();
+
+// The mapping curve drawn with the mouse: a point inserted on the line, dragged, pulled out and
+// deleted; the controller holds what was drawn and the document text gives it back unchanged.
+TEST_F(XvfbWindowTest, MappingCurveDrawnWithTheMouse)
+{
+    PXContraption* kinds = Make("Kinds");
+    auto* pitch = static_cast<PXContinuousPropertyController*>(kinds->GetControllerTable().Controller(0));
+    TConfigAutomationForm dialog;
+    dialog.Preselect(kinds, 0);
+    dialog.move(100, 100);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.PageControl1->setCurrentWidget(dialog.RangeTabSheet);
+    TMappingCurvePaintBox* box = dialog.MappingCurvePaintBox;
+    Pump(100);
+    const auto at = [box](int x, int y) { return box->mapToGlobal(QPoint(x, y)); };
+    std::vector<MIDIMappingPoint>& points = pitch->curve.Points();
+
+    Click(at(71, 71));  // on the line: a third point
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[1].input, 8192);
+    EXPECT_EQ(points[1].output, 0.5);
+    EXPECT_FALSE(dialog.MapInputLabel->isHidden()) << "the readouts follow the pointer";
+    Click(at(39, 103));  // on the lower segment: a fourth point
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[1].input, 4096);
+    EXPECT_EQ(points[1].output, 0.25);
+
+    Drag(at(71, 71), at(100, 60));  // the third point, moved up and right
+    Release();
+    EXPECT_EQ(points[2].input, (128 - (60 - 7)) << 7);
+    EXPECT_EQ(points[2].output, (100 - 7) / 128.0);
+    const std::vector<MIDIMappingPoint> drawn = points;
+
+    std::ostringstream text;
+    pitch->curve.Write(text);
+    const std::string document = DocumentText();
+    EXPECT_NE(document.find(text.str()), std::string::npos) << "the document holds the curve";
+    std::istringstream in(text.str());
+    PXMIDIMappingCurve back;
+    ASSERT_TRUE(back.Read(in));
+    ASSERT_EQ(back.Points().size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(back.Points()[i].input, drawn[i].input);
+        EXPECT_EQ(back.Points()[i].output, drawn[i].output);
+    }
+
+    Drag(at(39, 103), at(39, 200));  // the second point pulled out of the box
+    EXPECT_TRUE(box->IsDeletePending());
+    Release();
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[1].input, drawn[2].input);
+    Pump(100);
+    pointer.MoveTo(QPoint(5, 5));
+    Pump(150);
+    EXPECT_TRUE(dialog.MapInputLabel->isHidden()) << "the pointer left the graph";
+    dialog.hide();
 }
 
 }  // namespace

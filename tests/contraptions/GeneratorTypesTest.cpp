@@ -57,6 +57,7 @@ TEST_F(GeneratorTypesTest, RegisteredInOrderAsSignalGeneratorsWithTheirPropertie
         EXPECT_STREQ(maker->GetCategory(), "Signal Generators");
         EXPECT_EQ(maker->GetHelpContext(), e.help);
         EXPECT_FALSE(maker->HasUniqueName());
+        EXPECT_TRUE(maker->HasForm()) << e.type << " opens its window";
 
         PXContraption* c = factory.Create(e.type, nullptr);
         ASSERT_NE(c, nullptr);

@@ -121,6 +121,74 @@ TEST(SmoothedGain, IntoAndAddForms)
     EXPECT_GT(into[DQBlockSize - 1], into[0]);
 }
 
+// The block forms skip the per-sample arithmetic once a ramp has run out or a smoother stands
+// still; the samples must be those of stepping through every sample.
+TEST(DQVInterp, BlockFormsEqualStepping)
+{
+    DQSignal in, out, add(0.25f);
+    for (uint32_t i = 0; i < DQBlockSize; ++i) in[i] = std::sin(0.37f * i) * 0.9f;
+    for (int32_t steps : {-1, 0, 1, 100, 255, 256}) {
+        DQVInterp r;
+        r.SetTarget(0.3);
+        r.steps = steps;
+        r.increment = 0.1 / 7.0;
+        DQVInterp s = r, t = r, u = r;
+        r.Process(in, out);
+        s.ProcessAdd(in, add.Fill(0.25f));
+        for (uint32_t i = 0; i < DQBlockSize; ++i) {
+            t.Step();
+            ASSERT_EQ(out[i], static_cast<float>(in[i] * t.value)) << steps << " " << i;
+            ASSERT_EQ(add[i], static_cast<float>(0.25f + in[i] * t.value)) << steps << " " << i;
+        }
+        EXPECT_EQ(r.value, t.value);
+        EXPECT_EQ(r.steps, t.steps);
+        EXPECT_EQ(s.value, t.value);
+        u.AdvanceBlock();
+        EXPECT_EQ(u.steps, t.steps);
+
+        // In place, the same samples.
+        DQVInterp w = u;
+        w.steps = steps;
+        w.value = 0.3;
+        DQSignal x(in), y;
+        DQVInterp(w).Process(in, y);
+        w.Process(x, x);
+        for (uint32_t i = 0; i < DQBlockSize; ++i) ASSERT_EQ(x[i], y[i]) << steps << " " << i;
+    }
+}
+
+TEST(SmoothedGain, SettledBlocksEqualStepping)
+{
+    // A reference that steps through every sample as the smoother is defined.
+    struct Reference {
+        float gain, a, b, target;
+        float Run(const DQSignal& in, DQSignal& out)
+        {
+            for (uint32_t i = 0; i < DQBlockSize; ++i) {
+                const double g = static_cast<double>(a) * target + static_cast<double>(b) * gain;
+                gain = static_cast<float>(g);
+                out[i] = static_cast<float>(in[i] * g);
+            }
+            if (gain > -1e-8f && gain < 1e-7f) gain = 0.0f;
+            return gain;
+        }
+    };
+    DQSignal in, out, expected;
+    for (uint32_t i = 0; i < DQBlockSize; ++i) in[i] = std::cos(0.11f * i);
+    for (double target : {1.0, 0.3, 0.0, -0.5}) {
+        SmoothedGain g(5.0);
+        g.SetTarget(target);
+        Reference ref{g.gain, g.a, g.b, g.target};
+        // Through the glide into the point where the gain stands still, and on.
+        for (int block = 0; block < 600; ++block) {
+            g.ProcessInto(in, out);
+            ref.Run(in, expected);
+            ASSERT_EQ(g.gain, ref.gain) << target << " block " << block;
+            for (uint32_t i = 0; i < DQBlockSize; ++i) ASSERT_EQ(out[i], expected[i]) << target << " block " << block;
+        }
+    }
+}
+
 TEST(IsEqual, ComparesValues)
 {
     int x = 0, y = 0;

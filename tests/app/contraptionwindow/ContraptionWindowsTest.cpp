@@ -62,17 +62,6 @@ std::vector<int16_t> Samples(const QString& path)
     return samples;
 }
 
-void Render(QWidget* w, const char* name)
-{
-#ifdef TESSIVOX_RENDER_DIR
-    QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
-    w->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/") + name);
-#else
-    (void)w;
-    (void)name;
-#endif
-}
-
 // ---- sound-file texts ----------------------------------------------------------------------------
 
 TEST(SoundfileTexts, FormatAndDuration)

@@ -46,6 +46,18 @@
 
 namespace windowtest {
 
+// A picture of a window in the render folder, for a person to look at.
+inline void Render(QWidget* w, const char* name)
+{
+#ifdef TESSIVOX_RENDER_DIR
+    QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
+    w->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/") + name);
+#else
+    (void)w;
+    (void)name;
+#endif
+}
+
 // One property of every kind a window binds.
 struct KindsProcessor : DQSignalProcessor {
     KindsProcessor() : DQSignalProcessor(nullptr, 0, 1) {}

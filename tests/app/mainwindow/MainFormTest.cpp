@@ -31,6 +31,7 @@
 #include "TToolbarButton.h"
 #include <QLabel>
 #include <QMessageBox>
+#include "TPatternedScrollBox.h"
 #include "TWinSplit.h"
 #include "TempDir.h"
 

@@ -5,6 +5,7 @@
 #include "ControlAlign.h"
 #include "MainWindowFixture.h"
 #include "PXPaneLayout.h"
+#include "TPatternedScrollBox.h"
 #include "TWinSplit.h"
 
 TEST(PaneArithmetic, SharedAndUncrowdedSizes)

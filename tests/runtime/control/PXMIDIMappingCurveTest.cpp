@@ -99,6 +99,7 @@ TEST(PXMIDIMappingCurve, TextRoundTrips)
         DefaultText,
         "{ {0,0.25}, {4096,1}, {16384,-0.5} } ",
         "{ {0,0}, {8192,0.2}, {8192,0.8}, {16384,1} } ",  // equal inputs are accepted
+        "{ {0,0.7265625}, {1280,0.0078125}, {16384,0.123457} } ",  // drawn points; six digits read
     };
     for (const std::string& text : texts) {
         std::istringstream in(text + "7");
@@ -113,6 +114,18 @@ TEST(PXMIDIMappingCurve, TextRoundTrips)
     PXMIDIMappingCurve curve;
     spaced >> curve;
     EXPECT_EQ(Text(curve), "{ {0,0.5}, {16384,1} } ");
+}
+
+TEST(PXMIDIMappingCurve, EveryOutputTheEditorCanDrawReadsBackExactly)
+{
+    std::vector<MIDIMappingPoint> points;
+    for (int k = 0; k <= 128; ++k) points.push_back({k << 7, k * 0.0078125});
+    PXMIDIMappingCurve curve = Curve(points);
+    std::istringstream in(Text(curve));
+    PXMIDIMappingCurve back;
+    ASSERT_TRUE(back.Read(in));
+    ASSERT_EQ(back.Points().size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) EXPECT_EQ(back.Points()[i].output, points[i].output) << i;
 }
 
 TEST(PXMIDIMappingCurve, CurveBreakingItsInvariantReadsAsTheDefault)

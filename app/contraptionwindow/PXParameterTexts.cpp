@@ -1,0 +1,49 @@
+#include "PXParameterTexts.h"
+
+#include <cmath>
+
+#include "DQProperty.h"
+#include "DQPropertyInfo.h"
+#include "DQPropertyUnits.h"
+#include "PXContraption.h"
+#include "PXDocument.h"
+#include "PXMidiLearnEvent.h"
+
+QString PXParameterFullName(const PXContraption& contraption, const char* propertyName)
+{
+    return QString::fromStdString(contraption.GetName()) + QLatin1Char('.') + QString::fromUtf8(propertyName);
+}
+
+namespace {
+// Toward zero, as every conversion to an integer here; bounds that are not finite or do not fit
+// an int show as the nearest int (never an undefined conversion).
+long long Truncated(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0) return -2147483648LL;
+    if (v >= 2147483647.0) return 2147483647LL;
+    return static_cast<long long>(std::trunc(v));
+}
+}  // namespace
+
+QString PXTotalRangeText(const DQPropertyInfo& info)
+{
+    const DQPropertyUnits* units = info.GetUnits();
+    if (info.GetTypeTag() == DQProperty::BoolType) return QStringLiteral("true or false");
+    if (info.GetTypeTag() == DQProperty::IntType && (!units || units == &DQAbstractUnitsInstance))
+        return QStringLiteral("%1 to %2").arg(Truncated(info.GetMinimum())).arg(Truncated(info.GetMaximum()));
+    if (units == &DQPanningUnitsInstance) return QStringLiteral("-100% (left) to 100% (right)");
+    if (!units) return QStringLiteral("%1 to %2").arg(info.GetMinimum()).arg(info.GetMaximum());
+    return QString::fromStdString(units->Format(info.GetMinimum())) + QStringLiteral(" to ") +
+           QString::fromStdString(units->Format(info.GetMaximum()));
+}
+
+bool PXContraptionIsLive(const PXContraption* contraption)
+{
+    const PXDocument* document = PXDocument::Instance();
+    if (!contraption || !document) return false;
+    for (int i = 0; i < document->GetContraptionCount(); ++i) {
+        if (document->GetContraption(i) == contraption) return true;
+    }
+    return false;
+}

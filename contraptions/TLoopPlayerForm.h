@@ -1,0 +1,46 @@
+#pragma once
+
+#include "PXSoundfileDialog.h"
+#include "PXTransportGlyphs.h"
+#include "TContraptionForm.h"
+
+class KWFlatButton;
+class KWNumberEdit;
+class PXLoopPlayer;
+class QCheckBox;
+class QFrame;
+class QLabel;
+
+// The LoopPlayer window: the loop's sound file, its length in bars, its phase against the bar grid,
+// whether the file is stretched to fill the loop, and the mute latched at bar starts.
+class TLoopPlayerForm : public TContraptionForm {
+    Q_OBJECT
+
+public:
+    explicit TLoopPlayerForm(PXContraption* contraption);
+
+    void UpdateControls() override;
+    void BarsNumberEditChange(double value);
+    void PhaseNumberEditChange(double value);
+    void FileOpenButtonClick();
+
+    // The icon shown beside the file's name.
+    PXFileIcon FileIcon() const { return fileIcon; }
+
+    QCheckBox* MuteCheckBox;
+    QCheckBox* StretchCheckBox;
+    QLabel* BarsLabel;
+    KWNumberEdit* BarsNumberEdit;
+    QLabel* PhaseLabel;
+    KWNumberEdit* PhaseNumberEdit;
+    QLabel* FileLabel;
+    QFrame* FilePanel;
+    QLabel* FileIconImage;
+    QLabel* FileNameLabel;
+    KWFlatButton* FileOpenButton;
+    PXOpenSoundfileDialog SoundfileDialog;
+
+private:
+    PXLoopPlayer& player;
+    PXFileIcon fileIcon = PXFileIcon::Blank;
+};

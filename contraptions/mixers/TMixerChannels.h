@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class KWQLKnob;
+class QLabel;
+class TContraptionForm;
+
+// The mixer windows hold the controls of their first channel and build every further channel by
+// cloning them, one channel pitch to the right per channel. UI thread.
+
+inline constexpr int kMixerChannelPitch = 45;  // pixels from one channel's controls to the next
+
+// A knob for channel `k` (from 0) cloned from the first channel's `first`: same size, moved right
+// by k channel pitches, range 0..1 until `property` is bound to it (the binding takes the
+// property's own range).
+KWQLKnob* AddChannelKnob(TContraptionForm& form, const KWQLKnob& first, int k, const char* property);
+// A label for channel `k` cloned from the first channel's `first` (alignment and size), moved right
+// by k channel pitches and showing `caption`.
+QLabel* AddChannelLabel(TContraptionForm& form, const QLabel& first, int k, const QString& caption);
+// Sizes the window to end one channel pitch after the left edge of its last knob (the window's
+// width snaps to the placement grid like every window's).
+void FitMixerWidth(TContraptionForm& form, const KWQLKnob& lastKnob);
+// Makes a row of channel captions fit their channel pitch: when the widest would run into its
+// neighbour in the window's font, the whole row takes the largest smaller font in which it fits.
+void FitChannelCaptions(const std::vector<QLabel*>& captions);
