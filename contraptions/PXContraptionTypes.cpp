@@ -2,37 +2,53 @@
 
 #include <initializer_list>
 
+#include "PX5Zerad.h"
 #include "PXAdditive10.h"
 #include "PXArpeggiator.h"
 #include "PXBassline.h"
 #include "PXBussMaker.h"
+#include "PXCmixReverb.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXCrossfader.h"
+#include "PXDediDiravo.h"
 #include "PXDrums.h"
+#include "PXFlanger.h"
 #include "PXGain.h"
 #include "PXIOContraptions.h"
 #include "PXInvert.h"
 #include "PXLoopPlayer.h"
 #include "PXMonoBuss.h"
 #include "PXMonoMixer.h"
+#include "PXMonoParametric.h"
 #include "PXPanPotMixer.h"
+#include "PXPhaser.h"
+#include "PXRingAM.h"
 #include "PXRoutingMatrix.h"
+#include "PXSDelay.h"
 #include "PXSSpat.h"
 #include "PXShaper.h"
 #include "PXStereoBuss.h"
 #include "PXStereoMixer.h"
+#include "PXStereoParametric.h"
 #include "PXTestSignalGenerator.h"
 #include "TAdditive10Form.h"
 #include "TArpeggiatorForm.h"
 #include "TBasslineForm.h"
+#include "TCombs5Form.h"
 #include "TCrossfaderForm.h"
+#include "TDediDiravo.h"
 #include "TDrumsForm.h"
+#include "TFlangerForm.h"
 #include "TGainForm.h"
 #include "TLoopPlayerForm.h"
 #include "TMonoMixerForm.h"
 #include "TPanPotMixerForm.h"
+#include "TParaEQForm.h"
+#include "TPhaserForm.h"
+#include "TRingAMForm.h"
 #include "TRoutingMatrixForm.h"
+#include "TSDelayForm.h"
 #include "TSSpatForm.h"
 #include "TShaperForm.h"
 #include "TSoundInForm.h"
@@ -40,6 +56,7 @@
 #include "TStereoMixerForm.h"
 #include "TTestGenForm.h"
 #include "TVSTContraptionForm.h"
+#include "TVizodEruzirForm.h"
 #include "VSTContraptionMaker.h"
 #include "VSTPluginScan.h"
 
@@ -96,9 +113,18 @@ PXContraptionMakerTemplate<PXQGain, TGainForm> qGainMaker("QGain", "Mixers", 102
 PXContraptionMakerTemplate<PXOGain, TGainForm> oGainMaker("OGain", "Mixers", 1029);
 PXFormlessContraptionMakerTemplate<PXInvert> invertMaker("Invert", "Mixers", 1028);
 
-// Effects.
+// Effects and filters.
+PXContraptionMakerTemplate<PXCmixReverb, TVizodEruzirForm> vizodEruzirMaker("VizodEruzir", "Effects", 1009);
+PXContraptionMakerTemplate<PXFlanger, TFlangerForm> flangerMaker("Flanger", "Effects", 1010);
+PXContraptionMakerTemplate<PXPhaser, TPhaserForm> phaserMaker("Phaser", "Effects", 1022);
+PXContraptionMakerTemplate<PX5Zerad, TCombs5Form> combs5Maker("5Zerad", "Filters", 1012);
+PXContraptionMakerTemplate<PXRingAM, TRingAMForm> ringAMMaker("RingAM", "Effects", 1007);
+PXContraptionMakerTemplate<PXSDelay, TSDelayForm> sDelayMaker("SDelay", "Effects", 1008);
 PXContraptionMakerTemplate<PXSSpat, TSSpatForm> zirezMaker("ZIrez", "Effects", 1020);
 PXContraptionMakerTemplate<PXShaper, TShaperForm> shaperMaker("Shaper", "Effects", 1027);
+PXContraptionMakerTemplate<PXDediDiravo, TDediDiravo> dediDiravoMaker("DediDiravo", "Effects", 1026);
+PXContraptionMakerTemplate<PXMonoParametric, TParaEQForm> monoParaEQMaker("MParaEQ", "Filters", 1013);
+PXContraptionMakerTemplate<PXStereoParametric, TParaEQForm> stereoParaEQMaker("SParaEQ", "Filters", 1013);
 
 }  // namespace
 
@@ -131,9 +157,11 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
              &oGainMaker, &invertMaker})
         factory.RegisterMaker(maker);
 
-    // Effects.
-    factory.RegisterMaker(&zirezMaker);
-    factory.RegisterMaker(&shaperMaker);
+    // Effects and filters.
+    for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
+             &vizodEruzirMaker, &flangerMaker, &phaserMaker, &combs5Maker, &ringAMMaker, &sDelayMaker,
+             &zirezMaker, &shaperMaker, &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker})
+        factory.RegisterMaker(maker);
 
     // The plug-ins the start-up scan found, after every built-in type, with their window.
     VSTContraptionMaker::SetFormFactory([](PXContraption* c) { return new TVSTContraptionForm(c); });
