@@ -28,9 +28,9 @@ void Drag(QWidget* w, QPoint from, std::initializer_list<QPoint> to, Qt::Keyboar
     SendMouse(w, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton, keys);
 }
 
-using EffectWindowTest = WindowTest;
+using DrawnEditorWindowTest = WindowTest;
 
-TEST_F(EffectWindowTest, ZIrezTrajectoryDragsMoveRotateAndScaleWithinTheirLimits)
+TEST_F(DrawnEditorWindowTest, ZIrezTrajectoryDragsMoveRotateAndScaleWithinTheirLimits)
 {
     PXContraption* c = Make("ZIrez");
     auto& spat = *static_cast<PXSSpat*>(c->GetSignalProcessor());
@@ -82,7 +82,7 @@ TEST_F(EffectWindowTest, ZIrezTrajectoryDragsMoveRotateAndScaleWithinTheirLimits
     EXPECT_GT(teal, 100);
 }
 
-TEST_F(EffectWindowTest, ZIrezSplineEditsReachThePathAndADocumentReachesTheEditor)
+TEST_F(DrawnEditorWindowTest, ZIrezSplineEditsReachThePathAndADocumentReachesTheEditor)
 {
     PXContraption* c = Make("ZIrez");
     auto& spat = *static_cast<PXSSpat*>(c->GetSignalProcessor());
@@ -108,7 +108,7 @@ TEST_F(EffectWindowTest, ZIrezSplineEditsReachThePathAndADocumentReachesTheEdito
     Render(f, "zirez-window-square.png");
 }
 
-TEST_F(EffectWindowTest, ShaperBarsInEveryEditMode)
+TEST_F(DrawnEditorWindowTest, ShaperBarsInEveryEditMode)
 {
     PXContraption* c = Make("Shaper");
     auto& shaper = *static_cast<PXShaper*>(c->GetSignalProcessor());
