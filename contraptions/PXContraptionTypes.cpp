@@ -2,40 +2,57 @@
 
 #include <initializer_list>
 
+#include "PX5Zerad.h"
 #include "PXAdditive10.h"
 #include "PXArpeggiator.h"
 #include "PXBassline.h"
 #include "PXBussMaker.h"
+#include "PXCmixReverb.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXCrossfader.h"
+#include "PXDediDiravo.h"
 #include "PXDrums.h"
+#include "PXFlanger.h"
 #include "PXGain.h"
 #include "PXIOContraptions.h"
 #include "PXInvert.h"
 #include "PXLoopPlayer.h"
 #include "PXMonoBuss.h"
 #include "PXMonoMixer.h"
+#include "PXMonoParametric.h"
 #include "PXPanPotMixer.h"
+#include "PXPhaser.h"
+#include "PXRingAM.h"
 #include "PXRoutingMatrix.h"
+#include "PXSDelay.h"
 #include "PXStereoBuss.h"
 #include "PXStereoMixer.h"
+#include "PXStereoParametric.h"
 #include "PXTestSignalGenerator.h"
 #include "TAdditive10Form.h"
 #include "TArpeggiatorForm.h"
 #include "TBasslineForm.h"
+#include "TCombs5Form.h"
 #include "TCrossfaderForm.h"
+#include "TDediDiravo.h"
 #include "TDrumsForm.h"
+#include "TFlangerForm.h"
 #include "TGainForm.h"
 #include "TLoopPlayerForm.h"
 #include "TMonoMixerForm.h"
 #include "TPanPotMixerForm.h"
+#include "TParaEQForm.h"
+#include "TPhaserForm.h"
+#include "TRingAMForm.h"
 #include "TRoutingMatrixForm.h"
+#include "TSDelayForm.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TStereoMixerForm.h"
 #include "TTestGenForm.h"
 #include "TVSTContraptionForm.h"
+#include "TVizodEruzirForm.h"
 #include "VSTContraptionMaker.h"
 #include "VSTPluginScan.h"
 
@@ -92,6 +109,17 @@ PXContraptionMakerTemplate<PXQGain, TGainForm> qGainMaker("QGain", "Mixers", 102
 PXContraptionMakerTemplate<PXOGain, TGainForm> oGainMaker("OGain", "Mixers", 1029);
 PXFormlessContraptionMakerTemplate<PXInvert> invertMaker("Invert", "Mixers", 1028);
 
+// Effects and filters.
+PXContraptionMakerTemplate<PXCmixReverb, TVizodEruzirForm> vizodEruzirMaker("VizodEruzir", "Effects", 1009);
+PXContraptionMakerTemplate<PXFlanger, TFlangerForm> flangerMaker("Flanger", "Effects", 1010);
+PXContraptionMakerTemplate<PXPhaser, TPhaserForm> phaserMaker("Phaser", "Effects", 1022);
+PXContraptionMakerTemplate<PX5Zerad, TCombs5Form> combs5Maker("5Zerad", "Filters", 1012);
+PXContraptionMakerTemplate<PXRingAM, TRingAMForm> ringAMMaker("RingAM", "Effects", 1007);
+PXContraptionMakerTemplate<PXSDelay, TSDelayForm> sDelayMaker("SDelay", "Effects", 1008);
+PXContraptionMakerTemplate<PXDediDiravo, TDediDiravo> dediDiravoMaker("DediDiravo", "Effects", 1026);
+PXContraptionMakerTemplate<PXMonoParametric, TParaEQForm> monoParaEQMaker("MParaEQ", "Filters", 1013);
+PXContraptionMakerTemplate<PXStereoParametric, TParaEQForm> stereoParaEQMaker("SParaEQ", "Filters", 1013);
+
 }  // namespace
 
 void PXRegisterContraptionTypes(PXContraptionFactory& factory)
@@ -121,6 +149,12 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
              &crossfaderMaker, &matrix4x4Maker, &matrix8x8Maker, &mGainMaker, &sGainMaker, &qGainMaker,
              &oGainMaker, &invertMaker})
+        factory.RegisterMaker(maker);
+
+    // Effects and filters.
+    for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
+             &vizodEruzirMaker, &flangerMaker, &phaserMaker, &combs5Maker, &ringAMMaker, &sDelayMaker,
+             &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker})
         factory.RegisterMaker(maker);
 
     // The plug-ins the start-up scan found, after every built-in type, with their window.

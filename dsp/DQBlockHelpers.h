@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "DQSignal.h"
@@ -16,23 +17,34 @@ struct DCBlocker {
     static constexpr float kInputWeight = 0.999827f;
     static constexpr float kFeedback = 0.999655f;
 
+    // Evaluated in float with the feedback term added last, so that the recursion from one
+    // output to the next is one multiply and one add long: the blocker runs at the speed of a
+    // plain one-pole filter.
     float Tick(float x) noexcept
     {
-        const float y = static_cast<float>(static_cast<double>(kInputWeight) * x -
-                                           static_cast<double>(kInputWeight) * previousInput +
-                                           static_cast<double>(kFeedback) * previousOutput);
+        const float y = (kInputWeight * x - kInputWeight * previousInput) + kFeedback * previousOutput;
         previousInput = x;
         previousOutput = y;
         return y;
     }
 
-    // `in` and `out` may be the same signal.
+    // `in` and `out` may be the same signal. A NaN or infinite input sample spoils the rest of
+    // its block, never the next one.
     void ProcessBlock(const DQSignal& in, DQSignal& out) noexcept
     {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = Tick(in[i]);
+        DCBlocker state = *this;  // in a register, not reloaded after every store to `out`
+        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = state.Tick(in[i]);
+        *this = state;
+        KeepFinite();
     }
 
     void Reset() noexcept { previousInput = previousOutput = 0.0f; }
+    // Starts over from silence when the state is no longer finite (a NaN or infinity went in).
+    // Owners that run Tick in their own loops call it after the block.
+    void KeepFinite() noexcept
+    {
+        if (!std::isfinite(previousInput) || !std::isfinite(previousOutput)) Reset();
+    }
 };
 
 // A gain that reaches each new target linearly over exactly one block. The first target after
@@ -115,9 +127,21 @@ private:
         g = static_cast<double>(a) * target + static_cast<double>(b) * gain;
         return static_cast<float>(g) == gain;
     }
+public:
+    // A target that is not finite becomes 0, and a gain that is not finite restarts at the target,
+    // so that one bad value never stays in the smoother. Process and its siblings call it after
+    // every block.
+    void KeepFinite() noexcept
+    {
+        if (!std::isfinite(target)) target = 0.0f;
+        if (!std::isfinite(gain)) gain = target;
+    }
+
+private:
     // A gain decaying toward 0 must not linger in denormal numbers.
     void Flush() noexcept
     {
+        KeepFinite();
         if (gain > -1e-8f && gain < 1e-7f) gain = 0.0f;
     }
 };

@@ -30,7 +30,13 @@ DQDelayLine& DQDelayLine::Clear() noexcept
 
 void DQDelayLine::WriteBlock(const DQSignal& in) noexcept
 {
-    std::copy_n(in.Samples(), DQBlockSize, buffer + writePosition);
+    float* to = buffer + writePosition;
+    std::copy_n(in.Samples(), DQBlockSize, to);
+    // A NaN or infinite sample is stored as silence: read back through a feedback path it would
+    // otherwise come round again for ever.
+    if (!in.AllFinite())
+        for (uint32_t i = 0; i < DQBlockSize; ++i)
+            if (!std::isfinite(to[i])) to[i] = 0.0f;
     if (writePosition == 0) buffer[length] = buffer[0];
     writePosition += DQBlockSize;
     if (writePosition >= length) writePosition = 0;

@@ -20,7 +20,7 @@ public:
 
     // Zeroes all length + 1 entries.
     DQDelayLine& Clear() noexcept;
-    // Appends one block at the write position.
+    // Appends one block at the write position; NaN and infinite samples are stored as 0.
     void WriteBlock(const DQSignal& in) noexcept;
     // One block at a fixed delay behind the write position, linearly interpolated.
     void ReadBlock(DQSignal& out, double delaySeconds) const noexcept;

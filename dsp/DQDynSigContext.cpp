@@ -15,25 +15,6 @@
 
 std::time_t (*DQDynSigContext::SeedClock)() = [] { return std::time(nullptr); };
 
-namespace {
-
-// Whether every sample is a finite number: x - x is 0 for those, NaN for infinities and NaN.
-DQ_MULTIVERSION bool AllFinite(const DQSignal& signal) noexcept
-{
-    using namespace dqsimd;
-    const float* x = signal.Samples();
-    Ints bad{};
-    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) {
-        const Floats v = Load(x + i);
-        const Floats d = v - v;
-        bad |= d != d;
-    }
-    Ints any = bad;
-    for (uint32_t k = 1; k < kLanes; ++k) any[0] |= bad[k];
-    return any[0] == 0;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Feedback limiter
@@ -93,16 +74,25 @@ void DQDynSigContext::OutletLimiter::Process(Record& l, const DQSignal& in, DQSi
         out[i] = y;
         l.gain += l.increment;
     }
+    l.KeepFinite();
+}
+
+void DQDynSigContext::OutletLimiter::Record::KeepFinite() noexcept
+{
+    if (std::isfinite(gain) && std::isfinite(increment)) return;
+    gain = 1.0f;
+    increment = 0.0f;
+    counter = 0;
+    state = 0;
 }
 
 void DQDynSigContext::OutletLimiter::Apply() noexcept
 {
     DQSignal& x = source->OutletBuffer(outlet);
-    // A NaN or infinity fed back into a loop would otherwise stay in the DC blocker and the
-    // gain envelope for ever: such samples are taken as silence or the clamp, and a state that
-    // is no longer finite starts over.
+    // A NaN or infinity fed back into a loop is taken as silence or the clamp; the DC blocker and
+    // the gain envelope also keep their own state finite after every block.
     const float clamp = record.clamp;
-    if (!AllFinite(x)) {
+    if (!x.AllFinite()) {
         for (uint32_t i = 0; i < DQBlockSize; ++i) {
             const float v = x[i];
             if (std::isnan(v))
@@ -110,13 +100,6 @@ void DQDynSigContext::OutletLimiter::Apply() noexcept
             else if (std::isinf(v))
                 x[i] = v > 0.0f ? clamp : -clamp;
         }
-    }
-    if (!std::isfinite(dcBlocker.previousInput) || !std::isfinite(dcBlocker.previousOutput)) dcBlocker.Reset();
-    if (!std::isfinite(record.gain) || !std::isfinite(record.increment)) {
-        record.gain = 1.0f;
-        record.increment = 0.0f;
-        record.counter = 0;
-        record.state = 0;
     }
     AddDither(dither, x);
     dcBlocker.ProcessBlock(x, x);

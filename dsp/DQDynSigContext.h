@@ -32,6 +32,9 @@ public:
             float gain = 1.0f;        // current gain
             float increment = 0.0f;   // added to the gain after every sample
             int counter = 0;          // samples left in the current state
+
+            // An envelope that is no longer finite starts over idle at unity gain.
+            void KeepFinite() noexcept;
         };
         // Uniform dither of +/- 0.001 / 32768 from a 32-bit linear congruential generator.
         struct Dither {
@@ -49,7 +52,8 @@ public:
         OutletLimiter(DQDynSigPipe* source, int outlet, std::time_t seedTime) noexcept;
 
         static void AddDither(Dither& dither, DQSignal& signal) noexcept;
-        // One block of limiting; `out` may be `in`.
+        // One block of limiting; `out` may be `in`. A NaN or infinite input sample spoils at most
+        // the rest of its block: the envelope is kept finite after every block.
         static void Process(Record& limiter, const DQSignal& in, DQSignal& out) noexcept;
 
         // Dither, DC block and limit the source outlet's buffer in place.

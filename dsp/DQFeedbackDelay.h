@@ -48,30 +48,22 @@ protected:
     void RunBlock(const DQSignal& in, Kernel&& kernel) noexcept
     {
         SanitizeRamps();
-        ReadPoint point;
-        if constexpr (!kDelayPerSample) {
-            if (delay.steps > 0) delay.AdvanceBlock();
-            point = PointFor(delay.value);
+        // A ramp at rest holds its value for the whole block, so the per-sample steps can be left
+        // out: the loop below then reads one point and one gain for the block, with the same result.
+        const bool feedbackMoves = feedback.steps > 0;
+        if (kDelayPerSample && delay.steps > 0) {
+            if (feedbackMoves)
+                Loop<true, true>(in, kernel, ReadPoint{});
+            else
+                Loop<true, false>(in, kernel, ReadPoint{});
+            return;
         }
-        uint32_t w = writePosition;
-        if (w >= length) w = 0;  // the previous block filled the buffer's end
-        for (uint32_t i = 0; i < DQBlockSize; ++i, ++w) {
-            if constexpr (kDelayPerSample) {
-                delay.Step();
-                point = PointFor(delay.value);
-            }
-            const float y = Read(w, point);
-            const float x = in[i];
-            const double gOut = std::clamp(feedback.value, -kMaxFeedback, kMaxFeedback);
-            feedback.Step();
-            const double gLoop = std::clamp(feedback.value, -kMaxFeedback, kMaxFeedback);
-            float v = kernel(i, y, x, gOut, gLoop);
-            // A non-finite input or product must not circulate in the loop for ever.
-            if (!std::isfinite(v)) v = 0.0f;
-            buffer[w] = v;
-            if (w == 0) buffer[length] = v;
-        }
-        writePosition = w;
+        if (delay.steps > 0) delay.AdvanceBlock();
+        const ReadPoint point = PointFor(delay.value);
+        if (feedbackMoves)
+            Loop<false, true>(in, kernel, point);
+        else
+            Loop<false, false>(in, kernel, point);
     }
 
 private:
@@ -106,6 +98,33 @@ private:
     }
 
     void SanitizeRamps() noexcept;
+
+    template <bool kDelayRamps, bool kFeedbackRamps, typename Kernel>
+    void Loop(const DQSignal& in, Kernel& kernel, ReadPoint point) noexcept
+    {
+        double g = std::clamp(feedback.value, -kMaxFeedback, kMaxFeedback);
+        uint32_t w = writePosition;
+        if (w >= length) w = 0;  // the previous block filled the buffer's end
+        for (uint32_t i = 0; i < DQBlockSize; ++i, ++w) {
+            if constexpr (kDelayRamps) {
+                delay.Step();
+                point = PointFor(delay.value);
+            }
+            const float y = Read(w, point);
+            const float x = in[i];
+            const double gOut = g;
+            if constexpr (kFeedbackRamps) {
+                feedback.Step();
+                g = std::clamp(feedback.value, -kMaxFeedback, kMaxFeedback);
+            }
+            float v = kernel(i, y, x, gOut, g);
+            // A non-finite input or product must not circulate in the loop for ever.
+            if (!std::isfinite(v)) v = 0.0f;
+            buffer[w] = v;
+            if (w == 0) buffer[length] = v;
+        }
+        writePosition = w;
+    }
 
     uint32_t length;         // samples in the circular buffer, a positive multiple of DQBlockSize
     uint32_t writePosition;  // next index written; a multiple of DQBlockSize in 0 .. length between blocks

@@ -155,3 +155,17 @@ DQ_MULTIVERSION DQSignal& DQSignal::SetProduct(const DQSignal& a, const DQSignal
     for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(p + i) * Load(q + i));
     return *this;
 }
+
+// x - x is 0 for a finite sample, NaN for an infinity or NaN.
+DQ_MULTIVERSION bool DQSignal::AllFinite() const noexcept
+{
+    Ints bad{};
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) {
+        const Floats v = Load(samples + i);
+        const Floats d = v - v;
+        bad |= d != d;
+    }
+    Ints any = bad;
+    for (uint32_t k = 1; k < kLanes; ++k) any[0] |= bad[k];
+    return any[0] == 0;
+}

@@ -48,6 +48,9 @@ public:
     DQSignal& SetScalarTimesSignal(float v, const DQSignal& a) noexcept;
     DQSignal& SetProduct(const DQSignal& a, const DQSignal& b) noexcept;
 
+    // Whether every sample is a finite number.
+    bool AllFinite() const noexcept;
+
     // Moves the samples, contents included, into `storage` (DQBlockSize floats, 64-byte aligned,
     // kept alive by the caller until the signal moves again), or back into the signal's own block
     // when `storage` is null. For the graph's outlet arena; the caller holds the graph lock.

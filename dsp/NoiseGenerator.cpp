@@ -2,24 +2,6 @@
 
 #include "DQSimd.h"
 
-namespace {
-
-// Multiplier and increment that advance the generator by k steps at once:
-// seed(n + k) = multiplier * seed(n) + increment (mod 2^32).
-struct Jump {
-    uint32_t multiplier;
-    uint32_t increment;
-};
-
-constexpr Jump JumpAhead(uint32_t k) noexcept
-{
-    Jump j{1u, 0u};
-    for (uint32_t n = 0; n < k; ++n) j = {j.multiplier * 1103515245u, j.increment * 1103515245u + 12345u};
-    return j;
-}
-
-}  // namespace
-
 std::time_t (*NoiseGenerator::SeedClock)() = [] { return std::time(nullptr); };
 
 uint32_t NoiseGenerator::TimeSeed() noexcept
@@ -36,8 +18,10 @@ template <bool kAdd>
 {
     using namespace dqsimd;
     static_assert(kLanes == 8, "one lane per step of eight");
-    constexpr Jump j1 = JumpAhead(1), j2 = JumpAhead(2), j3 = JumpAhead(3), j4 = JumpAhead(4), j5 = JumpAhead(5),
-                   j6 = JumpAhead(6), j7 = JumpAhead(7), j8 = JumpAhead(8);
+    constexpr NoiseGeneratorJump j1 = NoiseGeneratorJumpAhead(1), j2 = NoiseGeneratorJumpAhead(2),
+                                 j3 = NoiseGeneratorJumpAhead(3), j4 = NoiseGeneratorJumpAhead(4),
+                                 j5 = NoiseGeneratorJumpAhead(5), j6 = NoiseGeneratorJumpAhead(6),
+                                 j7 = NoiseGeneratorJumpAhead(7), j8 = NoiseGeneratorJumpAhead(8);
     const Uints multiplier = {1u, j1.multiplier, j2.multiplier, j3.multiplier,
                               j4.multiplier, j5.multiplier, j6.multiplier, j7.multiplier};
     const Uints increment = {0u, j1.increment, j2.increment, j3.increment,

@@ -72,7 +72,10 @@ void PXMeterAndClockDisplay::ShowSnapshot(const MeterSnapshot& snapshot)
         controls.outputMeters[k]->SetValues(0, snapshot.outputMeters[k].left);
         controls.outputMeters[k]->SetValues(1, snapshot.outputMeters[k].right);
     }
-    if (snapshot.clockRunning) {
+    // Snapshots taken before a stop still arrive for a few buffers: from the moment the clock
+    // stops, the transport's own text (Stop, Go to Start) stands.
+    const PXDocument* document = PXDocument::Instance();
+    if (snapshot.clockRunning && document && document->IsClockRunning()) {
         controls.timecode->setText(TimecodeText(snapshot.position));
         if (snapshot.chasing) controls.tempo->SetValue(snapshot.tempo);
         if (Automation.MovePlayLine) Automation.MovePlayLine(snapshot.position);

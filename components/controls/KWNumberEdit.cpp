@@ -62,6 +62,8 @@ QString KWNumberEditText(double value, int decimals)
 std::optional<double> KWParseNumberText(const QString& text)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    // Only decimal numbers: strtod would also read hexadecimal ones.
+    if (text.contains(QLatin1Char('x'), Qt::CaseInsensitive)) return std::nullopt;
     const QByteArray bytes = text.toUtf8();
     const char* begin = bytes.constData();
     char* end = nullptr;

@@ -30,7 +30,7 @@ int KWNumberEditIncrementDecimals(double increment);
 // The value's text: "%0.*f" with the given decimals unless the 15-digit general form is shorter, so no
 // digits of the value are hidden.
 QString KWNumberEditText(double value, int decimals);
-// A C floating-point number with nothing but white space around it, always read with ".". Text that is
+// A decimal C floating-point number with nothing but white space around it, always read with ".". Text that is
 // not a number, or a number that is not finite ("inf", "nan", an overflow), gives nothing.
 std::optional<double> KWParseNumberText(const QString& text);
 // Whether a typed character may enter the edit.

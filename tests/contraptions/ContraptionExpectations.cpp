@@ -24,6 +24,8 @@ const Entry kEntries[] = {
                   .playing = {{"Volume", "1"}, {"Resonance", "1"}, {"Accent", "1"}, {"Overdrive", "1"},
                               {"Accents", "-1"}, {"LFODepth", "1"}}}},
     {"10Duzuzadiz", {.silenceFloor = kMakesSound}},
+    {"LoopPlayer", {.silenceFloor = kMakesSound, .soundFileProperties = {"File"}}},
+    {"Arpeggiator", {.silenceFloor = kMakesSound, .playing = {{"Volume", "1"}, {"OscFeedback", "1"}}}},
 };
 
 }  // namespace

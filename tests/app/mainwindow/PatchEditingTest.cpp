@@ -1,6 +1,8 @@
 // The main window's patch editing, File, Edit and Control commands on the real TMainForm.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -173,12 +175,15 @@ TEST_F(PatchEditing, TheWindowHostIsInstalledWithThePatternedPropertiesPane)
     EXPECT_FLOAT_EQ(form->ScrollBox->TileShiftPercent(), 50.0f);
     EXPECT_FALSE(form->ScrollBox->Tile().isNull());
     EXPECT_EQ(ContraptionWindowEngine(), RealTimeEngine);
-    // The dialogs and the automation pane are not there yet: their menu items stay disabled.
-    for (auto action : {PXContraptionWindowHost::Action::SetValue, PXContraptionWindowHost::Action::SetupModulation,
-                        PXContraptionWindowHost::Action::QuickMapMidi, PXContraptionWindowHost::Action::Automate})
-        EXPECT_FALSE(form->WindowHost().CanDo(action));
-    form->WindowHost().SetValueDialog = [](PXContraption&, int) { return true; };
-    EXPECT_TRUE(form->WindowHost().CanDo(PXContraptionWindowHost::Action::SetValue));
+    // Without a handler an action is not offered; the program connects the parameter menu's
+    // dialogs at start-up, and the automation pane is not there yet.
+    PXMainWindowHost& host = form->WindowHost();
+    const auto setValue = std::exchange(host.SetValueDialog, nullptr);
+    EXPECT_FALSE(host.CanDo(PXContraptionWindowHost::Action::SetValue));
+    host.SetValueDialog = [](PXContraption&, int) { return true; };
+    EXPECT_TRUE(host.CanDo(PXContraptionWindowHost::Action::SetValue));
+    host.SetValueDialog = setValue;
+    EXPECT_FALSE(host.CanDo(PXContraptionWindowHost::Action::Automate));
     // A window opened from the patcher lives in the properties pane.
     PXContraption* gen = Insert("TestGen", 10, 10);
     Select({gen});

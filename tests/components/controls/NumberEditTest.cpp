@@ -63,7 +63,8 @@ TEST(NumberEdit, ParsesCNumbersAndRefusesEverythingElse)
         {"150", true, 150}, {"  -2.5", true, -2.5}, {"1e3 ", true, 1000}, {"+.5", true, 0.5},
         {"", false, 0},     {"   ", false, 0},      {"1.2.3", false, 0},  {"12abc", false, 0},
         {"-", false, 0},    {".", false, 0},        {"inf", false, 0},    {"-infinity", false, 0},
-        {"nan", false, 0},  {"1e999", false, 0},    {"1,5", false, 0},
+        {"nan", false, 0},  {"1e999", false, 0},    {"1,5", false, 0},    {"0x10", false, 0},
+        {"0X1p3", false, 0},
     };
     for (const auto& c : cases) {
         const auto v = KWParseNumberText(QString::fromLatin1(c.text));

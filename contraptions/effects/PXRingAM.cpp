@@ -1,0 +1,46 @@
+#include "PXRingAM.h"
+
+#include "DQPropertyUnits.h"
+#include "DQWorkingValue.h"
+#include "NoiseFloorInput.h"
+
+namespace {
+
+constexpr double kDefaultFrequency = 440.0;
+// Far beyond the table's resolution; keeps the increment finite.
+constexpr double kMaxFrequency = 1.0e6;  // Hz
+
+}  // namespace
+
+PXRingAM::PXRingAM()
+    : DQSignalProcessor(nullptr, 2, 1), oscillator(&sine, 0.0, 1.0), noise(NoiseGenerator::NoiseFloor())
+{
+    sine.AddSine(1.0f, 1.0f, 0.0f, 0.0f);
+}
+
+DQPropertyTable* PXRingAM::GetPropertyTable()
+{
+    static DQStaticPropertyTable::ClassInfo info;
+    return table.Bind(info, [this](DQStaticPropertyTable::ClassInfo& c) {
+        c.AddProperty(table, Frequency, "Frequency", &DQFrequencyUnitsInstance, 20.0, 1500.0, true);
+        c.AddProperty(table, AM, "AM", &DQAbstractUnitsInstance, 0.0, 1.0, true);
+    });
+}
+
+void PXRingAM::Process() noexcept
+{
+    DQSignal& out = OutletBuffer(0);
+    if (Frequency.TakeChanged())
+        oscillator.SetFrequency(WorkingValue(Frequency.Get(), -kMaxFrequency, kMaxFrequency, kDefaultFrequency));
+
+    AddNoiseFloorAndBlockDC(noise, inputBlocker, InletSignal(0), out);
+    const DQSignal& second = InletSignal(1);
+    if (&second != &DQSilentSignal) {
+        AddNoiseFloorAndBlockDC(noise, modulatorBlocker, second, modulator);
+        out.Multiply(modulator);
+    } else if (AM.Get()) {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = (oscillator.Tick() + 1.0f) * 0.5f * out[i];
+    } else {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) out[i] = oscillator.Tick() * out[i];
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <algorithm>
+
+#include "KWQLSlider.h"
+#include "KWRangeSlider.h"
+#include "TContraptionForm.h"
+
+// The layout shared by the effect windows made of rows of a caption and a horizontal slider: the
+// caption at the left, the 140 x 20 slider against the right edge, one row every 25 pixels below
+// the header.
+namespace effectform {
+
+constexpr int kFirstRowTop = 22;    // client pixels
+constexpr int kRowPitch = 25;
+constexpr int kSliderWidth = 140;
+constexpr int kSliderHeight = 20;
+constexpr int kMargin = 4;
+
+inline int RowTop(int row) { return kFirstRowTop + row * kRowPitch; }
+inline QRect SliderBounds(int clientWidth, int row)
+{
+    return {clientWidth - kMargin - kSliderWidth, RowTop(row), kSliderWidth, kSliderHeight};
+}
+
+// A caption wider than its room, as some desktop fonts make it, is narrowed to fit rather than
+// cut off or run under the control beside it.
+inline void FitCaption(QLabel* label, int room)
+{
+    QFont font = label->font();
+    // Hinted widths do not shrink in proportion, so narrower steps are tried until it fits.
+    for (int stretch = 100; stretch > 50 && QFontMetrics(font).horizontalAdvance(label->text()) > room; stretch -= 2)
+        font.setStretch(stretch - 2);
+    label->setFont(font);
+    label->resize(room, label->height());
+}
+
+// The row's caption, in the room left of the slider, centred on the slider's height.
+inline QLabel* AddRowLabel(TContraptionForm& form, const char* name, const QString& caption, int row,
+                           int clientWidth)
+{
+    const int room = SliderBounds(clientWidth, row).left() - kMargin - 2;
+    auto* label = form.Add<QLabel>(name, {kMargin, RowTop(row) + 3, room, 14}, caption);
+    FitCaption(label, room);
+    return label;
+}
+
+inline KWQLSlider* AddSliderRow(TContraptionForm& form, const char* labelName, const QString& caption,
+                                const char* sliderName, int clientWidth, int row, double min, double max,
+                                KWQLSliderScale scale = scLinear)
+{
+    AddRowLabel(form, labelName, caption, row, clientWidth);
+    auto* slider = form.Add<KWQLSlider>(sliderName, SliderBounds(clientWidth, row));
+    slider->SetOrientation(soHorizontal);
+    slider->SetMin(min);
+    slider->SetMax(max);
+    slider->SetScale(scale);
+    return slider;
+}
+
+}  // namespace effectform
