@@ -33,7 +33,7 @@ TEST(HelpPagesTest, EveryBuiltInTypeWithATopicHasAnInstalledPageListedInTheConte
     std::set<int> contexts;
     for (int i = 0; i < factory.GetMakerCount(); ++i) {
         const PXContraptionMaker* maker = factory.GetMaker(i);
-        // Plug-in types share one topic of their own; topic 0 marks types that have no page yet.
+        // Plug-in types share one topic of their own, and the beta types (topic 0) have no page.
         if (dynamic_cast<const VSTContraptionMaker*>(maker) || maker->GetHelpContext() == 0) continue;
         const std::string page = std::to_string(maker->GetHelpContext()) + ".html";
         EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + page))
