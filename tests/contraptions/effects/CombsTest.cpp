@@ -4,7 +4,7 @@
 
 #include "EffectRig.h"
 #include "PX5Zerad.h"
-#include "SignalMeasures.h"
+#include "EffectSignals.h"
 
 namespace {
 

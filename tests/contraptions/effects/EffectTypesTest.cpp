@@ -19,7 +19,7 @@
 #include "PXContraptionFactory.h"
 #include "PXContraptionMaker.h"
 #include "PXContraptionTypes.h"
-#include "SignalMeasures.h"
+#include "EffectSignals.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "PXPhaser.h"
 #include "PXRingAM.h"
 #include "PXSDelay.h"
-#include "SignalMeasures.h"
+#include "EffectSignals.h"
 #include "TCombs5Form.h"
 #include "TDediDiravo.h"
 #include "TFlangerForm.h"

@@ -6,7 +6,7 @@
 #include "EffectRig.h"
 #include "PXMonoParametric.h"
 #include "PXStereoParametric.h"
-#include "SignalMeasures.h"
+#include "EffectSignals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "EffectRig.h"
 #include "PXCmixReverb.h"
-#include "SignalMeasures.h"
+#include "EffectSignals.h"
 
 namespace {
 

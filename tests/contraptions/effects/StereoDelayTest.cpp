@@ -8,7 +8,7 @@
 #include "DQDynSigContext.h"
 #include "EffectRig.h"
 #include "PXSDelay.h"
-#include "SignalMeasures.h"
+#include "EffectSignals.h"
 
 namespace {
 
