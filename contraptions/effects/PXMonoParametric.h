@@ -33,7 +33,7 @@ public:
     // The working range of every frequency and bandwidth: inside (0, Nyquist), where each section
     // stays stable; and of every gain, where the powers stay finite.
     static constexpr double kMinFrequency = 1.0, kMaxFrequency = 22000.0;  // Hz
-    static constexpr double kMaxGain = 120.0;                              // dB, either way
+    static constexpr double kMaxGain = 60.0;                               // dB, either way
 
 protected:
     // The sections and DC blocker of one channel, run per sample in the equaliser's order.
