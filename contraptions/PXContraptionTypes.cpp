@@ -26,6 +26,8 @@
 #include "PXRingAM.h"
 #include "PXRoutingMatrix.h"
 #include "PXSDelay.h"
+#include "PXSSpat.h"
+#include "PXShaper.h"
 #include "PXStereoBuss.h"
 #include "PXStereoMixer.h"
 #include "PXStereoParametric.h"
@@ -47,6 +49,8 @@
 #include "TRingAMForm.h"
 #include "TRoutingMatrixForm.h"
 #include "TSDelayForm.h"
+#include "TSSpatForm.h"
+#include "TShaperForm.h"
 #include "TSoundInForm.h"
 #include "TSoundOutForm.h"
 #include "TStereoMixerForm.h"
@@ -116,6 +120,8 @@ PXContraptionMakerTemplate<PXPhaser, TPhaserForm> phaserMaker("Phaser", "Effects
 PXContraptionMakerTemplate<PX5Zerad, TCombs5Form> combs5Maker("5Zerad", "Filters", 1012);
 PXContraptionMakerTemplate<PXRingAM, TRingAMForm> ringAMMaker("RingAM", "Effects", 1007);
 PXContraptionMakerTemplate<PXSDelay, TSDelayForm> sDelayMaker("SDelay", "Effects", 1008);
+PXContraptionMakerTemplate<PXSSpat, TSSpatForm> zirezMaker("ZIrez", "Effects", 1020);
+PXContraptionMakerTemplate<PXShaper, TShaperForm> shaperMaker("Shaper", "Effects", 1027);
 PXContraptionMakerTemplate<PXDediDiravo, TDediDiravo> dediDiravoMaker("DediDiravo", "Effects", 1026);
 PXContraptionMakerTemplate<PXMonoParametric, TParaEQForm> monoParaEQMaker("MParaEQ", "Filters", 1013);
 PXContraptionMakerTemplate<PXStereoParametric, TParaEQForm> stereoParaEQMaker("SParaEQ", "Filters", 1013);
@@ -154,7 +160,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     // Effects and filters.
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
              &vizodEruzirMaker, &flangerMaker, &phaserMaker, &combs5Maker, &ringAMMaker, &sDelayMaker,
-             &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker})
+             &zirezMaker, &shaperMaker, &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker})
         factory.RegisterMaker(maker);
 
     // The plug-ins the start-up scan found, after every built-in type, with their window.

@@ -55,6 +55,12 @@ void XTestInput::KeyClick(unsigned long keysym)
     Sync();
 }
 
+void XTestInput::Key(unsigned long keysym, bool down)
+{
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
+    Sync();
+}
+
 unsigned long XTestInput::MakeWindow(const QRect& where)
 {
     const int screen = DefaultScreen(display);

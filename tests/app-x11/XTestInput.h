@@ -24,6 +24,8 @@ public:
     void Release(QPoint at, int button = 1);
     void Click(QPoint at, int button = 1);
     void KeyClick(unsigned long keysym);
+    // A key held down or let go (a modifier held through a drag).
+    void Key(unsigned long keysym, bool down);
 
     // A mapped top-level window of this connection (another client than the program under test),
     // listening for button presses.

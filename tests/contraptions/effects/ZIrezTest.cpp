@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "PXSSpat.h"
+#include "ProcessorRig.h"
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int BlocksPerSecond = static_cast<int>(DQSampleRate / DQBlockSize);
+
+// A spatialiser fed with a held block on its inlet.
+struct Fed {
+    PXSSpat* spat = new PXSSpat;
+    ProcessorRig rig{spat};
+    DQSignal& in = rig.Feed(0);
+};
+
+// Index of the first sample of `samples` that is not 0.
+size_t FirstSound(const std::vector<float>& samples)
+{
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (samples[i] != 0.0f) return i;
+    return samples.size();
+}
+
+// The pan law's gain at q (0 full left, 1 full right) for the left side.
+double PanLaw(double q)
+{
+    const double theta = q * 1.5707963;
+    return std::cos(theta) * 1.41421356 * std::sin(theta + 0.785398163);
+}
+
+TEST(ZIrez, StandingStill)
+{
+    // At Velocity 0 the source stays at the curve's start while the distance smoother holds its
+    // starting distance of 1: loudness 1 / (2^2 + 1) = 0.2, a direct delay of 40 / 342 s
+    // (5157.89 samples), and an undelayed send at 1 / ((2.5 - v)^2 + 1). The default curve starts
+    // at its second point (-0.5, -0.2), drawn towards the centre by 0.5 / 1.3; the same points
+    // listed from the third start at (0, 0.5), straight ahead.
+    struct Row {
+        const char* path;
+        double lateral, v;  // of the start
+    };
+    const Row rows[] = {{PXSSpat::DefaultPath, 0.5 / 1.3 * -0.5, 0.8}, {"0.5,-0.2, 0,0.5, -0.5,-0.2", 0.0, 1.5}};
+    for (const Row& r : rows) {
+        Fed f;
+        f.spat->Velocity.Set(0.0);
+        f.spat->PathSegments.Set(r.path);
+        f.in.Fill(0.0f);
+        f.in[0] = 1.0f;  // one impulse at the first sample
+        std::vector<float> left, right, send;
+        for (int b = 0; b < 30; ++b) {
+            f.rig.Run();
+            left.insert(left.end(), f.rig.Out(0).Samples(), f.rig.Out(0).Samples() + DQBlockSize);
+            right.insert(right.end(), f.rig.Out(1).Samples(), f.rig.Out(1).Samples() + DQBlockSize);
+            send.insert(send.end(), f.rig.Out(2).Samples(), f.rig.Out(2).Samples() + DQBlockSize);
+            f.in.Fill(0.0f);
+        }
+        EXPECT_FLOAT_EQ(f.spat->DistanceSmootherPole(), 1.0f);
+        EXPECT_FLOAT_EQ(f.spat->SmoothedDistance(), 1.0f);
+        EXPECT_EQ(FirstSound(send), 0u);
+        EXPECT_NEAR(send[0], 1.0 / ((2.5 - r.v) * (2.5 - r.v) + 1.0), 1e-5) << r.path;
+        // The impulse arrives 5157.89 samples late, shared between samples 5157 and 5158.
+        const double delay = 40.0 / 342.0 * DQSampleRate;
+        EXPECT_NEAR(delay, 5157.89, 0.01);
+        EXPECT_EQ(FirstSound(left), 5157u);
+        EXPECT_EQ(FirstSound(right), 5157u);
+        const double q = (r.lateral + 1.0) * 0.5;
+        EXPECT_NEAR(left[5157] + left[5158], 0.2 * PanLaw(q), 1e-4) << r.path;
+        EXPECT_NEAR(right[5157] + right[5158], 0.2 * PanLaw(1.0 - q), 1e-4) << r.path;
+        EXPECT_NEAR(left[5158] / (left[5157] + left[5158]), delay - 5157.0, 1e-3);  // interpolated
+    }
+    EXPECT_NEAR(PanLaw(0.5), 1.0, 1e-6);  // straight ahead: 0.2 on both sides
+}
+
+TEST(ZIrez, DistanceSmootherFollowsTheVelocity)
+{
+    // Velocity 0.5 on the three-point default: corner 7.5 Hz at the block rate.
+    Fed f;
+    f.rig.Run();
+    EXPECT_NEAR(f.spat->DistanceSmootherPole(), 0.76196, 5e-6);
+    // Backwards at the same speed gives the same smoother.
+    f.spat->Velocity.Set(-0.5);
+    f.rig.Run();
+    EXPECT_NEAR(f.spat->DistanceSmootherPole(), 0.76196, 5e-6);
+}
+
+TEST(ZIrez, PanningFollowsTheLateralPosition)
+{
+    // A path drawn far to the left (every point at x = -0.9, on the listener's line) plays on the
+    // left only; mirrored, on the right only. The curve is held still at Velocity 0.
+    struct Row {
+        const char* path;
+        bool leftLouder;
+    };
+    const Row rows[] = {{"-0.9,-1, -0.91,-1.01, -0.9,-1.02", true}, {"0.9,-1, 0.91,-1.01, 0.9,-1.02", false}};
+    for (const Row& r : rows) {
+        Fed f;
+        f.spat->Velocity.Set(0.0);
+        f.spat->PathSegments.Set(r.path);
+        f.spat->DopplerAmount.Set(0.0);
+        f.in.Fill(0.5f);
+        f.rig.Run(4);
+        const float l = f.rig.Out(0)[100];
+        const float rr = f.rig.Out(1)[100];
+        EXPECT_TRUE(std::isfinite(l) && std::isfinite(rr));
+        if (r.leftLouder)
+            EXPECT_GT(l, 10.0f * std::fabs(rr)) << r.path;
+        else
+            EXPECT_GT(rr, 10.0f * std::fabs(l)) << r.path;
+    }
+}
+
+TEST(ZIrez, AMovingSourceForAMinuteStaysBoundedAndAudible)
+{
+    // Forwards and backwards, at full speed, on a drawn path of several points.
+    for (double velocity : {3.0, -3.0, 0.7}) {
+        Fed f;
+        f.spat->PathSegments.Set("0,0.9, -0.8,0.3, -0.5,-0.6, 0.1,-0.9, 0.7,-0.4, 0.9,0.5");
+        f.spat->Velocity.Set(velocity);
+        f.spat->Scale.Set(20.0);
+        f.spat->DopplerAmount.Set(2.0);  // delays past the line's length wrap within it
+        float peak = 0.0f;
+        double energy = 0.0;
+        bool finite = true;
+        for (int b = 0; b < 60 * BlocksPerSecond; ++b) {
+            FillTestWave(f.in, static_cast<float>(b));
+            f.rig.Run();
+            for (int j = 0; j < 3; ++j)
+                for (uint32_t i = 0; i < DQBlockSize; ++i) {
+                    const float s = f.rig.Out(j)[i];
+                    finite = finite && std::isfinite(s);
+                    peak = std::fmax(peak, std::fabs(s));
+                    energy += static_cast<double>(s) * s;
+                }
+        }
+        EXPECT_TRUE(finite) << velocity;
+        EXPECT_LE(peak, 1.0f) << velocity;
+        EXPECT_GT(energy, 1.0) << velocity;
+        EXPECT_TRUE(std::isfinite(f.spat->SmoothedDistance()));
+    }
+}
+
+TEST(ZIrez, HostileDocumentsRenderWithoutHangOrNaN)
+{
+    // Points on the singular line y = -1 - Separation / 2, huge and non-finite placements, a
+    // broken path text: each renders finite samples, quickly.
+    struct Row {
+        const char* text;
+    };
+    const Row rows[] = {
+        {"\"0,-1.5, 0.5,-1.5, -0.5,-1.5\" 0 0 0 1 0 1 1 1 1 1"},
+        {"\"0,-1.5, 0.5,-1.5, -0.5,-1.5\" 0 0 0 1 0.3 20 2 1 1 1"},
+        {"\"1e30,1e30, -1e30,2, 5,5\" 1e300 -1e300 1e300 1e300 3 20 2 1 1 1"},
+        {"\"0,0.5, -0.5,-0.2, 0.5,-0.2\" nan inf -inf nan nan nan nan nan nan nan"},
+        {"\"garbage\" 0 0 0 0 1e9 -1e9 1e9 -5 0 1e9"},
+        {"\"\" 0 -1.5 0 0 -3 1 2 1 1 1"},
+    };
+    for (const Row& r : rows) {
+        Fed f;
+        std::istringstream doc(r.text);
+        f.spat->ReadProperties(doc);
+        const auto started = std::chrono::steady_clock::now();
+        bool finite = true;
+        for (int b = 0; b < 5 * BlocksPerSecond; ++b) {
+            FillTestWave(f.in, static_cast<float>(b));
+            if (b == 7) f.in[3] = std::numeric_limits<float>::quiet_NaN();
+            f.rig.Run();
+            for (int j = 0; j < 3; ++j)
+                for (uint32_t i = 0; i < DQBlockSize; ++i) {
+                    // A NaN input sample may come out as NaN; nothing else may.
+                    if (b >= 7 && b <= 7 + BlocksPerSecond + 2) continue;
+                    finite = finite && std::isfinite(f.rig.Out(j)[i]);
+                }
+        }
+        EXPECT_TRUE(finite) << r.text;
+        EXPECT_TRUE(std::isfinite(f.spat->SmoothedDistance())) << r.text;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << r.text;
+    }
+}
+
+TEST(ZIrez, AnOutOfRangeVelocityIsHeldAtTheLimit)
+{
+    // A document's extreme velocity travels at 3 points per second, a second per turn here.
+    Fed f;
+    f.spat->Velocity.Set(1e9);
+    f.in.Fill(0.25f);
+    f.rig.Run(BlocksPerSecond);
+    for (int j = 0; j < 3; ++j) EXPECT_TRUE(std::isfinite(f.rig.Out(j)[0]));
+}
+
+}  // namespace
