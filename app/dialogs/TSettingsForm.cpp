@@ -355,6 +355,8 @@ void TSettingsForm::FormShow()
     ParkEditors(kParkLeft);
 }
 
+TSettingsForm::~TSettingsForm() { FormDeactivate(); }
+
 void TSettingsForm::FormActivate()
 {
     if (focusHandlerActive) return;

@@ -26,6 +26,9 @@ class TSettingsForm : public QDialog {
     Q_OBJECT
 public:
     TSettingsForm(TRealTimeEngine& engine, QWidget* parent = nullptr);
+    // Stops following the focus first: the dialog's own teardown moves the focus, and that must
+    // not reach a form that is half destroyed.
+    ~TSettingsForm() override;
 
     // The directory dialog that Add... shows; null disables Add.
     TDirectorySelectionForm* DirectorySelection = nullptr;
