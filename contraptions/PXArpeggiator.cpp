@@ -1,5 +1,6 @@
 #include "PXArpeggiator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DQClockTicks.h"
@@ -20,11 +21,7 @@ double Unit(const DQDoubleProperty& p, double low = 0.0, double high = 1.0) noex
 {
     return WorkingValue(p.Get(), low, high, low);
 }
-int Whole(const DQIntProperty& p, int low, int high) noexcept
-{
-    const int32_t v = p.Get();
-    return v < low ? low : v > high ? high : v;
-}
+int Whole(const DQIntProperty& p, int low, int high) noexcept { return std::clamp<int>(p.Get(), low, high); }
 bool Bit(int32_t word, int64_t bit) noexcept { return ((static_cast<uint32_t>(word) >> bit) & 1u) != 0; }
 
 }  // namespace
