@@ -246,7 +246,9 @@ void KWRangeBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
     if (dragIndex != -1) grabbedEdge = edge;
     double t, v;
     PixelToPoint(X, Y, t, v);
-    lastPointerValue = v;
+    // Drag steps read the value two rows above the pointer; the press is read there too, so that
+    // grabbing a handle and moving only sideways leaves the edges where they are.
+    lastPointerValue = RowToValue(Y - 2);
     if (dragIndex == -1 && IsOnCurve(X, Y, edge)) {
         grabbedEdge = edge;
         if (!std::isfinite(t) || !std::isfinite(v)) return;  // a point is finite or not written
