@@ -206,6 +206,12 @@ void KWFlagBreakpointEdit<Point>::mousePressEvent(QMouseEvent* event)
 }
 
 template <class Point>
+void KWFlagBreakpointEdit<Point>::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    MouseDown(event->button(), Pixel(event->position().x()), Pixel(event->position().y()));
+}
+
+template <class Point>
 void KWFlagBreakpointEdit<Point>::mouseMoveEvent(QMouseEvent* event)
 {
     MouseMove(Pixel(event->position().x()), Pixel(event->position().y()));
@@ -228,12 +234,7 @@ void KWFlagBreakpointEdit<Point>::MouseDown(Qt::MouseButton button, int x, int y
         if (!IsOnBaseline(x, y)) return;
         double t = ColumnToTime(x);
         if (!FlagTime(t)) return;
-        const Point flag = NewFlagAt(t);
-        points->reserve(points->size() + 1);  // no allocation under the lock
-        {
-            const KWChangeBracket change(OnBeginChange, OnEndChange);
-            dragIndex = InsertPointSorted(*points, flag);
-        }
+        dragIndex = InsertPointBracketed(*points, NewFlagAt(t), OnBeginChange, OnEndChange);
         kind = hkFlag;
     }
     if (kind == hkBox) {

@@ -105,6 +105,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The second press of a quick double click is a press like any other (two quick clicks on a
+    // check box toggle it twice).
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void MouseDown(Qt::MouseButton button, int x, int y);
     void MouseMove(int x, int y);
     void MouseUp(Qt::MouseButton button, int x, int y);

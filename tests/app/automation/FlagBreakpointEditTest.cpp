@@ -362,6 +362,10 @@ TEST_F(BoolEditTest, ACheckBoxTogglesOnlyWhenReleasedOnIt)
         << "the bar to the right edge went with the value";
     Click({Column(0) + 12, 22});
     EXPECT_EQ(Flags(points), (BoolFlags{{0.0, true}, {100.0, false}}));
+    // The second click of a double click toggles it again.
+    SendMouse(View(), QEvent::MouseButtonDblClick, box, Qt::LeftButton, Qt::LeftButton);
+    Release(box);
+    EXPECT_EQ(Flags(points), (BoolFlags{{0.0, true}, {100.0, true}}));
 }
 
 // ---- The preset grid ----
