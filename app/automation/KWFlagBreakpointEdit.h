@@ -63,6 +63,7 @@ public:
     // The flag under a pressed button, or -1.
     int CurrentPointIndex() const { return dragIndex; }
     // Ends a press or drag in progress without changing the points (the vector or the row goes).
+    // Nothing is drawn: the old vector may be gone; the row renders again when it goes on.
     void CancelDrag();
 
     int GetDragIndex() const { return dragIndex; }
@@ -98,7 +99,7 @@ protected:
     // After a drag step that changed the order or the pulled-out state: true when the whole picture
     // must be rendered again (the bool editor's bars follow the order).
     virtual bool RendersAllAfter(bool /*orderChanged*/) const { return false; }
-    // Subclass state to drop with a cancelled press.
+    // Subclass state to drop with a cancelled press (without drawing).
     virtual void ResetPress() {}
 
     void RenderContents() override;
