@@ -48,7 +48,7 @@ template <class Point>
 class KWFlagBreakpointEdit : public KWTimelinePanel, public KWBreakpointEvents {
 public:
     static constexpr int BaselineRow = 35;        // the baseline and every flag's foot
-    static constexpr int ClipColumn = 5000;       // drawn columns stay within -ClipColumn..ClipColumn
+    static constexpr int ClipColumn = KWClipColumn;  // drawn columns stay within -ClipColumn..ClipColumn
     static constexpr int NoColumn = 2147483647;   // dragColumn while the flag is pulled out
     static constexpr int StripLeft = 5;           // a flag's picture spans column - 5 ..
     static constexpr int StripRight = 30;         // .. column + 30
