@@ -354,7 +354,9 @@ void KWRangeBreakpointEdit::TakeColours()
 namespace {
 
 // A raised wedge 9 pixels wide and 7 tall with its tip at (x, y): below the point (`down`) for the
-// low edge, above it for the high edge.
+// low edge, above it for the high edge. Its outline is the 3-D dark shadow, so it stands out on the
+// window colour; inside, the highlight runs along its left slope and the button shadow along its
+// right, over the button face.
 void DrawWedge(QPainter& canvas, int x, int y, bool down, const QPalette& palette)
 {
     const QColor face = palette.color(QPalette::Button);
@@ -365,20 +367,18 @@ void DrawWedge(QPainter& canvas, int x, int y, bool down, const QPalette& palett
     for (int k = 0; k < 7; ++k) {
         const int w = std::min(k, 4);
         const int row = y + k * step;
+        if (k == 6) {  // the wedge's flat end
+            canvas.fillRect(QRect(x - w, row, 2 * w + 1, 1), darkShadow);
+            continue;
+        }
         canvas.fillRect(QRect(x - w, row, 2 * w + 1, 1), face);
-        KWPixel(canvas, x - w, row, down ? highlight : shadow);
-        KWPixel(canvas, x + w, row, down ? darkShadow : shadow);
+        KWPixel(canvas, x - w, row, darkShadow);
+        KWPixel(canvas, x + w, row, darkShadow);
+        if (w >= 2) {
+            KWPixel(canvas, x - w + 1, row, highlight);
+            KWPixel(canvas, x + w - 1, row, shadow);
+        }
     }
-    if (down) {
-        canvas.fillRect(QRect(x - 4, y + 6, 9, 1), darkShadow);
-        canvas.fillRect(QRect(x - 3, y + 5, 7, 1), shadow);
-        KWPixel(canvas, x - 3, y + 5, face);
-    } else {
-        canvas.fillRect(QRect(x - 4, y - 6, 9, 1), highlight);
-        for (int k = 1; k < 6; ++k) KWPixel(canvas, x - std::min(k, 4), y - k, highlight);
-        for (int k = 0; k < 7; ++k) KWPixel(canvas, x + std::min(k, 4), y - k, darkShadow);
-    }
-    KWPixel(canvas, x, y, down ? highlight : darkShadow);
 }
 
 }  // namespace
