@@ -81,6 +81,19 @@ TEST_F(BreakpointEditTest, ClickOnTheCurveInsertsAtTheClickedTimeAndValueAndDrag
     EXPECT_EQ(editor.GetDragIndex(), -1);
 }
 
+TEST_F(BreakpointEditTest, SecondPressOfADoubleClickGrabsLikeAnyPress)
+{
+    Press(View(), {305, 50});
+    Release(View(), {305, 50});
+    ASSERT_EQ(points.size(), 3u);
+    SendMouse(View(), QEvent::MouseButtonDblClick, {305, 50}, Qt::LeftButton, Qt::LeftButton, {});
+    EXPECT_EQ(editor.GetDragIndex(), 1);
+    EXPECT_EQ(points.size(), 3u);  // grabbed the new point, added none
+    Drag(View(), {155, 50});
+    EXPECT_DOUBLE_EQ(points[1].time, 192);
+    Release(View(), {155, 50});
+}
+
 TEST_F(BreakpointEditTest, MarginClickLiesBeyondTheWindowUntilTheFirstDragStep)
 {
     points = {{0, 1}, {768, 1}};  // on row 5, the top margin's edge
