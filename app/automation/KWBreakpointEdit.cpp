@@ -136,7 +136,7 @@ void KWBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
         dragMinTime = list[dragIndex - 1].time;
         dragMaxTime = dragIndex + 1 < Count() ? list[dragIndex + 1].time : DBL_MAX;
     }
-    KWNotify(OnBeginHandleMove, this);
+    KWNotifyAlive(OnBeginHandleMove, this);
 }
 
 void KWBreakpointEdit::MouseMove(int X, int Y)
@@ -168,16 +168,13 @@ void KWBreakpointEdit::MouseMove(int X, int Y)
                 KWChangeBracket change(OnBeginChange, OnEndChange);
                 (*points)[dragIndex] = PXDoubleBreakpoint{t, v};
             }
-            if (pulledOut) {
-                KWNotify(OnBeginHandleMove, this);
-                pulledOut = false;
-            } else {
-                KWNotify(OnHandleMove, this);
-            }
+            const bool back = pulledOut;
+            pulledOut = false;
+            if (!KWNotifyAlive(back ? OnBeginHandleMove : OnHandleMove, this)) return;
         }
     } else if (!pulledOut) {
-        KWNotify(OnEndHandleMove, this);
         pulledOut = true;
+        if (!KWNotifyAlive(OnEndHandleMove, this)) return;
     }
     if (dragIndex != -1 && dragIndex < Count()) RedrawAroundHandle();
 }
@@ -189,8 +186,8 @@ void KWBreakpointEdit::MouseUp(Qt::MouseButton button, int X, int Y)
             if (pulledOut) {
                 KWChangeBracket change(OnBeginChange, OnEndChange);
                 RemovePointAt(*points, dragIndex);
-            } else {
-                KWNotify(OnEndHandleMove, this);
+            } else if (!KWNotifyAlive(OnEndHandleMove, this)) {
+                return;
             }
         }
         CancelDrag();

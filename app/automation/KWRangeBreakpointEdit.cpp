@@ -267,7 +267,7 @@ void KWRangeBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
         dragMinTime = list[dragIndex - 1].time;
         dragMaxTime = dragIndex + 1 < Count() ? list[dragIndex + 1].time : DBL_MAX;
     }
-    KWNotify(OnBeginHandleMove, this);
+    KWNotifyAlive(OnBeginHandleMove, this);
 }
 
 void KWRangeBreakpointEdit::MouseMove(Qt::KeyboardModifiers keys, int X, int Y)
@@ -286,8 +286,8 @@ void KWRangeBreakpointEdit::MouseMove(Qt::KeyboardModifiers keys, int X, int Y)
         dragIndex != 0 && ((grabbedEdge == KWHighEdge && Y < 0) || (grabbedEdge == KWLowEdge && Y > H));
     if (outside) {
         if (!pulledOut) {
-            KWNotify(OnEndHandleMove, this);
             pulledOut = true;
+            if (!KWNotifyAlive(OnEndHandleMove, this)) return;
         }
     } else {
         double t, v;
@@ -310,12 +310,9 @@ void KWRangeBreakpointEdit::MouseMove(Qt::KeyboardModifiers keys, int X, int Y)
                 KWChangeBracket change(OnBeginChange, OnEndChange);
                 point = PXRangeBreakpoint{t, edges.low, edges.high};
             }
-            if (pulledOut) {
-                KWNotify(OnBeginHandleMove, this);
-                pulledOut = false;
-            } else {
-                KWNotify(OnHandleMove, this);
-            }
+            const bool back = pulledOut;
+            pulledOut = false;
+            if (!KWNotifyAlive(back ? OnBeginHandleMove : OnHandleMove, this)) return;
         }
     }
     if (dragIndex == -1 || dragIndex >= Count()) return;
@@ -330,8 +327,8 @@ void KWRangeBreakpointEdit::MouseUp(Qt::MouseButton button, int X, int Y)
             if (pulledOut) {
                 KWChangeBracket change(OnBeginChange, OnEndChange);
                 RemovePointAt(*points, dragIndex);
-            } else {
-                KWNotify(OnEndHandleMove, this);
+            } else if (!KWNotifyAlive(OnEndHandleMove, this)) {
+                return;
             }
         }
         CancelDrag();
@@ -354,7 +351,9 @@ void KWRangeBreakpointEdit::TakeColours()
 namespace {
 
 // A raised wedge 9 pixels wide and 7 tall with its tip at (x, y): below the point (`down`) for the
-// low edge, above it for the high edge.
+// low edge, above it for the high edge. Its outline is the 3-D dark shadow, so it stands out on the
+// window colour; inside, the highlight runs along its left slope and the button shadow along its
+// right, over the button face.
 void DrawWedge(QPainter& canvas, int x, int y, bool down, const QPalette& palette)
 {
     const QColor face = palette.color(QPalette::Button);
@@ -365,20 +364,18 @@ void DrawWedge(QPainter& canvas, int x, int y, bool down, const QPalette& palett
     for (int k = 0; k < 7; ++k) {
         const int w = std::min(k, 4);
         const int row = y + k * step;
+        if (k == 6) {  // the wedge's flat end
+            canvas.fillRect(QRect(x - w, row, 2 * w + 1, 1), darkShadow);
+            continue;
+        }
         canvas.fillRect(QRect(x - w, row, 2 * w + 1, 1), face);
-        KWPixel(canvas, x - w, row, down ? highlight : shadow);
-        KWPixel(canvas, x + w, row, down ? darkShadow : shadow);
+        KWPixel(canvas, x - w, row, darkShadow);
+        KWPixel(canvas, x + w, row, darkShadow);
+        if (w >= 2) {
+            KWPixel(canvas, x - w + 1, row, highlight);
+            KWPixel(canvas, x + w - 1, row, shadow);
+        }
     }
-    if (down) {
-        canvas.fillRect(QRect(x - 4, y + 6, 9, 1), darkShadow);
-        canvas.fillRect(QRect(x - 3, y + 5, 7, 1), shadow);
-        KWPixel(canvas, x - 3, y + 5, face);
-    } else {
-        canvas.fillRect(QRect(x - 4, y - 6, 9, 1), highlight);
-        for (int k = 1; k < 6; ++k) KWPixel(canvas, x - std::min(k, 4), y - k, highlight);
-        for (int k = 0; k < 7; ++k) KWPixel(canvas, x + std::min(k, 4), y - k, darkShadow);
-    }
-    KWPixel(canvas, x, y, down ? highlight : darkShadow);
 }
 
 }  // namespace

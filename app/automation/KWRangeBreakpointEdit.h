@@ -81,6 +81,8 @@ protected:
     void RenderContents() override;
 
     void mousePressEvent(QMouseEvent* event) override;
+    // The second press of a quick double click is a press like any other.
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void MouseDown(Qt::MouseButton button, int x, int y);
