@@ -292,9 +292,9 @@ void KWFlagBreakpointEdit<Point>::MouseMove(int x, int y)
     bool reordered = false;
     if (y < 0 || y > ClientHeight()) {
         if (!pulledOut) {
-            KWNotify(OnEndHandleMove, this);
             pulledOut = true;
             reordered = true;  // the flags around it now join up
+            if (!KWNotifyAlive(OnEndHandleMove, this)) return;
         }
     } else {
         double t = ColumnToTime(x);
@@ -303,13 +303,10 @@ void KWFlagBreakpointEdit<Point>::MouseMove(int x, int y)
             const KWChangeBracket change(OnBeginChange, OnEndChange);
             reordered = MoveDraggedFlag(t);
         }
-        if (pulledOut) {
-            pulledOut = false;
-            reordered = true;
-            KWNotify(OnBeginHandleMove, this);
-        } else {
-            KWNotify(OnHandleMove, this);
-        }
+        const bool back = pulledOut;
+        pulledOut = false;
+        reordered = reordered || back;
+        if (!KWNotifyAlive(back ? OnBeginHandleMove : OnHandleMove, this)) return;  // its row went
     }
     if (RendersAllAfter(reordered)) {
         Refresh();
@@ -334,8 +331,8 @@ void KWFlagBreakpointEdit<Point>::MouseUp(Qt::MouseButton button, int x, int y)
     } else if (pulledOut) {
         const KWChangeBracket change(OnBeginChange, OnEndChange);
         RemovePointAt(*points, dragIndex);
-    } else {
-        KWNotify(OnEndHandleMove, this);
+    } else if (!KWNotifyAlive(OnEndHandleMove, this)) {
+        return;
     }
     const bool wasDragging = dragging;
     dragIndex = -1;

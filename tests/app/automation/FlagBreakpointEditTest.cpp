@@ -333,6 +333,30 @@ TEST_F(BoolEditTest, APulledOutFlagLeavesThePictureAndItsNeighboursJoinUp)
     EXPECT_EQ(Flags(points), (BoolFlags{{0.0, true}, {200.0, true}}));
 }
 
+// A handler may close the row that owns the editor: the editor's own handling stops there.
+TEST_F(PresetEditTest, AHandlerThatClosesTheEditorEndsTheDrag)
+{
+    Use({{100.0, 2}, {200.0, 5}});
+    const QPointer<QWidget> view = View();
+    editor->OnHandleMove = [this](QObject*) { editor.reset(); };
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(Column(100), kPoleY), Qt::LeftButton, Qt::LeftButton);
+    DragMove(view, QPoint(Column(250), kPoleY));
+    EXPECT_TRUE(view.isNull());
+    EXPECT_EQ(Flags(points), (PresetFlags{{200.0, 5}, {250.0, 2}}));
+}
+
+TEST_F(BoolEditTest, AHandlerThatClosesTheEditorEndsTheRelease)
+{
+    Use({{100.0, true}});
+    const QPointer<QWidget> view = View();
+    editor->OnEndHandleMove = [this](QObject*) { editor.reset(); };
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(Column(100), kPoleY), Qt::LeftButton, Qt::LeftButton);
+    DragMove(view, QPoint(Column(120), kPoleY));
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(Column(120), kPoleY), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(view.isNull());
+    EXPECT_EQ(Flags(points), (BoolFlags{{120.0, true}}));
+}
+
 // ---- The check box ----
 
 TEST_F(BoolEditTest, ACheckBoxTogglesOnlyWhenReleasedOnIt)
