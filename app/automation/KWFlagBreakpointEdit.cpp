@@ -226,7 +226,15 @@ void KWFlagBreakpointEdit<Point>::mouseReleaseEvent(QMouseEvent* event)
 template <class Point>
 void KWFlagBreakpointEdit<Point>::MouseDown(Qt::MouseButton button, int x, int y)
 {
-    if (button != Qt::LeftButton || !points || dragIndex != -1 || !IsUsable()) return;
+    if (button != Qt::LeftButton || !points || !IsUsable()) return;
+    if (dragIndex != -1) {
+        // The release of the earlier press never came (another window took the mouse meanwhile):
+        // that press ends without a change, a pulled-out flag is not deleted.
+        const bool shown = dragging && !pulledOut;
+        CancelDrag();
+        Refresh();
+        if (shown && !KWNotifyAlive(OnEndHandleMove, this)) return;
+    }
     pulledOut = false;
     int kind = hkNone;
     dragIndex = HandleAt(x, y, kind);

@@ -333,6 +333,19 @@ TEST_F(BoolEditTest, APulledOutFlagLeavesThePictureAndItsNeighboursJoinUp)
     EXPECT_EQ(Flags(points), (BoolFlags{{0.0, true}, {200.0, true}}));
 }
 
+// The release of a press lost to another window: the next press ends it without deleting anything.
+TEST_F(PresetEditTest, APressWhoseReleaseNeverCameEndsWithoutADeletion)
+{
+    Use({{100.0, 2}});
+    Press({Column(100), kPoleY});
+    Move({Column(100), -5});
+    EXPECT_TRUE(editor->IsPulledOut());
+    Press({Column(300), kBaselineY});
+    Release({Column(300), kBaselineY});
+    EXPECT_EQ(Flags(points), (PresetFlags{{100.0, 2}, {300.0, 2}}));
+    EXPECT_EQ(events, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+}
+
 // A handler may close the row that owns the editor: the editor's own handling stops there.
 TEST_F(PresetEditTest, AHandlerThatClosesTheEditorEndsTheDrag)
 {
