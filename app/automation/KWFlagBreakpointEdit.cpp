@@ -214,6 +214,7 @@ void KWFlagBreakpointEdit<Point>::mouseDoubleClickEvent(QMouseEvent* event)
 template <class Point>
 void KWFlagBreakpointEdit<Point>::mouseMoveEvent(QMouseEvent* event)
 {
+    if (dragIndex != -1 && !(event->buttons() & Qt::LeftButton) && !EndLostPress()) return;
     MouseMove(Pixel(event->position().x()), Pixel(event->position().y()));
 }
 
@@ -227,14 +228,7 @@ template <class Point>
 void KWFlagBreakpointEdit<Point>::MouseDown(Qt::MouseButton button, int x, int y)
 {
     if (button != Qt::LeftButton || !points || !IsUsable()) return;
-    if (dragIndex != -1) {
-        // The release of the earlier press never came (another window took the mouse meanwhile):
-        // that press ends without a change, a pulled-out flag is not deleted.
-        const bool shown = dragging && !pulledOut;
-        CancelDrag();
-        Refresh();
-        if (shown && !KWNotifyAlive(OnEndHandleMove, this)) return;
-    }
+    if (dragIndex != -1 && !EndLostPress()) return;
     pulledOut = false;
     int kind = hkNone;
     dragIndex = HandleAt(x, y, kind);
@@ -256,6 +250,15 @@ void KWFlagBreakpointEdit<Point>::MouseDown(Qt::MouseButton button, int x, int y
     PointToPixel(dragIndex, column, row);
     dragColumn = column;
     KWNotify(OnBeginHandleMove, this);
+}
+
+template <class Point>
+bool KWFlagBreakpointEdit<Point>::EndLostPress()
+{
+    const bool shown = dragging && !pulledOut;
+    CancelDrag();
+    Refresh();
+    return !shown || KWNotifyAlive(OnEndHandleMove, this);
 }
 
 template <class Point>

@@ -137,6 +137,10 @@ protected:
     QColor captionColour;        // watermark caption, taken at each full render
 
 private:
+    // The release of the press in progress never came (another window took the mouse meanwhile):
+    // the press ends without a change, a pulled-out flag is not deleted. False when a handler closed
+    // the editor.
+    bool EndLostPress();
     // One drag step to `time`: moves the flag and keeps the order; true when it swapped places.
     bool MoveDraggedFlag(double time);
 

@@ -344,6 +344,13 @@ TEST_F(PresetEditTest, APressWhoseReleaseNeverCameEndsWithoutADeletion)
     Release({Column(300), kBaselineY});
     EXPECT_EQ(Flags(points), (PresetFlags{{100.0, 2}, {300.0, 2}}));
     EXPECT_EQ(events, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+    // A move without the button held ends a press too: the flag does not follow the pointer.
+    events.clear();
+    Press({Column(300), kPoleY});
+    SendMouse(View(), QEvent::MouseMove, QPoint(Column(400), kPoleY), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(editor->CurrentPointIndex(), -1);
+    EXPECT_EQ(Flags(points), (PresetFlags{{100.0, 2}, {300.0, 2}}));
+    EXPECT_EQ(events, (std::vector<std::string>{"begin", "end"}));
 }
 
 // A handler may close the row that owns the editor: the editor's own handling stops there.
