@@ -579,6 +579,10 @@ TEST_F(PresetEditTest, FarOffFlagsAreDrawnAtTheClipColumn)
     editor->SetWindow(1e12, 1e12 + 768, 1, 20);
     editor->PointToPixel(0, x, y);
     EXPECT_EQ(x, -KWPresetBreakpointEdit::ClipColumn);
+
+    // Preset indices a broken document may hold are drawn as they are, without overflow.
+    Use({{10.0, 2147483647}, {100.0, -2147483647 - 1}});
+    EXPECT_FALSE(Picture().isNull());
 }
 
 // ---- Pictures ----
