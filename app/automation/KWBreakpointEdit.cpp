@@ -105,6 +105,7 @@ void KWBreakpointEdit::mousePressEvent(QMouseEvent* event)
 
 void KWBreakpointEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    if (dragIndex != -1 && !(event->buttons() & Qt::LeftButton) && !EndLostPress()) return;
     const QPoint p = EventPoint(event);
     MouseMove(p.x(), p.y());
 }
@@ -118,6 +119,7 @@ void KWBreakpointEdit::mouseReleaseEvent(QMouseEvent* event)
 void KWBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
 {
     if (button != Qt::LeftButton || !points || !IsUsable()) return;
+    if (dragIndex != -1 && !EndLostPress()) return;
     pulledOut = false;
     dragIndex = HandleAt(X, Y);
     if (dragIndex == -1 && IsOnCurve(X, Y)) {
@@ -193,6 +195,14 @@ void KWBreakpointEdit::MouseUp(Qt::MouseButton button, int X, int Y)
         CancelDrag();
     }
     if (IsUsable()) UpdateRollOver(X, Y);
+}
+
+bool KWBreakpointEdit::EndLostPress()
+{
+    const bool shown = !pulledOut;
+    CancelDrag();
+    Refresh();  // a pulled-out point shows again
+    return !shown || KWNotifyAlive(OnEndHandleMove, this);
 }
 
 // ---- Painting ----

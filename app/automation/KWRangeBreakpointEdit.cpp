@@ -227,6 +227,7 @@ void KWRangeBreakpointEdit::mousePressEvent(QMouseEvent* event)
 
 void KWRangeBreakpointEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    if (dragIndex != -1 && !(event->buttons() & Qt::LeftButton) && !EndLostPress()) return;
     const QPoint p = EventPoint(event);
     MouseMove(event->modifiers(), p.x(), p.y());
 }
@@ -240,6 +241,7 @@ void KWRangeBreakpointEdit::mouseReleaseEvent(QMouseEvent* event)
 void KWRangeBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
 {
     if (button != Qt::LeftButton || !points || !IsUsable()) return;
+    if (dragIndex != -1 && !EndLostPress()) return;
     pulledOut = false;
     uint8_t edge = KWLowEdge;
     dragIndex = HandleAt(X, Y, edge);
@@ -334,6 +336,14 @@ void KWRangeBreakpointEdit::MouseUp(Qt::MouseButton button, int X, int Y)
         CancelDrag();
     }
     if (IsUsable()) UpdateRollOver(X, Y);
+}
+
+bool KWRangeBreakpointEdit::EndLostPress()
+{
+    const bool shown = !pulledOut;
+    CancelDrag();
+    Refresh();  // a pulled-out point shows again
+    return !shown || KWNotifyAlive(OnEndHandleMove, this);
 }
 
 // ---- Painting ----

@@ -181,6 +181,30 @@ TEST_F(BreakpointEditTest, PullingAHandleOutHidesItAndReleasingOutsideDeletesIt)
     EXPECT_EQ(points[1].time, 768);
 }
 
+TEST_F(BreakpointEditTest, APressWhoseReleaseNeverCameEndsWithoutADeletion)
+{
+    points = {{0, 0.5}, {384, 0.5}, {768, 0.5}};
+    Press(View(), {305, 49});
+    Drag(View(), {305, -10});  // pulled out; then another window takes the mouse
+    ASSERT_TRUE(editor.IsPulledOut());
+    log.Take();
+    Hover(View(), {200, 30});  // a move without the button: the press has ended
+    EXPECT_EQ(editor.GetDragIndex(), -1);
+    EXPECT_FALSE(editor.IsPulledOut());
+    EXPECT_EQ(points.size(), 3u);
+    EXPECT_EQ(log.Take(), Log{});  // the handle-move end was sent when it left
+    EXPECT_EQ(editor.GetBitmap().toImage().pixelColor(305, 48), editor.palette().color(QPalette::Button));  // shown again
+
+    Press(View(), {305, 49});  // grabbed, and the next press comes without a release between
+    Drag(View(), {305, 40});
+    log.Take();
+    Press(View(), {605, 49});
+    EXPECT_EQ(log.Take(), (Log{"release", "grab"}));
+    EXPECT_EQ(editor.GetDragIndex(), 2);
+    Release(View(), {605, 49});
+    EXPECT_EQ(points.size(), 3u);
+}
+
 TEST_F(BreakpointEditTest, PointZeroIsNeverPulledOutAndStaysInsideTheLimits)
 {
     points = {{0, 0.5}, {768, 0.5}};
