@@ -2,6 +2,7 @@
 
 #include "DQPropertyUnits.h"
 #include "PXContraption.h"
+#include "PXRissetBank.h"
 
 void PXRissetTone::Tune() noexcept
 {
@@ -25,6 +26,63 @@ void PXRissetTone::ProcessAdd(DQSignal& out) noexcept
     oscillator.Renormalise();
 }
 
+namespace {
+
+// Up to Lanes tones' ProcessAdd side by side (overwriting `out` first with `into`).
+template <int Lanes>
+void ProcessToneGroup(PXRissetTone* const* tones, int n, DQSignal& out, bool into) noexcept
+{
+    using V = rissetbank::Vectors<Lanes>;
+    using Floats = typename V::Floats;
+    using Doubles = typename V::Doubles;
+    DQVInterp* ramps[Lanes];
+    for (int k = 0; k < n; ++k) ramps[k] = &tones[k]->gain;
+    typename V::Ramps g;
+    if (!g.Load(ramps, n)) {  // a ramp stopping inside the block: one tone after another
+        if (into) out.Fill(0.0f);
+        for (int k = 0; k < n; ++k) tones[k]->ProcessAdd(out);
+        return;
+    }
+    Floats s{}, c{}, x{}, y{};
+    for (int k = 0; k < n; ++k) {
+        const PhasorOscillator& p = tones[k]->oscillator;
+        s[k] = p.sinW;
+        c[k] = p.cosW;
+        x[k] = p.x;
+        y[k] = p.y;
+    }
+    float* o = out.Samples();
+    for (uint32_t i = 0; i < DQBlockSize; ++i) {
+        // PhasorOscillator's rotation in every lane.
+        const Floats t = s * x + c * y;
+        x = c * x - s * y;
+        y = t;
+        g.value += g.increment;
+        const Doubles terms = __builtin_convertvector(t, Doubles) * g.value;
+        o[i] = static_cast<float>(static_cast<double>(into ? 0.0f : o[i]) + V::Sum(terms));
+    }
+    for (int k = 0; k < n; ++k) {
+        PhasorOscillator& p = tones[k]->oscillator;
+        p.x = x[k];
+        p.y = y[k];
+        p.Renormalise();
+    }
+    g.Store(ramps, n);
+}
+
+}  // namespace
+
+void PXRissetTone::ProcessBank(PXRissetTone* const* tones, int n, DQSignal& out) noexcept
+{
+    if (n <= 0) {
+        out.Fill(0.0f);
+        return;
+    }
+    rissetbank::ForEachGroup(tones, n, [&]<int Lanes>(PXRissetTone* const* group, int count, bool first) {
+        ProcessToneGroup<Lanes>(group, count, out, first);
+    });
+}
+
 PXRissetTones::PXRissetTones() : DQSignalProcessor(nullptr, 0, 1) {}
 
 DQPropertyTable* PXRissetTones::GetPropertyTable()
@@ -46,16 +104,12 @@ void PXRissetTones::Process() noexcept
         if (PXContraption* owner = GetOwner()) owner->PropertyChanged(kRangeIndex, false);
     tones.Advance(s);
 
-    DQSignal& out = OutletBuffer(0);
-    PXRissetTone& base = tones.InUse(0);
-    base.Tune();
-    base.oscillator.Process(out);
-    base.gain.Process(out, out);
-    for (int k = 1; k < tones.Count(); ++k) {
-        PXRissetTone& t = tones.InUse(k);
-        t.Tune();
-        t.ProcessAdd(out);
+    PXRissetTone* bank[PXRissetChain<PXRissetTone>::kVoices];
+    for (int k = 0; k < tones.Count(); ++k) {
+        bank[k] = &tones.InUse(k);
+        bank[k]->Tune();
     }
+    PXRissetTone::ProcessBank(bank, tones.Count(), OutletBuffer(0));
     // The rest are off at once and hold their phases.
     for (int k = tones.Count(); k < PXRissetChain<PXRissetTone>::kVoices; ++k) tones.InUse(k).Silence();
 }

@@ -17,6 +17,11 @@ struct PXRissetTone : PXRissetVoice {
     void Tune() noexcept;
     // Audio thread: the tone's sine times its gain ramp (advanced before each sample) added to `out`.
     void ProcessAdd(DQSignal& out) noexcept;
+
+    // Audio thread: the first of `n` tones' sine times its gain into `out`, the others' ProcessAdd,
+    // run side by side (see PXRissetBank.h); the result differs from the tones run one after another
+    // only in the rounding of the sum. The tones are tuned first. No tone: `out` is silent.
+    static void ProcessBank(PXRissetTone* const* tones, int n, DQSignal& out) noexcept;
 };
 
 // The RissetTones contraption's processor: up to fifty sine partials a constant ratio apart that

@@ -36,18 +36,12 @@ void PXRissetFilters::Process() noexcept
         ++sounding;
 
     const double q = PXWorkingValue(FilterQ.Get(), 0.0, 1.0, 0.2);
-    DQSignal& out = OutletBuffer(0);
-    if (sounding == 0) out.Fill(0.0f);
+    PXRissetFilter* bank[PXRissetChain<PXRissetFilter>::kVoices];
     for (int k = 0; k < sounding; ++k) {
-        PXRissetFilter& f = filters.InUse(k);
-        if (k == 0) {
-            PXRissetFilter::SetBandPass(f.section, f.frequency, q * 49.0 + 1.0);
-            f.ProcessInto(work, out);
-        } else {
-            PXRissetFilter::SetBandPass(f.section, f.frequency, q * 100.0 + 1.0);
-            f.ProcessAdd(work, out);
-        }
+        bank[k] = &filters.InUse(k);
+        PXRissetFilter::SetBandPass(bank[k]->section, bank[k]->frequency, k == 0 ? q * 49.0 + 1.0 : q * 100.0 + 1.0);
     }
+    PXRissetFilter::ProcessBank(bank, sounding, work, OutletBuffer(0));
     for (int k = sounding; k < PXRissetChain<PXRissetFilter>::kVoices; ++k) {
         PXRissetFilter& f = filters.InUse(k);
         f.Silence();

@@ -282,6 +282,55 @@ TEST(RissetFilterTest, BandPassHasUnitGainAtItsCentre)
     }
 }
 
+// The bank runs the filters side by side: for every count of filters (one group of four lanes,
+// of eight, several groups) and for gains that ramp, rest, or stop inside the block, it gives what
+// the filters give one after another, up to the rounding of the sum, and leaves every filter's
+// state and gain exactly as they would.
+TEST(RissetFilterTest, BankEqualsTheFiltersOneAfterAnother)
+{
+    Signal noise(DQBlockSize);
+    NoiseGenerator g(11, -1.0, 2.0);
+    for (float& v : noise) v = g.Next();
+    DQSignal in;
+    std::copy(noise.begin(), noise.end(), in.Samples());
+    for (int n = 1; n <= 50; n += (n < 20 ? 1 : 7)) {
+        for (int32_t steps : {0, static_cast<int32_t>(DQBlockSize), 100}) {
+            SCOPED_TRACE(testing::Message() << n << " filters, ramps of " << steps);
+            std::vector<PXRissetFilter> one(static_cast<size_t>(n)), bank;
+            for (int k = 0; k < n; ++k) {
+                PXRissetFilter& f = one[static_cast<size_t>(k)];
+                PXRissetFilter::SetBandPass(f.section, 100.0 * std::pow(1.2, k), 1.0 + 3.0 * k);
+                f.section.x1 = 0.1f * k;
+                f.section.y1 = -0.05f * k;
+                f.section.y2 = 0.02f;
+                f.gain.value = 0.01 * (k + 1);
+                f.gain.steps = steps;
+                f.gain.increment = 1e-4;
+            }
+            bank = one;
+            DQSignal a, b;
+            for (int k = 0; k < n; ++k) {
+                if (k == 0)
+                    one[0].ProcessInto(in, a);
+                else
+                    one[static_cast<size_t>(k)].ProcessAdd(in, a);
+            }
+            std::vector<PXRissetFilter*> pointers;
+            for (PXRissetFilter& f : bank) pointers.push_back(&f);
+            PXRissetFilter::ProcessBank(pointers.data(), n, in, b);
+            for (uint32_t i = 0; i < DQBlockSize; ++i) ASSERT_NEAR(b[i], a[i], 2e-6 * (1.0 + std::abs(a[i]))) << i;
+            for (int k = 0; k < n; ++k) {
+                const PXRissetFilter &x = one[static_cast<size_t>(k)], &y = bank[static_cast<size_t>(k)];
+                ASSERT_EQ(x.section.y1, y.section.y1) << k;
+                ASSERT_EQ(x.section.y2, y.section.y2) << k;
+                ASSERT_EQ(x.section.x1, y.section.x1) << k;
+                ASSERT_EQ(x.gain.value, y.gain.value) << k;
+                ASSERT_EQ(x.gain.steps, y.gain.steps) << k;
+            }
+        }
+    }
+}
+
 // ---- RissetFilters -----------------------------------------------------------------------------
 
 class RissetFiltersTest : public testing::Test {
@@ -475,6 +524,42 @@ TEST(RissetTonesTest, OneOscillatorIsTheBaseToneAlone)
     EXPECT_NEAR(base.frequency, 100.0, 1e-3);
     EXPECT_NEAR(Peak(out, 4096, out.size()), base.gain.value, 1e-6);
     EXPECT_EQ(p->Tones().InUse(1).gain.value, 0.0);
+}
+
+// The same for the tones: the bank equals the tones one after another, up to the rounding of the sum.
+TEST(RissetTonesTest, BankEqualsTheTonesOneAfterAnother)
+{
+    for (int n = 1; n <= 50; n += (n < 20 ? 1 : 7)) {
+        for (int32_t steps : {0, static_cast<int32_t>(DQBlockSize), 100}) {
+            SCOPED_TRACE(testing::Message() << n << " tones, ramps of " << steps);
+            std::vector<PXRissetTone> one(static_cast<size_t>(n)), bank;
+            for (int k = 0; k < n; ++k) {
+                PXRissetTone& t = one[static_cast<size_t>(k)];
+                t.frequency = 100.0 * std::pow(1.3, k);
+                t.Tune();
+                t.oscillator.x = std::cos(0.3f * k);
+                t.oscillator.y = std::sin(0.3f * k);
+                t.gain.value = 0.02 * (k + 1);
+                t.gain.steps = steps;
+                t.gain.increment = -1e-5;
+            }
+            bank = one;
+            DQSignal a, b;
+            a.Fill(0.0f);
+            for (PXRissetTone& t : one) t.ProcessAdd(a);
+            std::vector<PXRissetTone*> pointers;
+            for (PXRissetTone& t : bank) pointers.push_back(&t);
+            PXRissetTone::ProcessBank(pointers.data(), n, b);
+            for (uint32_t i = 0; i < DQBlockSize; ++i) ASSERT_NEAR(b[i], a[i], 4e-6 * (1.0 + std::abs(a[i]))) << i;
+            for (int k = 0; k < n; ++k) {
+                const PXRissetTone &x = one[static_cast<size_t>(k)], &y = bank[static_cast<size_t>(k)];
+                ASSERT_EQ(x.oscillator.x, y.oscillator.x) << k;
+                ASSERT_EQ(x.oscillator.y, y.oscillator.y) << k;
+                ASSERT_EQ(x.gain.value, y.gain.value) << k;
+                ASSERT_EQ(x.gain.steps, y.gain.steps) << k;
+            }
+        }
+    }
 }
 
 // ---- both, at extreme settings -----------------------------------------------------------------
