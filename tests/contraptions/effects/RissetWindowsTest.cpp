@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -144,6 +146,48 @@ TEST_F(RissetWindowTest, TheRangeTheProcessorWidensShowsInTheWindow)
         EXPECT_EQ(marks.load(), 0) << "a value the processor writes is not a user edit";
         Render(f, (std::string(wc.type) + "-widened.png").c_str());
     }
+}
+
+// The window and the audio thread share the range: while the processor plays block after block on
+// its own thread (widening every range narrower than one spacing and flagging the window), the user
+// drags the range slider back and forth between a narrow and a wide range and the window refreshes.
+// The user's last, wide range stands at the end, and the slider and the label show it.
+TEST_F(RissetWindowTest, WindowAndAudioThreadShareTheRange)
+{
+    FixedNoiseSeed seed;
+    PXContraption* c = Make("RissetFilters");
+    auto* f = Open<TRissetFiltersForm>(c);
+    ASSERT_NE(f, nullptr);
+    auto& filters = *static_cast<PXRissetFilters*>(c->GetSignalProcessor());
+    filters.Spacing.Set(4.0);
+    {
+        EffectRig rig(&filters, false);
+        rig.Feed(0);
+        std::atomic<bool> stop{false};
+        std::thread audio([&] {
+            while (!stop.load()) rig.RunSilence(DQBlockSize);
+        });
+        // A drag moves the thumbs, then reports the new range.
+        auto drag = [f](double low, double high) {
+            f->RangeRangeSlider->SetValue0(low);
+            f->RangeRangeSlider->SetValue1(high);
+            f->RangeRangeSlider->OnChange(f->RangeRangeSlider, low, high);
+        };
+        for (int round = 0; round < 300; ++round) {
+            const double low = 100.0 + round;
+            drag(low, low * 1.5);
+            FlushAllContraptionForms();
+            drag(low, low * 20.0);
+            FlushAllContraptionForms();
+        }
+        stop.store(true);
+        audio.join();
+    }
+    EXPECT_EQ(filters.Range.Get(), (DQRange{399.0f, 7980.0f}));
+    FlushAllContraptionForms();
+    EXPECT_NEAR(f->RangeRangeSlider->GetValue0(), 399.0, 1e-3);
+    EXPECT_NEAR(f->RangeRangeSlider->GetValue1(), 7980.0, 1e-2);
+    EXPECT_EQ(f->RequiredFiltsLabel->text(), QStringLiteral("( 3 required )"));
 }
 
 // The user drags the Spacing slider: the property follows, the edit is reported, and the label
