@@ -352,6 +352,24 @@ TEST_F(RissetFiltersTest, RateZeroFromTheStartIsSilent)
     EXPECT_EQ(Peak(out, 0, out.size()), 0.0);
 }
 
+// The defaults: ten filters from 100 to 3844.3 Hz, gliding by 1.000402 a block, their bell gains
+// set at once in the first block; the label's count for the default range is 10.
+TEST_F(RissetFiltersTest, DefaultsGiveTenFiltersFrom100To3844Hz)
+{
+    auto* p = new PXRissetFilters();
+    EffectRig rig(p);
+    rig.Feed(0);
+    rig.RunSilence(DQBlockSize);
+    ASSERT_EQ(p->Filters().Count(), 10);
+    EXPECT_NEAR(p->Filters().InUse(0).frequency / 100.0, 1.000402, 1e-6);
+    EXPECT_NEAR(p->Filters().InUse(9).frequency / 1.000402, 3844.3, 0.05);
+    EXPECT_NEAR(p->Filters().InUse(0).gain.value, 8.71e-5, 0.005e-5);
+    EXPECT_NEAR(p->Filters().InUse(4).gain.value, 0.9268, 5e-5);
+    rig.RunSilence(DQBlockSize);
+    EXPECT_NEAR(p->Filters().InUse(0).frequency / 100.0, 1.000402 * 1.000402, 1e-6);
+    EXPECT_EQ(PXRissetRequiredVoices(p->Range.Get(), p->Spacing.Get()), 10);
+}
+
 // Each filter in use passes a sine at its centre frequency with its bell gain: the filter itself has
 // unit gain there (narrow filters, FilterQ 1, and a glide too slow to move them while measured).
 TEST_F(RissetFiltersTest, EachFilterPassesItsCentreFrequencyAtItsBellGain)
