@@ -32,6 +32,7 @@
 #include "PXStereoMixer.h"
 #include "PXStereoParametric.h"
 #include "PXTestSignalGenerator.h"
+#include "PXVaziraDezavu.h"
 #include "TAdditive10Form.h"
 #include "TArpeggiatorForm.h"
 #include "TBasslineForm.h"
@@ -56,6 +57,7 @@
 #include "TStereoMixerForm.h"
 #include "TTestGenForm.h"
 #include "TVSTContraptionForm.h"
+#include "TVaziraDezavuForm.h"
 #include "TVizodEruzirForm.h"
 #include "VSTContraptionMaker.h"
 #include "VSTPluginScan.h"
@@ -80,6 +82,7 @@ PXContraptionMakerTemplate<PXBassline, TBasslineForm> basslineMaker("Bassline", 
 PXContraptionMakerTemplate<PXAdditive10, TAdditive10Form> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
 PXContraptionMakerTemplate<PXLoopPlayer, TLoopPlayerForm> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
 PXContraptionMakerTemplate<PXArpeggiator, TArpeggiatorForm> arpeggiatorMaker("Arpeggiator", "Beta", 0);
+PXContraptionMakerTemplate<PXVaziraDezavu, TVaziraDezavuForm> vaziraDezavuMaker("VaziraDezavu", "Signal Generators", 1021);
 
 // Mixing and routing.
 PXContraptionMakerTemplate<PXM2Mixer, TMonoMixerForm> m2MixerMaker("M2Mixer", "Mixers", 1016);
@@ -143,6 +146,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&additive10Maker);
     factory.RegisterMaker(&loopPlayerMaker);
     factory.RegisterMaker(&arpeggiatorMaker);
+    factory.RegisterMaker(&vaziraDezavuMaker);
 
     // Mixing and routing.
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
