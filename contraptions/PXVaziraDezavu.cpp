@@ -1,6 +1,7 @@
 #include "PXVaziraDezavu.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "DQDynSigContext.h"
@@ -136,8 +137,10 @@ bool PXVaziraDezavu::StartGrain(PXBubbleGrain& grain, uint32_t onset) noexcept
     d.rate = pitchDraw.Draw() * rateFactor;
     d.start = 0.001 * inskipDraw.Draw() * DQSampleRate * rateFactor;
 
+    // A grain counts frames in 32 signed bits; no file of 16-bit frames comes near the limit.
+    const uint32_t frames = std::min<uint32_t>(sample.FrameCount(), INT32_MAX);
     const PXBubbleGrain::Sample data{sample.Table(0)->Points(), sample.Table(1)->Points(),
-                                     static_cast<int32_t>(sample.FrameCount()), sample.IsStereo()};
+                                     static_cast<int32_t>(frames), sample.IsStereo()};
     grain.Setup(data, d, onset);
     return grain.Process(OutletBuffer(0), OutletBuffer(1), sourceLeft, sourceRight);
 }
