@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <vector>
+
+#include "KWControlEvents.h"
+#include "PXAutomationPoints.h"
+
+class QPainter;
+class QPalette;
+
+// What the four breakpoint editors of the automation pane share: the change callbacks and the
+// bracket that calls them, the handle events, the sorted insertion and removal of points, the
+// caption colours and the caption watermark.
+
+// A callback without captures: a plain function and the pointer it is given. The rows use it to take
+// and release the document's graph lock around every change of a point vector. Nothing is called when
+// no function is set.
+struct KWChangeCallback {
+    void (*function)(void*) = nullptr;
+    void* context = nullptr;
+    void operator()() const
+    {
+        if (function) function(context);
+    }
+};
+
+// Calls OnBeginChange when made and OnEndChange when it goes out of scope, so that an exception
+// between the two (a failed allocation while inserting) never leaves the graph lock held. When
+// OnBeginChange itself throws, OnEndChange is not called. Reserve memory before making the bracket
+// where the change may allocate, so that no allocation runs while the lock is held.
+class KWChangeBracket {
+public:
+    KWChangeBracket(const KWChangeCallback& begin, const KWChangeCallback& end) : end(end) { begin(); }
+    ~KWChangeBracket() { end(); }
+    KWChangeBracket(const KWChangeBracket&) = delete;
+    KWChangeBracket& operator=(const KWChangeBracket&) = delete;
+
+private:
+    KWChangeCallback end;
+};
+
+// The events every breakpoint editor sends (its own members, `editor->OnHandleMove = ...`), each
+// with the editor as sender, and the change callbacks around every change of its point vector.
+struct KWBreakpointEvents {
+    KWControlNotify OnBeginHandleMove;  // a handle was grabbed, or a pulled-out handle came back inside
+    KWControlNotify OnHandleMove;       // a drag step moved the grabbed point
+    KWControlNotify OnEndHandleMove;    // the handle was pulled out, or released without being deleted
+    KWChangeCallback OnBeginChange;     // just before the point vector changes
+    KWChangeCallback OnEndChange;       // just after the point vector changed
+};
+
+// The roll-over events of the value and range editors (no button down).
+struct KWRollOverEvents {
+    KWControlNotify OnRollOverHandle;  // the pointer came over a handle
+    KWControlNotify OnRollOffHandle;   // the pointer left the rolled-over handle
+};
+
+// Calls `event` with `sender` when it is assigned.
+inline void KWNotify(const KWControlNotify& event, QObject* sender)
+{
+    if (event) event(sender);
+}
+
+// Roll-over tracking with `h` the handle under the pointer (or -1): when it differs from
+// `rollOverIndex`, either a handle is reached from none (OnRollOverHandle when h is a handle) or the
+// rolled-over one is left (OnRollOffHandle, and rollOverIndex -1, so that the next handle reached
+// sends OnRollOverHandle again).
+void KWUpdateRollOver(int& rollOverIndex, int h, const KWRollOverEvents& events, QObject* sender);
+
+// Inserts `point` in time order after every point of equal or earlier time and returns its index; a
+// new point never replaces one. May allocate.
+template <class P>
+int InsertPointSorted(std::vector<P>& points, const P& point)
+{
+    return InsertTimepoint(points, point);
+}
+
+// Erases the point at `index` when the index is inside the vector; otherwise does nothing.
+template <class P>
+void RemovePointAt(std::vector<P>& points, int index)
+{
+    if (index >= 0 && static_cast<size_t>(index) < points.size()) points.erase(points.begin() + index);
+}
+
+// The editors' lightening rule: each of red, green and blue moves up by half the smallest headroom to
+// 255; when one channel is already 255, all move down by half the smallest channel instead.
+QColor KWLightenedColour(const QColor& colour);
+// The colour standing in for the system's inactive window caption colour: the palette's inactive
+// dark shade (a mid grey on the usual light themes).
+QColor KWInactiveCaptionColour(const QPalette& palette);
+// The watermark caption's colour: the inactive caption colour, lightened.
+QColor KWCaptionColour(const QPalette& palette);
+// The watermark caption's font: 18 points, bold and italic, "Verdana" (or the closest sans serif).
+QFont KWCaptionFont();
+// Draws `caption` in the caption font and `colour` with its top left corner at (5, 0), leaving the
+// painter's font and pen as they were.
+void KWDrawCaption(QPainter& canvas, const QString& caption, const QColor& colour);
