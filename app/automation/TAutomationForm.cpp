@@ -16,6 +16,7 @@
 #include <limits>
 #include <mutex>
 
+#include "DQProperty.h"
 #include "DQPropertyInfo.h"
 #include "DQPropertyTable.h"
 #include "DQSignalProcessor.h"
@@ -36,9 +37,9 @@ PXRulerScale PXRulerScaleFor(int usableWidth, double visibleRange)
 {
     PXRulerScale scale;
     if (usableWidth <= 0 || !(visibleRange > 0.0) || !std::isfinite(visibleRange)) return scale;
-    const int slots = usableWidth / kRulerPixelsPerLabel;
-    if (slots <= 0) return scale;
-    const double ticksPerSlot = visibleRange / slots;
+    const int labelSlots = usableWidth / kRulerPixelsPerLabel;
+    if (labelSlots <= 0) return scale;
+    const double ticksPerSlot = visibleRange / labelSlots;
     double n = std::ceil(ticksPerSlot / 6.0);  // sixteenth notes
     if (n <= 16.0) {
         double p = 1.0;
@@ -47,7 +48,7 @@ PXRulerScale PXRulerScaleFor(int usableWidth, double visibleRange)
     } else {
         n = std::ceil(n / 32.0) * 32.0;  // whole pairs of bars
     }
-    scale.slots = slots;
+    scale.labelSlots = labelSlots;
     scale.labelStep = 6.0 * n;
     scale.pixelsPerTick = usableWidth / visibleRange;
     return scale;
@@ -376,7 +377,7 @@ void TAutomationForm::RenderRuler()
 
     const double position = HScrollBar->GetPosition(), visible = HScrollBar->GetVisibleRange();
     const PXRulerScale scale = PXRulerScaleFor(W - 10, visible);
-    if (scale.slots > 0) {
+    if (scale.labelSlots > 0) {
         labelStep = scale.labelStep;
         const QFontMetrics metrics(f);
         const double t0 = std::floor(position / labelStep) * labelStep;
@@ -388,7 +389,7 @@ void TAutomationForm::RenderRuler()
         p.setPen(pal.color(QPalette::Dark));
         // At most one label a slot fits; the count bounds the loop even where the times stop
         // changing (far out on the timeline, a step is below a double's resolution).
-        const int maxHalfSteps = 2 * (scale.slots + 2);
+        const int maxHalfSteps = 2 * (scale.labelSlots + 2);
         for (int k = 0; k < maxHalfSteps; k += 2) {
             const double t = t0 + k * half;
             const int x = column(t);
@@ -654,9 +655,7 @@ void TAutomationForm::TimeRulerPaintBoxMouseMove(int x, int)
         OnLocate(t);
     else
         SetPlayPosition(t);
-    const QPoint pointer = TimeRulerPaintBox->mapFromGlobal(QCursor::pos());
-    const int px = pointer.x();
-    if ((px < 10 && HScrollBar->GetPosition() != 0.0) || px > W - 10)
+    if ((x < 10 && HScrollBar->GetPosition() != 0.0) || x > W - 10)
         AutoScrollTimer->start();
     else
         AutoScrollTimer->stop();

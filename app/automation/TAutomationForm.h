@@ -38,10 +38,10 @@ inline constexpr int kMinRowHeight = 50;
 inline constexpr int kMaxRowHeight = 2000;
 
 // The ruler's label spacing for a usable width (ruler width - 10) and a visible range in ticks.
-// `slots` is 0 when the ruler is too narrow for one label (or the range is not a positive
+// `labelSlots` is 0 when the ruler is too narrow for one label (or the range is not a positive
 // number): nothing is labelled then, and `labelStep` stays 0.
 struct PXRulerScale {
-    int slots = 0;               // label places, one per 60 pixels
+    int labelSlots = 0;               // label places, one per 60 pixels
     double labelStep = 0.0;      // ticks between labels: 6 x a power of two up to 96, then 192 x k
     double pixelsPerTick = 0.0;
 };
