@@ -2,7 +2,9 @@
 // layout, mute), row resize and reorder in the header strips, the rebuild from a document, and what
 // marks the document modified.
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>

@@ -15,6 +15,7 @@
 
 #include "AutomationTestSupport.h"
 #include "DQDynSigContext.h"
+#include "KWZoomingScrollBar.h"
 #include "KWBoolBreakpointEdit.h"
 #include "KWBreakpointCommon.h"
 #include "KWBreakpointEdit.h"
