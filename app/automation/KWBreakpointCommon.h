@@ -86,6 +86,67 @@ void RemovePointAt(std::vector<P>& points, int index)
     if (index >= 0 && static_cast<size_t>(index) < points.size()) points.erase(points.begin() + index);
 }
 
+// Inserts `point` as InsertPointSorted does, between OnBeginChange and OnEndChange, and returns its
+// index. The new vector is built beforehand and swapped in under the bracket, so that nothing is
+// allocated or freed while the graph lock is held, and the audio thread never reads a buffer that
+// is being reallocated.
+template <class P>
+int InsertPointBracketed(std::vector<P>& points, const P& point, const KWChangeCallback& begin,
+                         const KWChangeCallback& end)
+{
+    std::vector<P> next;
+    next.reserve(points.size() + 1);
+    next = points;
+    const int index = InsertPointSorted(next, point);
+    {
+        KWChangeBracket change(begin, end);
+        points.swap(next);
+    }
+    return index;  // the old buffer is freed here, after the lock
+}
+
+// Columns of the drawn curves stay within -KWClipColumn..KWClipColumn, far outside any screen.
+inline constexpr int KWClipColumn = 5000;
+
+// The drawn pixel of vertex `i` of a polyline of `count` vertices whose pixels, unclipped, are given
+// by `raw(j, x, y)`. A vertex beyond a clip column is moved onto it along the segment toward its
+// inner neighbour (using the neighbour's unclipped pixel), so the segment keeps its true slope on
+// screen; the first vertex beyond the right column and the last beyond the left keep their row.
+template <class RawPixel>
+void KWClippedVertex(int i, int count, RawPixel raw, int& x, int& y)
+{
+    raw(i, x, y);
+    if (x < -KWClipColumn) {
+        if (i < count - 1) {
+            int xn, yn;
+            raw(i + 1, xn, yn);
+            if (xn > -KWClipColumn) {
+                const float r = static_cast<float>(-KWClipColumn - x) / static_cast<float>(xn - x);
+                y = static_cast<int>(y + (static_cast<float>(yn) - y) * r);
+            }
+        }
+        x = -KWClipColumn;
+    } else if (x > KWClipColumn) {
+        if (i > 0) {
+            int xp, yp;
+            raw(i - 1, xp, yp);
+            if (xp < KWClipColumn) {
+                const float r = static_cast<float>(KWClipColumn - xp) / static_cast<float>(x - xp);
+                y = static_cast<int>(yp + (static_cast<float>(y) - yp) * r);
+            }
+        }
+        x = KWClipColumn;
+    }
+}
+
+// The row of the straight line from (x0, y0) to (x1, y1) at column x, x0 < x < x1 (the fraction in
+// single precision).
+inline int KWRowOnSegment(int x0, int y0, int x1, int y1, int x)
+{
+    const float f = static_cast<float>(x - x0) / static_cast<float>(x1 - x0);
+    return static_cast<int>(y0 + (static_cast<float>(y1) - y0) * f);
+}
+
 // The editors' lightening rule: each of red, green and blue moves up by half the smallest headroom to
 // 255; when one channel is already 255, all move down by half the smallest channel instead.
 QColor KWLightenedColour(const QColor& colour);

@@ -21,9 +21,6 @@ class QPalette;
 class KWBreakpointEdit : public KWTimelinePanel, public KWBreakpointEvents, public KWRollOverEvents {
     Q_OBJECT
 public:
-    // Columns of drawn points stay within -ClipColumn..ClipColumn, on the line that leads to them.
-    static constexpr int ClipColumn = 5000;
-
     explicit KWBreakpointEdit(QWidget* owner = nullptr);
     ~KWBreakpointEdit() override;
 
@@ -40,7 +37,8 @@ public:
     bool IsPulledOut() const { return pulledOut; }
     int GetRollOverIndex() const { return rollOverIndex; }
 
-    // Pixel of point `index`, its column kept within +-ClipColumn on the line to its neighbour.
+    // Pixel of point `index`, its column kept within +-KWClipColumn on the line to its
+    // neighbour (KWClippedVertex).
     void PointToPixel(int index, int& x, int& y) const;
     // Time and value at a pixel (not clamped; may be infinite for a huge window).
     void PixelToPoint(int x, int y, double& time, double& value) const;
