@@ -1,5 +1,6 @@
 #include "TAutomationForm.h"
 
+#include <QAbstractScrollArea>
 #include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
@@ -627,6 +628,8 @@ void TAutomationForm::SendDragMove()
 {
     QWidget* editor = draggingEditor;
     if (!editor) return;
+    // The editors are scroll areas: their client is the viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(editor)) editor = area->viewport();
     const QPoint global = QCursor::pos();
     QMouseEvent move(QEvent::MouseMove, QPointF(editor->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
                      QGuiApplication::mouseButtons() | Qt::LeftButton, QGuiApplication::queryKeyboardModifiers());

@@ -630,8 +630,8 @@ TEST_F(AutomationPane, EditorEditsMarkTheDocumentAndTheLatestPoint)
     editor->PointToPixel(0, x0, y0);
     marks = 0;
     const QPoint at(editor->TimeToColumn(384.0), y0);
-    QTest::mousePress(editor, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(editor, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(Client(editor), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(Client(editor), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_EQ(points.size(), 2u);
     EXPECT_NEAR(points[1].time, 384.0, 768.0 / (editor->width() - 10));
     EXPECT_GT(marks.load(), 0);

@@ -182,12 +182,14 @@ TEST_F(AutomationPlayback, TheAudioThreadPlaysWhileRowsAndPointsChange)
     };
     const auto start = std::chrono::steady_clock::now();
     int rounds = 0;
+    int edited = 0;  // rows that held points beyond time 0 after the edits of a round
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
         ++rounds;
         for (PXPropertyController* c : controllers) pane->AddChannel(*c);
         QApplication::processEvents();
         for (PXAutomationChannelPanel* row : pane->Rows()) {
             QWidget* editor = row->Editor();
+            QWidget* client = Client(editor);
             const int w = editor->width(), h = editor->height();
             // Add points on the curves and the baselines, drag them, pull one out.
             for (int k = 1; k <= 3; ++k) {
@@ -195,21 +197,23 @@ TEST_F(AutomationPlayback, TheAudioThreadPlaysWhileRowsAndPointsChange)
                 if (auto* value = dynamic_cast<KWBreakpointEdit*>(editor)) {
                     int px = 0, py = 0;
                     value->PointToPixel(static_cast<int>(value->GetPoints()->size()) - 1, px, py);
-                    QTest::mousePress(editor, Qt::LeftButton, Qt::NoModifier, QPoint(x, py));
-                    QTest::mouseMove(editor, QPoint(x + 7, h / 3));
-                    QTest::mouseMove(editor, QPoint(x + 9, k == 2 ? -40 : h / 2));  // the second is pulled out
-                    QTest::mouseRelease(editor, Qt::LeftButton, Qt::NoModifier, QPoint(x + 9, k == 2 ? -40 : h / 2));
+                    QTest::mousePress(client, Qt::LeftButton, Qt::NoModifier, QPoint(x, py));
+                    QTest::mouseMove(client, QPoint(x + 7, h / 3));
+                    QTest::mouseMove(client, QPoint(x + 9, k == 2 ? -40 : h / 2));  // the second is pulled out
+                    QTest::mouseRelease(client, Qt::LeftButton, Qt::NoModifier, QPoint(x + 9, k == 2 ? -40 : h / 2));
                 } else if (dynamic_cast<KWRangeBreakpointEdit*>(editor)) {
-                    clickAt(editor, QPoint(x, h / 2));
+                    clickAt(client, QPoint(x, h / 2));
                 } else {
                     // Preset and bool flags stand on the baseline at row 35.
-                    QTest::mousePress(editor, Qt::LeftButton, Qt::NoModifier, QPoint(x, 35));
-                    QTest::mouseMove(editor, QPoint(x + 30, 35));
-                    QTest::mouseRelease(editor, Qt::LeftButton, Qt::NoModifier, QPoint(x + 30, 35));
+                    QTest::mousePress(client, Qt::LeftButton, Qt::NoModifier, QPoint(x, 35));
+                    QTest::mouseMove(client, QPoint(x + 30, 35));
+                    QTest::mouseRelease(client, Qt::LeftButton, Qt::NoModifier, QPoint(x + 30, 35));
                 }
             }
             if (rounds % 2 == 0) row->muteButton->Click();
         }
+        for (PXAutomationChannelPanel* row : pane->Rows())
+            if (row->LastPointTime() > 0.0) ++edited;
         pane->SetPlayPosition(doc->GetClockPosition());
         QApplication::processEvents();
         // Rows go: one by one, a contraption's all at once, or every row.
@@ -231,6 +235,7 @@ TEST_F(AutomationPlayback, TheAudioThreadPlaysWhileRowsAndPointsChange)
     audio.join();
     doc->StopClock();
     EXPECT_GT(rounds, 3);
+    EXPECT_GE(edited, rounds * 4) << "points were added in every row but the range row";
     EXPECT_GT(blocks.load(), 100);
     EXPECT_TRUE(std::isfinite(gen->Frequency.Get()));
     for (PXPropertyController* c : controllers) EXPECT_EQ(c->mode, 0);

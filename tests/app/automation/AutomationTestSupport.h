@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 
@@ -65,6 +66,9 @@ inline void RegisterTypes(PXContraptionFactory& factory)
     RegisterRuntimeTestTypes(factory);
     factory.RegisterMaker(&kindsMaker);
 }
+
+// The client area of a row's editor (a scroll area), where the mouse events go.
+inline QWidget* Client(QWidget* editor) { return static_cast<QAbstractScrollArea*>(editor)->viewport(); }
 
 // A picture in the render folder, for a person to look at.
 inline void Render(QWidget* w, const char* name)
