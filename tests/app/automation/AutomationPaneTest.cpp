@@ -1,6 +1,7 @@
 // The automation pane: its ruler, zoom and timeline arithmetic, its rows (factory, first point,
 // layout, mute), row resize and reorder in the header strips, the rebuild from a document, and what
 // marks the document modified.
+#include <QImage>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <sstream>
 
 #include "AutomationTestSupport.h"
@@ -637,6 +639,46 @@ TEST_F(AutomationPane, EditorEditsMarkTheDocumentAndTheLatestPoint)
     EXPECT_GT(marks.load(), 0);
     EXPECT_EQ(pane->LatestPointTime(), points[1].time);
     EXPECT_EQ(pane->HScrollBar->GetMax(), std::max(3072.0, points[1].time + 768.0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AutomationPane, APictureOfTheFourKindsOfRows)
+{
+    pane->resize(TAutomationForm::kDesignWidth, 380);
+    kinds->StorePreset(0);
+    kinds->StorePreset(6);
+    pane->AddChannel(*Controller(kinds, kLevel));
+    pane->AddChannel(*Controller(kinds, kBand));
+    pane->AddChannel(*Preset(kinds));
+    pane->AddChannel(*Controller(kinds, kOn));
+    ASSERT_EQ(pane->Rows().size(), 4u);
+    {
+        std::lock_guard lock(doc->GetContext()->GetLock());
+        static_cast<PXDoublePropertyController*>(Controller(kinds, kLevel))->points = {
+            {0.0, 0.5}, {96.0, 0.9}, {168.0, 0.2}, {288.0, 0.7}, {432.0, 0.35}, {576.0, 0.8}};
+        static_cast<PXRangePropertyController*>(Controller(kinds, kBand))->points = {
+            {0.0, 100.0f, 1000.0f}, {144.0, 600.0f, 1500.0f}, {288.0, 100.0f, 400.0f}, {480.0, 800.0f, 1900.0f}};
+        Preset(kinds)->points = {{0.0, 0}, {192.0, 6}, {384.0, 0}};
+        static_cast<PXBoolPropertyController*>(Controller(kinds, kOn))->points = {
+            {0.0, true}, {120.0, false}, {240.0, true}, {600.0, false}};
+    }
+    pane->HScrollBar->SetParams(0.0, 768.0, 0.0, 3072.0);
+    pane->UpdateTimeWindows();
+    pane->UpdateLatestPointTime();
+    pane->SetPlayPosition(216.0);
+    pane->StartPlaying();
+    pane->Rows()[1]->muteButton->Click();
+    QApplication::processEvents();
+    Render(pane.get(), "automation-pane-four-kinds.png");
+    // Every row is fully inside the scroll box's client, above the bottom line.
+    EXPECT_LE(pane->BottomBevel->y() + 2, pane->CurvesScrollBox->viewport()->height());
+    const QImage image = pane->grab().toImage();
+    // The play marker stands on the ruler at its column.
+    const QPoint marker = pane->TimeRulerPaintBox->mapTo(pane.get(), QPoint(pane->PlayMarkerColumn(), 23 - 5));
+    EXPECT_EQ(image.pixelColor(marker), pane->palette().color(QPalette::Button));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DQBoolProperty.h"
+#include "DQDynSigContext.h"
 #include "DQCStringProperty.h"
 #include "DQDoubleProperty.h"
 #include "DQIntProperty.h"
