@@ -824,14 +824,16 @@ void TAutomationForm::RebuildChannels()
     for (int i = 0; i < document->GetContraptionCount(); ++i) {
         PXContraption* contraption = document->GetContraption(i);
         if (!contraption) continue;
-        PXPropertyControllerTable& table = contraption->GetControllerTable();
-        if (PXPropertyController* preset = table.PresetController(); preset && preset->mode != 0)
+        // Only controllers that exist can have a channel: asking for the others would make them,
+        // and a document saved after a reload would then differ from the one read.
+        const PXPropertyControllerTable& table = contraption->GetControllerTable();
+        if (PXPropertyController* preset = table.ExistingPresetController(); preset && preset->mode != 0)
             controllers.push_back(preset);
         DQSignalProcessor* processor = contraption->GetSignalProcessor();
         DQPropertyTable* properties = processor ? processor->GetPropertyTable() : nullptr;
         const int count = properties ? properties->GetCount() : 0;
         for (int k = 0; k < count; ++k)
-            if (PXPropertyController* c = table.Controller(k); c && c->mode != 0) controllers.push_back(c);
+            if (PXPropertyController* c = table.ExistingController(k); c && c->mode != 0) controllers.push_back(c);
     }
     std::vector<int32_t> indices;
     for (PXPropertyController* c : controllers) indices.push_back(c->rowIndex);
