@@ -3,8 +3,17 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 
 #include <algorithm>
+
+bool KWNotifyAlive(const KWControlNotify& event, QObject* sender)
+{
+    if (!event) return true;
+    const QPointer<QObject> guard(sender);
+    event(sender);
+    return !guard.isNull();
+}
 
 void KWUpdateRollOver(int& rollOverIndex, int h, const KWRollOverEvents& events, QObject* sender)
 {

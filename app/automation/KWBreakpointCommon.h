@@ -65,6 +65,10 @@ inline void KWNotify(const KWControlNotify& event, QObject* sender)
     if (event) event(sender);
 }
 
+// Calls `event` with `sender` as KWNotify does and tells whether the sender still exists afterwards:
+// a handler may close the row that owns the editor, and the editor's handlers must then stop.
+bool KWNotifyAlive(const KWControlNotify& event, QObject* sender);
+
 // Roll-over tracking with `h` the handle under the pointer (or -1): when it differs from
 // `rollOverIndex`, either a handle is reached from none (OnRollOverHandle when h is a handle) or the
 // rolled-over one is left (OnRollOffHandle, and rollOverIndex -1, so that the next handle reached

@@ -105,6 +105,7 @@ void KWBreakpointEdit::mousePressEvent(QMouseEvent* event)
 
 void KWBreakpointEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    if (dragIndex != -1 && !(event->buttons() & Qt::LeftButton) && !EndLostPress()) return;
     const QPoint p = EventPoint(event);
     MouseMove(p.x(), p.y());
 }
@@ -118,6 +119,7 @@ void KWBreakpointEdit::mouseReleaseEvent(QMouseEvent* event)
 void KWBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
 {
     if (button != Qt::LeftButton || !points || !IsUsable()) return;
+    if (dragIndex != -1 && !EndLostPress()) return;
     pulledOut = false;
     dragIndex = HandleAt(X, Y);
     if (dragIndex == -1 && IsOnCurve(X, Y)) {
@@ -136,7 +138,7 @@ void KWBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
         dragMinTime = list[dragIndex - 1].time;
         dragMaxTime = dragIndex + 1 < Count() ? list[dragIndex + 1].time : DBL_MAX;
     }
-    KWNotify(OnBeginHandleMove, this);
+    KWNotifyAlive(OnBeginHandleMove, this);
 }
 
 void KWBreakpointEdit::MouseMove(int X, int Y)
@@ -168,16 +170,13 @@ void KWBreakpointEdit::MouseMove(int X, int Y)
                 KWChangeBracket change(OnBeginChange, OnEndChange);
                 (*points)[dragIndex] = PXDoubleBreakpoint{t, v};
             }
-            if (pulledOut) {
-                KWNotify(OnBeginHandleMove, this);
-                pulledOut = false;
-            } else {
-                KWNotify(OnHandleMove, this);
-            }
+            const bool back = pulledOut;
+            pulledOut = false;
+            if (!KWNotifyAlive(back ? OnBeginHandleMove : OnHandleMove, this)) return;
         }
     } else if (!pulledOut) {
-        KWNotify(OnEndHandleMove, this);
         pulledOut = true;
+        if (!KWNotifyAlive(OnEndHandleMove, this)) return;
     }
     if (dragIndex != -1 && dragIndex < Count()) RedrawAroundHandle();
 }
@@ -189,13 +188,21 @@ void KWBreakpointEdit::MouseUp(Qt::MouseButton button, int X, int Y)
             if (pulledOut) {
                 KWChangeBracket change(OnBeginChange, OnEndChange);
                 RemovePointAt(*points, dragIndex);
-            } else {
-                KWNotify(OnEndHandleMove, this);
+            } else if (!KWNotifyAlive(OnEndHandleMove, this)) {
+                return;
             }
         }
         CancelDrag();
     }
     if (IsUsable()) UpdateRollOver(X, Y);
+}
+
+bool KWBreakpointEdit::EndLostPress()
+{
+    const bool shown = !pulledOut;
+    CancelDrag();
+    Refresh();  // a pulled-out point shows again
+    return !shown || KWNotifyAlive(OnEndHandleMove, this);
 }
 
 // ---- Painting ----

@@ -51,6 +51,8 @@ protected:
     void RenderContents() override;
 
     void mousePressEvent(QMouseEvent* event) override;
+    // The second press of a quick double click is a press like any other.
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void MouseDown(Qt::MouseButton button, int x, int y);
@@ -62,6 +64,10 @@ private:
     // The grabbed point is left out of the picture while pulled out.
     bool Hidden(int index) const { return pulledOut && index == dragIndex; }
     void UpdateRollOver(int x, int y);
+    // The release of the press in progress never came (another window took the mouse meanwhile):
+    // the press ends without a change and a pulled-out point is kept. False when a handler closed
+    // the editor.
+    bool EndLostPress();
     // Background and caption inside `clip` (the whole client area when empty).
     void DrawBackground(QPainter& canvas, const QRect& clip);
     // The polyline through the points from..to (hidden one left out), on to the right edge when `to`

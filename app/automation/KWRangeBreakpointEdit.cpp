@@ -227,6 +227,7 @@ void KWRangeBreakpointEdit::mousePressEvent(QMouseEvent* event)
 
 void KWRangeBreakpointEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    if (dragIndex != -1 && !(event->buttons() & Qt::LeftButton) && !EndLostPress()) return;
     const QPoint p = EventPoint(event);
     MouseMove(event->modifiers(), p.x(), p.y());
 }
@@ -240,6 +241,7 @@ void KWRangeBreakpointEdit::mouseReleaseEvent(QMouseEvent* event)
 void KWRangeBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
 {
     if (button != Qt::LeftButton || !points || !IsUsable()) return;
+    if (dragIndex != -1 && !EndLostPress()) return;
     pulledOut = false;
     uint8_t edge = KWLowEdge;
     dragIndex = HandleAt(X, Y, edge);
@@ -267,7 +269,7 @@ void KWRangeBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
         dragMinTime = list[dragIndex - 1].time;
         dragMaxTime = dragIndex + 1 < Count() ? list[dragIndex + 1].time : DBL_MAX;
     }
-    KWNotify(OnBeginHandleMove, this);
+    KWNotifyAlive(OnBeginHandleMove, this);
 }
 
 void KWRangeBreakpointEdit::MouseMove(Qt::KeyboardModifiers keys, int X, int Y)
@@ -286,8 +288,8 @@ void KWRangeBreakpointEdit::MouseMove(Qt::KeyboardModifiers keys, int X, int Y)
         dragIndex != 0 && ((grabbedEdge == KWHighEdge && Y < 0) || (grabbedEdge == KWLowEdge && Y > H));
     if (outside) {
         if (!pulledOut) {
-            KWNotify(OnEndHandleMove, this);
             pulledOut = true;
+            if (!KWNotifyAlive(OnEndHandleMove, this)) return;
         }
     } else {
         double t, v;
@@ -310,12 +312,9 @@ void KWRangeBreakpointEdit::MouseMove(Qt::KeyboardModifiers keys, int X, int Y)
                 KWChangeBracket change(OnBeginChange, OnEndChange);
                 point = PXRangeBreakpoint{t, edges.low, edges.high};
             }
-            if (pulledOut) {
-                KWNotify(OnBeginHandleMove, this);
-                pulledOut = false;
-            } else {
-                KWNotify(OnHandleMove, this);
-            }
+            const bool back = pulledOut;
+            pulledOut = false;
+            if (!KWNotifyAlive(back ? OnBeginHandleMove : OnHandleMove, this)) return;
         }
     }
     if (dragIndex == -1 || dragIndex >= Count()) return;
@@ -330,13 +329,21 @@ void KWRangeBreakpointEdit::MouseUp(Qt::MouseButton button, int X, int Y)
             if (pulledOut) {
                 KWChangeBracket change(OnBeginChange, OnEndChange);
                 RemovePointAt(*points, dragIndex);
-            } else {
-                KWNotify(OnEndHandleMove, this);
+            } else if (!KWNotifyAlive(OnEndHandleMove, this)) {
+                return;
             }
         }
         CancelDrag();
     }
     if (IsUsable()) UpdateRollOver(X, Y);
+}
+
+bool KWRangeBreakpointEdit::EndLostPress()
+{
+    const bool shown = !pulledOut;
+    CancelDrag();
+    Refresh();  // a pulled-out point shows again
+    return !shown || KWNotifyAlive(OnEndHandleMove, this);
 }
 
 // ---- Painting ----

@@ -81,6 +81,8 @@ protected:
     void RenderContents() override;
 
     void mousePressEvent(QMouseEvent* event) override;
+    // The second press of a quick double click is a press like any other.
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void MouseDown(Qt::MouseButton button, int x, int y);
@@ -91,6 +93,10 @@ private:
     int Count() const { return points ? static_cast<int>(points->size()) : 0; }
     bool Hidden(int index) const { return pulledOut && index == dragIndex; }
     void UpdateRollOver(int x, int y);
+    // The release of the press in progress never came (another window took the mouse meanwhile):
+    // the press ends without a change and a pulled-out point is kept. False when a handler closed
+    // the editor.
+    bool EndLostPress();
     void TakeColours();
     // Copies the strip around the grabbed point to the screen after a drag step.
     void ShowAroundHandle();

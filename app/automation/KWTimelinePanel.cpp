@@ -102,6 +102,14 @@ void KWTimelinePanel::resizeEvent(QResizeEvent* event)
     if (Drawing()) Refresh();
 }
 
+void KWTimelinePanel::changeEvent(QEvent* event)
+{
+    KWScrollingCanvas::changeEvent(event);
+    const auto type = event->type();
+    if ((type == QEvent::PaletteChange || type == QEvent::FontChange || type == QEvent::StyleChange) && Drawing())
+        Refresh();
+}
+
 void KWTimelinePanel::SetCaption(const QString& text)
 {
     caption = text;

@@ -99,6 +99,8 @@ protected:
     // Copies the picture to the screen (rendering it first when there is none) and the play line over it.
     void PaintContents(QPainter& canvas) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A new palette or font (a theme change) renders the picture again in the new colours.
+    void changeEvent(QEvent* event) override;
 
     // Called first by every RenderContents: makes the bitmap when it is missing or smaller than the
     // client area (it only grows); true when a new one was made, so that colours taken with it can be

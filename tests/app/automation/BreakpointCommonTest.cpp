@@ -80,6 +80,39 @@ TEST(BreakpointCommon, BracketedInsertionSwapsUnderTheLock)
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
 }
 
+TEST(BreakpointCommon, NotifyTellsWhetherTheSenderOutlivedItsHandler)
+{
+    auto* sender = new QObject;
+    int calls = 0;
+    EXPECT_TRUE(KWNotifyAlive(KWControlNotify{}, sender));
+    EXPECT_TRUE(KWNotifyAlive([&](QObject*) { ++calls; }, sender));
+    EXPECT_FALSE(KWNotifyAlive(
+        [&](QObject* s) {
+            ++calls;
+            delete s;
+        },
+        sender));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(BreakpointCommon, RollOverSendsOverFromNoneAndOffWhenLeaving)
+{
+    KWRollOverEvents events;
+    std::vector<std::string> seen;
+    events.OnRollOverHandle = [&](QObject*) { seen.push_back("over"); };
+    events.OnRollOffHandle = [&](QObject*) { seen.push_back("off"); };
+    int index = -1;
+    KWUpdateRollOver(index, -1, events, nullptr);
+    KWUpdateRollOver(index, 2, events, nullptr);
+    EXPECT_EQ(index, 2);
+    KWUpdateRollOver(index, 2, events, nullptr);
+    KWUpdateRollOver(index, 3, events, nullptr);  // straight onto another handle: off first
+    EXPECT_EQ(index, -1);
+    KWUpdateRollOver(index, 3, events, nullptr);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(seen, (std::vector<std::string>{"over", "off", "over"}));
+}
+
 TEST(BreakpointCommon, CaptionColourMovesHalfwayToWhiteOrDownFromASaturatedChannel)
 {
     struct Case {

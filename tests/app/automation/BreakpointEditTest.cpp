@@ -15,6 +15,16 @@ namespace {
 
 using Log = std::vector<std::string>;
 
+// The first pixel in which two pictures differ, or (-1, -1).
+QPoint FirstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return QPoint(-2, -2);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return QPoint(x, y);
+    return QPoint(-1, -1);
+}
+
 // A 610 x 99 editor over 0..768 ticks and values 0..1 (column 5 + t * 600 / 768, row 94 - 89 v).
 class BreakpointEditTest : public ::testing::Test {
 protected:
@@ -79,6 +89,19 @@ TEST_F(BreakpointEditTest, ClickOnTheCurveInsertsAtTheClickedTimeAndValueAndDrag
     Press(View(), {300, 20});  // neither on the curve nor on a handle
     EXPECT_EQ(points.size(), 3u);
     EXPECT_EQ(editor.GetDragIndex(), -1);
+}
+
+TEST_F(BreakpointEditTest, SecondPressOfADoubleClickGrabsLikeAnyPress)
+{
+    Press(View(), {305, 50});
+    Release(View(), {305, 50});
+    ASSERT_EQ(points.size(), 3u);
+    SendMouse(View(), QEvent::MouseButtonDblClick, {305, 50}, Qt::LeftButton, Qt::LeftButton, {});
+    EXPECT_EQ(editor.GetDragIndex(), 1);
+    EXPECT_EQ(points.size(), 3u);  // grabbed the new point, added none
+    Drag(View(), {155, 50});
+    EXPECT_DOUBLE_EQ(points[1].time, 192);
+    Release(View(), {155, 50});
 }
 
 TEST_F(BreakpointEditTest, MarginClickLiesBeyondTheWindowUntilTheFirstDragStep)
@@ -158,6 +181,30 @@ TEST_F(BreakpointEditTest, PullingAHandleOutHidesItAndReleasingOutsideDeletesIt)
     EXPECT_EQ(points[1].time, 768);
 }
 
+TEST_F(BreakpointEditTest, APressWhoseReleaseNeverCameEndsWithoutADeletion)
+{
+    points = {{0, 0.5}, {384, 0.5}, {768, 0.5}};
+    Press(View(), {305, 49});
+    Drag(View(), {305, -10});  // pulled out; then another window takes the mouse
+    ASSERT_TRUE(editor.IsPulledOut());
+    log.Take();
+    Hover(View(), {200, 30});  // a move without the button: the press has ended
+    EXPECT_EQ(editor.GetDragIndex(), -1);
+    EXPECT_FALSE(editor.IsPulledOut());
+    EXPECT_EQ(points.size(), 3u);
+    EXPECT_EQ(log.Take(), Log{});  // the handle-move end was sent when it left
+    EXPECT_EQ(editor.GetBitmap().toImage().pixelColor(305, 48), editor.palette().color(QPalette::Button));  // shown again
+
+    Press(View(), {305, 49});  // grabbed, and the next press comes without a release between
+    Drag(View(), {305, 40});
+    log.Take();
+    Press(View(), {605, 49});
+    EXPECT_EQ(log.Take(), (Log{"release", "grab"}));
+    EXPECT_EQ(editor.GetDragIndex(), 2);
+    Release(View(), {605, 49});
+    EXPECT_EQ(points.size(), 3u);
+}
+
 TEST_F(BreakpointEditTest, PointZeroIsNeverPulledOutAndStaysInsideTheLimits)
 {
     points = {{0, 0.5}, {768, 0.5}};
@@ -170,6 +217,33 @@ TEST_F(BreakpointEditTest, PointZeroIsNeverPulledOutAndStaysInsideTheLimits)
     EXPECT_EQ(points[0].time, 0.0);
     Release(View(), {300, 5000});
     EXPECT_EQ(points.size(), 2u);
+}
+
+TEST_F(BreakpointEditTest, StripRepaintLeavesThePictureAFullRenderWouldDraw)
+{
+    editor.SetCaption("TestGen_1.Frequency");
+    // Points of equal time share a column; the grabbed one's neighbours lie close together.
+    points = {{0, 0.1}, {48, 0.9}, {96, 0.2}, {96, 0.7}, {96, 0.4}, {200, 0.5}, {210, 0.3}, {500, 0.8}, {768, 0.2}};
+    editor.SetWindow(0, 768, 0, 1);
+    const auto fullRender = [this] {
+        editor.SetWindow(0, 768, 0, 1);  // renders the whole picture again
+        return editor.GetBitmap().toImage();
+    };
+    int x, y;
+    editor.PointToPixel(5, x, y);
+    Press(View(), {x, y});
+    ASSERT_EQ(editor.GetDragIndex(), 5);
+    const QPoint steps[] = {{x - 30, y + 20}, {x + 20, 10}, {x + 20, -30}, {x + 10, 60}, {x + 5, 140}};
+    for (const QPoint& step : steps) {
+        Drag(View(), step);
+        const QImage afterStep = editor.GetBitmap().toImage();
+        const QImage full = fullRender();
+        EXPECT_EQ(FirstDifference(afterStep, full), QPoint(-1, -1))
+            << step.x() << "," << step.y() << (editor.IsPulledOut() ? " out" : "");
+    }
+    Release(View(), steps[4]);
+    EXPECT_EQ(points.size(), 8u);
+    log.Take();
 }
 
 TEST_F(BreakpointEditTest, RollOverReportsTheHandleUnderThePointer)

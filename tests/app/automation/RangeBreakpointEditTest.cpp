@@ -228,6 +228,18 @@ TEST_F(RangeBreakpointEditTest, HandlesArePulledOutOnlyAwayFromTheBand)
     log.Take();
 }
 
+TEST_F(RangeBreakpointEditTest, APressWhoseReleaseNeverCameKeepsAPulledOutPoint)
+{
+    Press(View(), {305, 28});
+    Drag(View(), {305, -10});
+    ASSERT_TRUE(editor.IsPulledOut());
+    Hover(View(), {305, 50});
+    EXPECT_EQ(editor.GetDragIndex(), -1);
+    Release(View(), {305, -10});
+    EXPECT_EQ(points.size(), 3u);
+    log.Take();
+}
+
 TEST_F(RangeBreakpointEditTest, ClickOnTheLowEdgeInsertsTheClickedLowAndTheBandsHigh)
 {
     points = {{0, 0.2f, 0.4f}, {768, 0.2f, 0.8f}};  // low on row 76; high 0.6 at column 305

@@ -135,6 +135,16 @@ TEST_F(TimelinePanelTest, ARepaintRendersOnlyWhenThereIsNoBitmap)
     EXPECT_EQ(panel.GetTimeMax(), DBL_MAX);
 }
 
+TEST_F(TimelinePanelTest, PaletteChangeRendersAgain)
+{
+    Screen();
+    const int before = panel.renders;
+    QPalette dark = panel.palette();
+    dark.setColor(QPalette::Base, Qt::black);
+    panel.setPalette(dark);
+    EXPECT_GT(panel.renders, before);
+}
+
 TEST_F(TimelinePanelTest, PlayLineIsGreyExclusiveOrOverThePicture)
 {
     panel.ShowPlayPosition(96);
