@@ -206,8 +206,15 @@ void KWFlagBreakpointEdit<Point>::mousePressEvent(QMouseEvent* event)
 }
 
 template <class Point>
+void KWFlagBreakpointEdit<Point>::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    MouseDown(event->button(), Pixel(event->position().x()), Pixel(event->position().y()));
+}
+
+template <class Point>
 void KWFlagBreakpointEdit<Point>::mouseMoveEvent(QMouseEvent* event)
 {
+    if (dragIndex != -1 && !(event->buttons() & Qt::LeftButton) && !EndLostPress()) return;
     MouseMove(Pixel(event->position().x()), Pixel(event->position().y()));
 }
 
@@ -220,7 +227,8 @@ void KWFlagBreakpointEdit<Point>::mouseReleaseEvent(QMouseEvent* event)
 template <class Point>
 void KWFlagBreakpointEdit<Point>::MouseDown(Qt::MouseButton button, int x, int y)
 {
-    if (button != Qt::LeftButton || !points || dragIndex != -1 || !IsUsable()) return;
+    if (button != Qt::LeftButton || !points || !IsUsable()) return;
+    if (dragIndex != -1 && !EndLostPress()) return;
     pulledOut = false;
     int kind = hkNone;
     dragIndex = HandleAt(x, y, kind);
@@ -228,12 +236,7 @@ void KWFlagBreakpointEdit<Point>::MouseDown(Qt::MouseButton button, int x, int y
         if (!IsOnBaseline(x, y)) return;
         double t = ColumnToTime(x);
         if (!FlagTime(t)) return;
-        const Point flag = NewFlagAt(t);
-        points->reserve(points->size() + 1);  // no allocation under the lock
-        {
-            const KWChangeBracket change(OnBeginChange, OnEndChange);
-            dragIndex = InsertPointSorted(*points, flag);
-        }
+        dragIndex = InsertPointBracketed(*points, NewFlagAt(t), OnBeginChange, OnEndChange);
         kind = hkFlag;
     }
     if (kind == hkBox) {
@@ -247,6 +250,15 @@ void KWFlagBreakpointEdit<Point>::MouseDown(Qt::MouseButton button, int x, int y
     PointToPixel(dragIndex, column, row);
     dragColumn = column;
     KWNotify(OnBeginHandleMove, this);
+}
+
+template <class Point>
+bool KWFlagBreakpointEdit<Point>::EndLostPress()
+{
+    const bool shown = dragging && !pulledOut;
+    CancelDrag();
+    Refresh();
+    return !shown || KWNotifyAlive(OnEndHandleMove, this);
 }
 
 template <class Point>
@@ -291,9 +303,9 @@ void KWFlagBreakpointEdit<Point>::MouseMove(int x, int y)
     bool reordered = false;
     if (y < 0 || y > ClientHeight()) {
         if (!pulledOut) {
-            KWNotify(OnEndHandleMove, this);
             pulledOut = true;
             reordered = true;  // the flags around it now join up
+            if (!KWNotifyAlive(OnEndHandleMove, this)) return;
         }
     } else {
         double t = ColumnToTime(x);
@@ -302,13 +314,10 @@ void KWFlagBreakpointEdit<Point>::MouseMove(int x, int y)
             const KWChangeBracket change(OnBeginChange, OnEndChange);
             reordered = MoveDraggedFlag(t);
         }
-        if (pulledOut) {
-            pulledOut = false;
-            reordered = true;
-            KWNotify(OnBeginHandleMove, this);
-        } else {
-            KWNotify(OnHandleMove, this);
-        }
+        const bool back = pulledOut;
+        pulledOut = false;
+        reordered = reordered || back;
+        if (!KWNotifyAlive(back ? OnBeginHandleMove : OnHandleMove, this)) return;  // its row went
     }
     if (RendersAllAfter(reordered)) {
         Refresh();
@@ -333,8 +342,8 @@ void KWFlagBreakpointEdit<Point>::MouseUp(Qt::MouseButton button, int x, int y)
     } else if (pulledOut) {
         const KWChangeBracket change(OnBeginChange, OnEndChange);
         RemovePointAt(*points, dragIndex);
-    } else {
-        KWNotify(OnEndHandleMove, this);
+    } else if (!KWNotifyAlive(OnEndHandleMove, this)) {
+        return;
     }
     const bool wasDragging = dragging;
     dragIndex = -1;

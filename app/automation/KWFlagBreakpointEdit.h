@@ -48,7 +48,7 @@ template <class Point>
 class KWFlagBreakpointEdit : public KWTimelinePanel, public KWBreakpointEvents {
 public:
     static constexpr int BaselineRow = 35;        // the baseline and every flag's foot
-    static constexpr int ClipColumn = 5000;       // drawn columns stay within -ClipColumn..ClipColumn
+    static constexpr int ClipColumn = KWClipColumn;  // drawn columns stay within -ClipColumn..ClipColumn
     static constexpr int NoColumn = 2147483647;   // dragColumn while the flag is pulled out
     static constexpr int StripLeft = 5;           // a flag's picture spans column - 5 ..
     static constexpr int StripRight = 30;         // .. column + 30
@@ -63,6 +63,7 @@ public:
     // The flag under a pressed button, or -1.
     int CurrentPointIndex() const { return dragIndex; }
     // Ends a press or drag in progress without changing the points (the vector or the row goes).
+    // Nothing is drawn: the old vector may be gone; the row renders again when it goes on.
     void CancelDrag();
 
     int GetDragIndex() const { return dragIndex; }
@@ -98,13 +99,16 @@ protected:
     // After a drag step that changed the order or the pulled-out state: true when the whole picture
     // must be rendered again (the bool editor's bars follow the order).
     virtual bool RendersAllAfter(bool /*orderChanged*/) const { return false; }
-    // Subclass state to drop with a cancelled press.
+    // Subclass state to drop with a cancelled press (without drawing).
     virtual void ResetPress() {}
 
     void RenderContents() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The second press of a quick double click is a press like any other (two quick clicks on a
+    // check box toggle it twice).
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void MouseDown(Qt::MouseButton button, int x, int y);
     void MouseMove(int x, int y);
     void MouseUp(Qt::MouseButton button, int x, int y);
@@ -133,6 +137,10 @@ protected:
     QColor captionColour;        // watermark caption, taken at each full render
 
 private:
+    // The release of the press in progress never came (another window took the mouse meanwhile):
+    // the press ends without a change, a pulled-out flag is not deleted. False when a handler closed
+    // the editor.
+    bool EndLostPress();
     // One drag step to `time`: moves the flag and keeps the order; true when it swapped places.
     bool MoveDraggedFlag(double time);
 

@@ -94,7 +94,7 @@ void KWPresetBreakpointEdit::Unhighlight()
 
 void KWPresetBreakpointEdit::ResetPress()
 {
-    if (boxHighlighted) Unhighlight();
+    boxHighlighted = false;
     hoverIndex = -1;
 }
 

@@ -333,6 +333,50 @@ TEST_F(BoolEditTest, APulledOutFlagLeavesThePictureAndItsNeighboursJoinUp)
     EXPECT_EQ(Flags(points), (BoolFlags{{0.0, true}, {200.0, true}}));
 }
 
+// The release of a press lost to another window: the next press ends it without deleting anything.
+TEST_F(PresetEditTest, APressWhoseReleaseNeverCameEndsWithoutADeletion)
+{
+    Use({{100.0, 2}});
+    Press({Column(100), kPoleY});
+    Move({Column(100), -5});
+    EXPECT_TRUE(editor->IsPulledOut());
+    Press({Column(300), kBaselineY});
+    Release({Column(300), kBaselineY});
+    EXPECT_EQ(Flags(points), (PresetFlags{{100.0, 2}, {300.0, 2}}));
+    EXPECT_EQ(events, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+    // A move without the button held ends a press too: the flag does not follow the pointer.
+    events.clear();
+    Press({Column(300), kPoleY});
+    SendMouse(View(), QEvent::MouseMove, QPoint(Column(400), kPoleY), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(editor->CurrentPointIndex(), -1);
+    EXPECT_EQ(Flags(points), (PresetFlags{{100.0, 2}, {300.0, 2}}));
+    EXPECT_EQ(events, (std::vector<std::string>{"begin", "end"}));
+}
+
+// A handler may close the row that owns the editor: the editor's own handling stops there.
+TEST_F(PresetEditTest, AHandlerThatClosesTheEditorEndsTheDrag)
+{
+    Use({{100.0, 2}, {200.0, 5}});
+    const QPointer<QWidget> view = View();
+    editor->OnHandleMove = [this](QObject*) { editor.reset(); };
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(Column(100), kPoleY), Qt::LeftButton, Qt::LeftButton);
+    DragMove(view, QPoint(Column(250), kPoleY));
+    EXPECT_TRUE(view.isNull());
+    EXPECT_EQ(Flags(points), (PresetFlags{{200.0, 5}, {250.0, 2}}));
+}
+
+TEST_F(BoolEditTest, AHandlerThatClosesTheEditorEndsTheRelease)
+{
+    Use({{100.0, true}});
+    const QPointer<QWidget> view = View();
+    editor->OnEndHandleMove = [this](QObject*) { editor.reset(); };
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(Column(100), kPoleY), Qt::LeftButton, Qt::LeftButton);
+    DragMove(view, QPoint(Column(120), kPoleY));
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(Column(120), kPoleY), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(view.isNull());
+    EXPECT_EQ(Flags(points), (BoolFlags{{120.0, true}}));
+}
+
 // ---- The check box ----
 
 TEST_F(BoolEditTest, ACheckBoxTogglesOnlyWhenReleasedOnIt)
@@ -362,6 +406,10 @@ TEST_F(BoolEditTest, ACheckBoxTogglesOnlyWhenReleasedOnIt)
         << "the bar to the right edge went with the value";
     Click({Column(0) + 12, 22});
     EXPECT_EQ(Flags(points), (BoolFlags{{0.0, true}, {100.0, false}}));
+    // The second click of a double click toggles it again.
+    SendMouse(View(), QEvent::MouseButtonDblClick, box, Qt::LeftButton, Qt::LeftButton);
+    Release(box);
+    EXPECT_EQ(Flags(points), (BoolFlags{{0.0, true}, {100.0, true}}));
 }
 
 // ---- The preset grid ----
