@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -207,11 +208,57 @@ TEST_F(AutomationPaneOnXvfb, TheMuteToggle)
     EXPECT_GT(marks.load(), 0);
     EXPECT_TRUE(doc->IsModified());
     marks = 0;
+    // Not so soon that the two clicks make a double click.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
     x.Click(button);
     QTest::qWait(150);
     EXPECT_FALSE(row->muteButton->Down());
     EXPECT_EQ(frequency->mode, 2);
     EXPECT_GT(marks.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AutomationPaneOnXvfb, APointDraggedToTheEndScrollsTheTimelineUnderIt)
+{
+    PXAutomationChannelPanel* row = pane->Rows()[0];
+    ASSERT_EQ(row->GetController(), amplitude);
+    auto& points = static_cast<PXDoublePropertyController*>(amplitude)->points;
+    ASSERT_EQ(points.size(), 1u);
+    QWidget* client = static_cast<QAbstractScrollArea*>(row->Editor())->viewport();
+    const int W = client->width(), y = client->height() - 5 - 1;  // value 0 lies on the bottom margin
+    marks = 0;
+    // A press on the line after the last point adds a point there and drags it to the right end,
+    // where it stays while the timeline scrolls.
+    const QPoint from = client->mapToGlobal(QPoint(W / 2, y));
+    const QPoint to = client->mapToGlobal(QPoint(W - 7, y - 30));
+    x.Move(from);
+    QTest::qWait(80);
+    x.Press(from);
+    QTest::qWait(80);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_TRUE(pane->TimeCursorShown());
+    for (int i = 1; i <= 8; ++i) {
+        x.Move(from + (to - from) * i / 8);
+        QTest::qWait(30);
+    }
+    QTest::qWait(700);
+    EXPECT_GT(pane->HScrollBar->GetPosition(), 0.0) << "the timeline scrolled";
+    x.Release(to);
+    QTest::qWait(150);
+    EXPECT_FALSE(pane->TimeCursorShown());
+    EXPECT_FALSE(pane->AutoScrollTimer->isActive());
+    ASSERT_EQ(points.size(), 2u);
+    // The point followed the pointer into the later stretch of the timeline.
+    EXPECT_GT(points[1].time, 768.0);
+    EXPECT_GE(points[1].time, pane->HScrollBar->GetPosition());
+    EXPECT_GT(points[1].value, 0.0);
+    EXPECT_EQ(pane->LatestPointTime(), points[1].time);
+    EXPECT_EQ(pane->HScrollBar->GetMax(), std::max(3072.0, points[1].time + 768.0));
+    EXPECT_GT(marks.load(), 0);
+    Screenshot("automation-after-point-drag");
 }
 
 }  // namespace
