@@ -176,25 +176,6 @@ void PXAutomationChannelPanel::EndChange(void* context)
     if (TAutomationForm* pane = row->Pane()) pane->RowPointsChanged();
 }
 
-void PXAutomationChannelPanel::RecordFirstPoint()
-{
-    // The spare buffer is made before the lock, so that nothing allocates while the audio thread
-    // waits for it; the empty vector it replaces goes after.
-    const auto record = [this](auto& points) {
-        std::remove_reference_t<decltype(points)> spare;
-        spare.reserve(4);
-        PXUnderGraphLock(controller->GetContraption().GetSignalProcessor(), [&] {
-            if (!points.empty()) return;
-            points.swap(spare);
-            controller->RecordPoint(0.0);
-        });
-    };
-    if (auto* c = dynamic_cast<PXDoublePropertyController*>(controller)) record(c->points);
-    else if (auto* c = dynamic_cast<PXRangePropertyController*>(controller)) record(c->points);
-    else if (auto* c = dynamic_cast<PXPresetPropertyController*>(controller)) record(c->points);
-    else if (auto* c = dynamic_cast<PXBoolPropertyController*>(controller)) record(c->points);
-}
-
 // ---- the four kinds -------------------------------------------------------------------------------
 
 template <class EditorT, class ControllerT, class WindowT>
@@ -202,7 +183,16 @@ PXAutomationChannelPanelOf<EditorT, ControllerT, WindowT>::PXAutomationChannelPa
                                                                                      WindowT low, WindowT high)
     : PXAutomationChannelPanel(owner, c), valueLow(low), valueHigh(high), kind(c)
 {
-    RecordFirstPoint();
+    // A channel shown without points starts with the property's present value at time 0 (the
+    // preset entry only when a preset is current). The spare buffer is made before the lock, so
+    // that nothing allocates while the audio thread waits for it.
+    std::remove_reference_t<decltype(c.points)> spare;
+    spare.reserve(4);
+    PXUnderGraphLock(c.GetContraption().GetSignalProcessor(), [&] {
+        if (!c.points.empty()) return;
+        c.points.swap(spare);
+        c.RecordPoint(0.0);
+    });
     editor = new EditorT(this);
     editor->setObjectName(QStringLiteral("editor"));
     editor->SetPoints(&kind.points);

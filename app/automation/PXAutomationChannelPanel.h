@@ -69,9 +69,6 @@ protected:
     // after; the release also marks the document modified and tells the pane.
     static void BeginChange(void* row);
     static void EndChange(void* row);
-    // Records the property's present value at time 0 when the controller has no points, under the
-    // graph lock.
-    void RecordFirstPoint();
     // Places the editor beside the header.
     virtual void LayoutEditor(int width, int height) = 0;
     TAutomationForm* Pane() const;
