@@ -23,8 +23,8 @@ public:
     explicit KWBoolBreakpointEdit(QWidget* owner = nullptr);
     ~KWBoolBreakpointEdit() override;
 
-    // Time at a column and the value in force there (the row is ignored); false when the column
-    // gives no usable time.
+    // Time at a column (not clamped) and the value in force there (the row is ignored); false when
+    // the column gives no time at all (not a number).
     bool PixelToPoint(int x, int y, double& time, bool& value) const;
 
     // The pressed check box is drawn pushed (the pointer is still on it).

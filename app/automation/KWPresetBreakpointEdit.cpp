@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <cmath>
+
 #include "KWBevel.h"
 #include "TPresetMenuForm.h"
 
@@ -62,7 +64,7 @@ void KWPresetBreakpointEdit::DrawFlag(QPainter& canvas, int x, int y, const PXPr
     if (state == bsRaised) KWDrawBevel(canvas, box, pal.color(QPalette::Light), pal.color(QPalette::Dark));
     if (state == bsPressed) KWDrawBevel(canvas, box, pal.color(QPalette::Dark), pal.color(QPalette::Light));
     // The number centred on column x + 15 in the box, one pixel down and right while pressed.
-    const QString text = QString::number(point.preset + 1);
+    const QString text = QString::number(static_cast<qint64>(point.preset) + 1);  // any index a file holds
     const QFontMetrics m(canvas.font());
     const int shift = state == bsPressed ? 1 : 0;
     const int left = x + 15 - m.horizontalAdvance(text) / 2 + shift;

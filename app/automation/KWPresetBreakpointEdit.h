@@ -27,8 +27,8 @@ public:
     explicit KWPresetBreakpointEdit(QWidget* owner = nullptr);
     ~KWPresetBreakpointEdit() override;
 
-    // Time at a column and the preset in force there (the row is ignored); false when the column
-    // gives no usable time.
+    // Time at a column (not clamped) and the preset in force there (the row is ignored); false when
+    // the column gives no time at all (not a number).
     bool PixelToPoint(int x, int y, double& time, int32_t& preset) const;
 
     int GetHoverIndex() const { return hoverIndex; }

@@ -88,6 +88,18 @@ TEST(EditorRenders, RangeEditorBandWithTwoColourCaption)
     EXPECT_GT(outside, 20);
     EXPECT_GT(inside, 20);
     EXPECT_EQ(shot.pixelColor(150, 50), editor.GetBandColour());
+
+    // The point at 300 ticks pulled out below by its lower handle: the band runs straight past it.
+    int x, y;
+    editor.PointToPixel(300, 0.1, x, y);
+    Press(editor.viewport(), {x, y + 3});
+    Drag(editor.viewport(), {x, 130});
+    ASSERT_TRUE(editor.IsPulledOut());
+    const QImage pulled = editor.viewport()->grab().toImage();
+    ASSERT_TRUE(pulled.save(RenderPath("range-breakpoint-edit-pulled-out.png")));
+    EXPECT_EQ(pulled.pixelColor(x, y - 2), editor.palette().color(QPalette::Base));  // the old low edge is gone
+    Release(editor.viewport(), {x, 130});
+    EXPECT_EQ(points.size(), 3u);
 }
 
 TEST(EditorRenders, BothEditorsStackedAsInThePane)

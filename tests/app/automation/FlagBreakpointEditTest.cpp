@@ -579,6 +579,10 @@ TEST_F(PresetEditTest, FarOffFlagsAreDrawnAtTheClipColumn)
     editor->SetWindow(1e12, 1e12 + 768, 1, 20);
     editor->PointToPixel(0, x, y);
     EXPECT_EQ(x, -KWPresetBreakpointEdit::ClipColumn);
+
+    // Preset indices a broken document may hold are drawn as they are, without overflow.
+    Use({{10.0, 2147483647}, {100.0, -2147483647 - 1}});
+    EXPECT_FALSE(Picture().isNull());
 }
 
 // ---- Pictures ----
@@ -614,6 +618,38 @@ TEST_F(BoolEditTest, RenderSeveralFlagsWithTheirOnBars)
     EXPECT_EQ(image.pixel(Column(200), row), base);
     EXPECT_EQ(image.pixel(Column(300), row), base);
     EXPECT_EQ(image.pixel(kWidth - 1, row), on);
+}
+
+// Colours come from the palette: on a dark one the flags, numbers and bars still stand out.
+TEST_F(BoolEditTest, RenderOnADarkPalette)
+{
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+    dark.setColor(QPalette::Text, QColor(0xd0, 0xd0, 0xd0));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Light, QColor(0x5a, 0x5a, 0x5a));
+    dark.setColor(QPalette::Mid, QColor(0x4a, 0x4a, 0x4a));
+    dark.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Shadow, QColor(0x10, 0x10, 0x10));
+    editor->setPalette(dark);
+    editor->SetCaption(QStringLiteral("TestGen_1.Mute"));
+    Use({{48.0, true}, {144.0, false}, {240.0, true}, {300.0, false}});
+    Render(editor.get(), "BoolBreakpointEdit-dark");
+    const QImage image = Picture();
+    EXPECT_EQ(image.pixel(Column(100), KWBoolBreakpointEdit::BarRow), KWLightenedColour(dark.color(QPalette::Mid)));
+    EXPECT_EQ(image.pixel(Column(600), 20), dark.color(QPalette::Base));
+
+    KWPresetBreakpointEdit presets;
+    presets.resize(kWidth, kHeight);
+    presets.setPalette(dark);
+    presets.SetCaption(QStringLiteral("TestGen_1.Preset"));
+    presets.SetWindow(0.0, 768.0, 1, 20);
+    Presets flags{{0.0, 0}, {96.0, 4}, {192.0, 11}};
+    presets.SetPoints(&flags);
+    presets.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&presets));
+    Render(&presets, "PresetBreakpointEdit-dark");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // edges, insertion on an edge line, pull-out direction; driven with mouse events offscreen.
 #include <gtest/gtest.h>
 
+#include <QPalette>
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -120,6 +122,18 @@ protected:
     KWRangeBreakpointEdit editor;
     EditorLog log;
 };
+
+TEST_F(RangeBreakpointEditTest, ColoursFollowTheLighteningRuleFromTheSystemColours)
+{
+    QPalette classic = editor.palette();
+    classic.setColor(QPalette::Inactive, QPalette::Dark, QColor(128, 128, 128));  // inactive caption
+    classic.setColor(QPalette::Button, QColor(212, 208, 200));                    // button face
+    editor.setPalette(classic);
+    View()->grab();
+    EXPECT_EQ(editor.GetCaptionColour(), QColor(191, 191, 191));
+    EXPECT_EQ(editor.GetBandColour(), QColor(233, 229, 221));
+    EXPECT_EQ(editor.GetInsideCaptionColour(), QColor(42, 0, 0));  // dark against the band
+}
 
 TEST_F(RangeBreakpointEditTest, HandlesLieBelowTheLowAndAboveTheHighPoint)
 {
