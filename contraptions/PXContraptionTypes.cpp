@@ -24,6 +24,8 @@
 #include "PXPanPotMixer.h"
 #include "PXPhaser.h"
 #include "PXRingAM.h"
+#include "PXRissetFilters.h"
+#include "PXRissetTones.h"
 #include "PXRoutingMatrix.h"
 #include "PXSDelay.h"
 #include "PXSSpat.h"
@@ -47,6 +49,8 @@
 #include "TParaEQForm.h"
 #include "TPhaserForm.h"
 #include "TRingAMForm.h"
+#include "TRissetFiltersForm.h"
+#include "TRissetTonesForm.h"
 #include "TRoutingMatrixForm.h"
 #include "TSDelayForm.h"
 #include "TSSpatForm.h"
@@ -80,6 +84,7 @@ PXContraptionMakerTemplate<PXBassline, TBasslineForm> basslineMaker("Bassline", 
 PXContraptionMakerTemplate<PXAdditive10, TAdditive10Form> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
 PXContraptionMakerTemplate<PXLoopPlayer, TLoopPlayerForm> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
 PXContraptionMakerTemplate<PXArpeggiator, TArpeggiatorForm> arpeggiatorMaker("Arpeggiator", "Beta", 0);
+PXContraptionMakerTemplate<PXRissetTones, TRissetTonesForm> rissetTonesMaker("RissetTones", "Beta", 0);
 
 // Mixing and routing.
 PXContraptionMakerTemplate<PXM2Mixer, TMonoMixerForm> m2MixerMaker("M2Mixer", "Mixers", 1016);
@@ -125,6 +130,7 @@ PXContraptionMakerTemplate<PXShaper, TShaperForm> shaperMaker("Shaper", "Effects
 PXContraptionMakerTemplate<PXDediDiravo, TDediDiravo> dediDiravoMaker("DediDiravo", "Effects", 1026);
 PXContraptionMakerTemplate<PXMonoParametric, TParaEQForm> monoParaEQMaker("MParaEQ", "Filters", 1013);
 PXContraptionMakerTemplate<PXStereoParametric, TParaEQForm> stereoParaEQMaker("SParaEQ", "Filters", 1013);
+PXContraptionMakerTemplate<PXRissetFilters, TRissetFiltersForm> rissetFiltersMaker("RissetFilters", "Beta", 0);
 
 }  // namespace
 
@@ -143,6 +149,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&additive10Maker);
     factory.RegisterMaker(&loopPlayerMaker);
     factory.RegisterMaker(&arpeggiatorMaker);
+    factory.RegisterMaker(&rissetTonesMaker);
 
     // Mixing and routing.
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
@@ -160,7 +167,8 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     // Effects and filters.
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
              &vizodEruzirMaker, &flangerMaker, &phaserMaker, &combs5Maker, &ringAMMaker, &sDelayMaker,
-             &zirezMaker, &shaperMaker, &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker})
+             &zirezMaker, &shaperMaker, &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker,
+             &rissetFiltersMaker})
         factory.RegisterMaker(maker);
 
     // The plug-ins the start-up scan found, after every built-in type, with their window.
