@@ -9,12 +9,12 @@
 namespace {
 
 struct Gain : DQSignalProcessor {
-    explicit Gain(DQDynSigContext* c) : DQSignalProcessor(c, 1, 1) {}
+    explicit Gain(DQDynSigContext* c) : DQSignalProcessor(c, 1, 1) { SetOutletsRewrittenEveryBlock(); }
     void Process() noexcept override { OutletBuffer(0).SetSignalTimesScalar(InletSignal(0), 0.5f); }
 };
 
 struct Source : DQSignalProcessor {
-    explicit Source(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1) {}
+    explicit Source(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1) { SetOutletsRewrittenEveryBlock(); }
     void Process() noexcept override { OutletBuffer(0).Fill(0.25f); }
 };
 

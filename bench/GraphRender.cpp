@@ -16,20 +16,28 @@
 namespace {
 
 struct Sine : DQSignalProcessor {
-    explicit Sine(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1) { phasor.SetStep(2.0f * 3.14159265f * 440.0f / 44100.0f); }
+    explicit Sine(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1)
+    {
+        phasor.SetStep(2.0f * 3.14159265f * 440.0f / 44100.0f);
+        SetOutletsRewrittenEveryBlock();
+    }
     void Process() noexcept override { phasor.Process(OutletBuffer(0)); }
     PhasorOscillator phasor;
 };
 
 // Pure Data's [*~ 1].
 struct Gain : DQSignalProcessor {
-    explicit Gain(DQDynSigContext* c) : DQSignalProcessor(c, 1, 1) {}
+    explicit Gain(DQDynSigContext* c) : DQSignalProcessor(c, 1, 1) { SetOutletsRewrittenEveryBlock(); }
     void Process() noexcept override { OutletBuffer(0).SetSignalTimesScalar(InletSignal(0), 1.0f); }
 };
 
 // Pure Data's [lop~ 1000].
 struct OnePole : DQSignalProcessor {
-    explicit OnePole(DQDynSigContext* c) : DQSignalProcessor(c, 1, 1) { filter.SetCorner(1000.0); }
+    explicit OnePole(DQDynSigContext* c) : DQSignalProcessor(c, 1, 1)
+    {
+        filter.SetCorner(1000.0);
+        SetOutletsRewrittenEveryBlock();
+    }
     void Process() noexcept override { OnePoleLowPassBlock(filter, InletSignal(0), OutletBuffer(0)); }
     OnePoleFilterState filter;
 };

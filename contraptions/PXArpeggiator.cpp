@@ -123,15 +123,21 @@ void PXArpeggiator::RenderSamples(uint32_t from, uint32_t to) noexcept
     const float aa = amplitude.a, ab = amplitude.b, at = amplitude.target;
     float f = frequency.gain, amp = amplitude.gain;
     float a1 = y1, a2 = y2;
+    // The oscillators run as locals through the loop, so that their phases stay in registers
+    // instead of going through memory on every sample of the feedback loop.
+    DQFMOscillator osc1 = oscillator1, osc2 = oscillator2;
+    const float r = ratio, g1 = w1, g2 = w2;
     for (uint32_t i = from; i < to; ++i) {
         f = fa * ft + fb * f;
-        oscillator1.increment = perHz * ((a2 * d + 1.0f) * f);
-        oscillator2.increment = perHz * ((a1 * d + 1.0f) * f * ratio);
-        a1 = oscillator1.Tick();
-        a2 = oscillator2.Tick();
+        osc1.increment = perHz * ((a2 * d + 1.0f) * f);
+        osc2.increment = perHz * ((a1 * d + 1.0f) * f * r);
+        a1 = osc1.Tick();
+        a2 = osc2.Tick();
         amp = aa * at + ab * amp;
-        out[i] = amp * (a1 * w1 + a2 * w2);
+        out[i] = amp * (a1 * g1 + a2 * g2);
     }
+    oscillator1 = osc1;
+    oscillator2 = osc2;
     frequency.gain = f;
     amplitude.gain = amp;
     y1 = a1;

@@ -199,6 +199,7 @@ void PXBassline::RenderSamples(uint32_t from, uint32_t to, float amp, float driv
 {
     const DQSignal& in = InletSignal(0);
     const bool useInlet = &in != &DQSilentSignal;
+    const float* inSamples = in.Samples();
     float* out = OutletBuffer(0).Samples();
     oscillator.increment = kTableSize / (DQSampleRate / currentFrequency);
     const float g = 1.0f / drive;
@@ -208,11 +209,17 @@ void PXBassline::RenderSamples(uint32_t from, uint32_t to, float amp, float driv
     // samples of a change), every later step keeps it: the loop then skips the smoother's chain.
     const bool gainSettled = a * target + b * gain == gain;
 
+    // The running states live in locals through the loop: kept in the object, every sample would
+    // store them and load them back, and the filter's recursion would wait on memory each time.
+    DQOscillator osc = oscillator;
+    NoiseGenerator noiseFloor = noise;
+    StateVariableFilter svf = filter;
+    AttackReleaseRamp env = ramp;
     for (uint32_t i = from; i < to; ++i) {
-        const double source = useInlet ? static_cast<double>(in[i]) : static_cast<double>(oscillator.Tick());
-        const double x = source + noise.NextBits() * kNoiseUnit * noise.scale + noise.offset;
-        float sample = static_cast<float>(filter.Tick(x));
-        sample = static_cast<float>(sample * ramp.Step());
+        const double source = useInlet ? static_cast<double>(inSamples[i]) : static_cast<double>(osc.Tick());
+        const double x = source + noiseFloor.NextBits() * kNoiseUnit * noiseFloor.scale + noiseFloor.offset;
+        float sample = static_cast<float>(svf.Tick(x));
+        sample = static_cast<float>(sample * env.Step());
 
         float y = sample * drive;
         float gy = g;
@@ -229,6 +236,10 @@ void PXBassline::RenderSamples(uint32_t from, uint32_t to, float amp, float driv
         if (!gainSettled) gain = a * target + b * gain;
         out[i] = gain * amp * sample;
     }
+    oscillator = osc;
+    noise = noiseFloor;
+    filter = svf;
+    ramp = env;
     outputGain.gain = gain;
     currentFrequency = currentFrequency * glide + targetFrequency * glideComplement;
 }

@@ -5,7 +5,8 @@
 // The "Invert" contraption: its one outlet is its one inlet negated. No properties.
 class PXInvert : public DQSignalProcessor {
 public:
-    PXInvert() : DQSignalProcessor(nullptr, 1, 1) {}
+    // Every block writes the outlet whole, so a chain may share outlet blocks.
+    PXInvert() : DQSignalProcessor(nullptr, 1, 1) { SetOutletsRewrittenEveryBlock(); }
 
     // Audio thread, under the graph lock.
     void Process() noexcept override;

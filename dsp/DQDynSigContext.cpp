@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 #include <ostream>
+#include <queue>
 #include <typeinfo>
 #include <utility>
 
@@ -308,20 +309,66 @@ void DQDynSigContext::BlockArena::Swap(BlockArena& other) noexcept
     std::swap(capacity, other.capacity);
 }
 
+bool DQDynSigContext::MayShareBlock(const DQDynSigPipe* pipe, int outlet) const noexcept
+{
+    const auto& targets = pipe->outlets[outlet].targets;
+    if (!pipe->outletsRewritten || targets.empty()) return false;
+    const bool readersRunLater = std::all_of(targets.begin(), targets.end(), [&](const auto& t) {
+        return IsOrdered(t.pipe) && t.pipe->orderIndex > pipe->orderIndex;
+    });
+    const bool limited = std::any_of(limiters.begin(), limiters.end(),
+                                     [&](const auto& l) { return l->source == pipe && l->outlet == outlet; });
+    return readersRunLater && !limited;
+}
+
 void DQDynSigContext::LayOutOutlets()
 {
-    size_t count = 0;
-    for (const DQDynSigPipe* p : updateList) count += p->outlets.size();
-    spareArena.Reserve(count);
+    uint32_t index = 0;
+    for (DQDynSigPipe* p : updateList) p->orderIndex = index++;
+
+    // Which shared block each outlet takes (or kOwnBlock): a block is free again for the pipes
+    // after the last reader of the outlet that took it last.
+    constexpr size_t kOwnBlock = SIZE_MAX;
+    std::vector<size_t> slots;
+    using Release = std::pair<uint32_t, size_t>;  // last reader's index, block
+    std::priority_queue<Release, std::vector<Release>, std::greater<>> inUse;
+    std::vector<size_t> freeBlocks;
+    size_t sharedCount = 0, ownCount = 0;
+    for (const DQDynSigPipe* p : updateList) {
+        while (!inUse.empty() && inUse.top().first < p->orderIndex) {
+            freeBlocks.push_back(inUse.top().second);
+            inUse.pop();
+        }
+        for (int j = 0; j < p->OutletCount(); ++j) {
+            if (!MayShareBlock(p, j)) {
+                slots.push_back(kOwnBlock);
+                ++ownCount;
+                continue;
+            }
+            size_t block;
+            if (freeBlocks.empty()) {
+                block = sharedCount++;
+            } else {
+                block = freeBlocks.back();
+                freeBlocks.pop_back();
+            }
+            uint32_t lastReader = 0;
+            for (const auto& t : p->outlets[j].targets) lastReader = std::max(lastReader, t.pipe->orderIndex);
+            inUse.push({lastReader, block});
+            slots.push_back(block);
+        }
+    }
+    spareArena.Reserve(sharedCount + ownCount);
 
     // Copy every outlet of the order into its new block; then whatever still lies in the old
     // arena has left the order and goes back to its own block.
     std::vector<DQSignal*> laidOut;
-    laidOut.reserve(count);
-    size_t k = 0;
+    laidOut.reserve(slots.size());
+    size_t k = 0, own = sharedCount;
     for (DQDynSigPipe* p : updateList) {
         for (auto& o : p->outlets) {
-            o.buffer.Relocate(spareArena.Block(k++));
+            const size_t block = slots[k++];
+            o.buffer.Relocate(spareArena.Block(block == kOwnBlock ? own++ : block));
             laidOut.push_back(&o.buffer);
         }
     }

@@ -128,10 +128,15 @@ private:
     bool HasLimiterFor(const DQDynSigPipe* pipe) const noexcept;
     // RebuildOrder, or only noted while a batch defers it.
     void RebuildOrDefer();
-    // Lends the outlets of the evaluation order consecutive blocks of the arena, in that order,
-    // so that a long chain streams through memory; outlets that left the order get their own
-    // blocks back. Contents move along.
+    // Lends the outlets of the evaluation order blocks of the arena: outlets of pipes that rewrite
+    // them every block share a few blocks, each taken again once every reader of its last outlet
+    // has run; every other outlet gets a block of its own, consecutive in evaluation order, so that
+    // a long chain streams through memory. Outlets that left the order get their own blocks back.
+    // Contents move along (those of shared blocks do not matter).
     void LayOutOutlets();
+    // Whether the outlet may share its block: its pipe rewrites it every block, and it feeds only
+    // pipes that run after its own and no limiter. Needs the order's indices.
+    bool MayShareBlock(const DQDynSigPipe* pipe, int outlet) const noexcept;
     // Gives the pipe's outlets their own blocks back (the pipe leaves the context).
     void ReturnOutlets(DQDynSigPipe* pipe) noexcept;
 

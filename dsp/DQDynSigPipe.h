@@ -63,6 +63,15 @@ public:
     const Inlet& GetInlet(int i) const noexcept { return inlets[i]; }
     const Outlet& GetOutlet(int j) const noexcept { return outlets[j]; }
 
+protected:
+    // For a pipe whose Process writes every sample of every outlet in every block, and whose
+    // outlets are read only by the pipes they feed, while the graph processes: the graph may then
+    // lend one block in turn to outlets whose readers have all run, so that a long chain works in
+    // a few blocks that stay in the first-level cache. Between blocks such an outlet may hold
+    // another pipe's samples. Outlets that close a feedback loop or feed nothing keep their own
+    // block. Call it in the constructor.
+    void SetOutletsRewrittenEveryBlock() noexcept { outletsRewritten = true; }
+
 private:
     friend class DQDynSigContext;
 
@@ -74,5 +83,7 @@ private:
     std::vector<Outlet> outlets;      // fixed count, never reallocated
     DQDynSigContext* context;         // the graph the pipe is registered with, or null
     uint32_t orderMark = 0;           // generation in which it was last ordered
+    uint32_t orderIndex = 0;          // its place in the evaluation order, while it is ordered
     bool onPath = false;              // true while the ordering walk is inside it
+    bool outletsRewritten = false;    // see SetOutletsRewrittenEveryBlock
 };

@@ -2,7 +2,11 @@
 
 #include "PXInputPair.h"
 
-PXMonoBuss::PXMonoBuss(int32_t inletCount) : DQSignalProcessor(nullptr, inletCount, 1), inlets(inletCount) {}
+PXMonoBuss::PXMonoBuss(int32_t inletCount) : DQSignalProcessor(nullptr, inletCount, 1), inlets(inletCount)
+{
+    // Every block writes the outlet whole (silence when nothing is connected).
+    SetOutletsRewrittenEveryBlock();
+}
 
 void PXMonoBuss::Process() noexcept
 {

@@ -2,7 +2,11 @@
 
 #include "PXInputPair.h"
 
-PXStereoBuss::PXStereoBuss(int32_t inletCount) : DQSignalProcessor(nullptr, inletCount, 2), inlets(inletCount) {}
+PXStereoBuss::PXStereoBuss(int32_t inletCount) : DQSignalProcessor(nullptr, inletCount, 2), inlets(inletCount)
+{
+    // Every block writes both outlets whole (silence when nothing is connected).
+    SetOutletsRewrittenEveryBlock();
+}
 
 void PXStereoBuss::Process() noexcept
 {

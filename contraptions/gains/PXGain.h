@@ -17,7 +17,8 @@ public:
     DQDoubleProperty Gain{0.0};  // linear 0..4
 
 protected:
-    explicit PXGain(int channels) : DQSignalProcessor(nullptr, channels, channels) {}
+    // Every block writes every outlet whole, so a chain of gains may share outlet blocks.
+    explicit PXGain(int channels) : DQSignalProcessor(nullptr, channels, channels) { SetOutletsRewrittenEveryBlock(); }
 
     // "Gain". UI thread.
     DQPropertyTable* BindTable(DQStaticPropertyTable& table, DQStaticPropertyTable::ClassInfo& info);

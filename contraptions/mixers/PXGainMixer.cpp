@@ -6,6 +6,8 @@ PXGainMixer::PXGainMixer(int inletCount, int outletCount, std::span<DQDoubleProp
                          std::span<DQVInterp> ramps_)
     : DQSignalProcessor(nullptr, inletCount, outletCount), gains(gains_), ramps(ramps_)
 {
+    // Every block writes every outlet whole (silence when nothing is connected).
+    SetOutletsRewrittenEveryBlock();
 }
 
 void PXGainMixer::TakeChanges() noexcept

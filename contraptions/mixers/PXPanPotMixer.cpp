@@ -16,6 +16,8 @@ PXPanPotMixer::PXPanPotMixer(std::span<DQDoubleProperty> gains_, std::span<DQDou
       rightRamps(rightRamps_)
 {
     panTable.FillPanCurve();
+    // Every block writes both outlets whole (silence when nothing is connected).
+    SetOutletsRewrittenEveryBlock();
 }
 
 DQPropertyTable* PXPanPotMixer::BindTable(DQStaticPropertyTable& table, DQStaticPropertyTable::ClassInfo& info)

@@ -53,7 +53,11 @@ bool PXReplaceFile(const std::string& path, std::string_view contents)
         if (!error) target = resolved;
     }
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Appended piece by piece: g++ 12 at -O3 takes "." + string for an overlapping copy (-Wrestrict).
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    const std::string pattern = (directory / hidden).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -35,16 +36,25 @@ const Family families[] = {
     {"pan-pot", [] { return new PXP3Mixer; }, 0},
 };
 
+// Every family is a gain mixer or a pan-pot mixer. (The null case aborts: g++ 12 at -O3 otherwise
+// warns about a write through the null a dynamic cast might give.)
+PXPanPotMixer& PanPot(DQSignalProcessor* p)
+{
+    auto* pan = dynamic_cast<PXPanPotMixer*>(p);
+    if (!pan) std::abort();
+    return *pan;
+}
+
 DQDoubleProperty& Master(DQSignalProcessor* p)
 {
     if (auto* m = dynamic_cast<PXGainMixer*>(p)) return m->MasterGain;
-    return dynamic_cast<PXPanPotMixer*>(p)->MasterGain;
+    return PanPot(p).MasterGain;
 }
 
 DQDoubleProperty& ChannelGain(DQSignalProcessor* p, int k)
 {
     if (auto* m = dynamic_cast<PXGainMixer*>(p)) return m->ChannelGain(k);
-    return dynamic_cast<PXPanPotMixer*>(p)->ChannelGain(k);
+    return PanPot(p).ChannelGain(k);
 }
 
 TEST(Mixers, SilentUntilGainsAreRaisedAndZerosWithoutInputs)
