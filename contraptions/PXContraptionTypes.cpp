@@ -12,6 +12,7 @@
 #include "PXContraptionFactory.h"
 #include "PXCrossfader.h"
 #include "PXDediDiravo.h"
+#include "PXDUVozevuvuro.h"
 #include "PXDrums.h"
 #include "PXFlanger.h"
 #include "PXGain.h"
@@ -32,11 +33,13 @@
 #include "PXStereoMixer.h"
 #include "PXStereoParametric.h"
 #include "PXTestSignalGenerator.h"
+#include "PXZezezorev.h"
 #include "TAdditive10Form.h"
 #include "TArpeggiatorForm.h"
 #include "TBasslineForm.h"
 #include "TCombs5Form.h"
 #include "TCrossfaderForm.h"
+#include "TDUVozevuvuroForm.h"
 #include "TDediDiravo.h"
 #include "TDrumsForm.h"
 #include "TFlangerForm.h"
@@ -57,6 +60,7 @@
 #include "TTestGenForm.h"
 #include "TVSTContraptionForm.h"
 #include "TVizodEruzirForm.h"
+#include "TZezezorevForm.h"
 #include "VSTContraptionMaker.h"
 #include "VSTPluginScan.h"
 
@@ -125,6 +129,8 @@ PXContraptionMakerTemplate<PXShaper, TShaperForm> shaperMaker("Shaper", "Effects
 PXContraptionMakerTemplate<PXDediDiravo, TDediDiravo> dediDiravoMaker("DediDiravo", "Effects", 1026);
 PXContraptionMakerTemplate<PXMonoParametric, TParaEQForm> monoParaEQMaker("MParaEQ", "Filters", 1013);
 PXContraptionMakerTemplate<PXStereoParametric, TParaEQForm> stereoParaEQMaker("SParaEQ", "Filters", 1013);
+PXContraptionMakerTemplate<PXDUVozevuvuro, TDUVozevuvuroForm> duVozevuvuroMaker("DUVozevuvuro", "Effects", 1011);
+PXContraptionMakerTemplate<PXZezezorev, TZezezorevForm> zezezorevMaker("Zezezorev", "Beta", 0);
 
 }  // namespace
 
@@ -160,7 +166,8 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     // Effects and filters.
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
              &vizodEruzirMaker, &flangerMaker, &phaserMaker, &combs5Maker, &ringAMMaker, &sDelayMaker,
-             &zirezMaker, &shaperMaker, &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker})
+             &zirezMaker, &shaperMaker, &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker, &duVozevuvuroMaker,
+             &zezezorevMaker})
         factory.RegisterMaker(maker);
 
     // The plug-ins the start-up scan found, after every built-in type, with their window.
