@@ -132,12 +132,15 @@ TGranularDelayForm::TGranularDelayForm(PXContraption* contraption, QSize client,
     MaxGrainsLabel->resize(MaxGrainsLabel->fontMetrics().horizontalAdvance(MaxGrainsLabel->text()) + 2,
                            kCaptionHeight);
     MaxGrainsNumberEdit = Add<KWNumberEdit>(
-        "MaxGrainsNumberEdit", {captionLeft + MaxGrainsLabel->width() + 4, rowTop, 40, kRowHeight});
+        "MaxGrainsNumberEdit", {captionLeft + MaxGrainsLabel->width() + 4, rowTop, 52, kRowHeight});
     MaxGrainsNumberEdit->SetIntegersOnly(true);
     MaxGrainsNumberEdit->SetIncrement(1);
-    const int listLeft = std::min(quantCentre - kQuantListWidth / 2, client.width() - kMargin - kQuantListWidth);
-    QuantComboBox = Add<QComboBox>("QuantComboBox", {listLeft, rowTop, kQuantListWidth, kRowHeight});
+    QuantComboBox = Add<QComboBox>("QuantComboBox", {0, rowTop, kQuantListWidth, kRowHeight});
     for (const char* item : DQQuantizeItemNames) QuantComboBox->addItem(QString::fromLatin1(item));
+    // Under the Quant slider, as wide as the desktop's style needs, inside the window.
+    const int listWidth = std::max(kQuantListWidth, QuantComboBox->sizeHint().width());
+    const int listLeft = std::min(quantCentre - listWidth / 2, client.width() - kMargin - listWidth);
+    QuantComboBox->setGeometry(listLeft + kFrame, rowTop + kFrame, listWidth, kRowHeight);
 
     Bind(FreezeCheckBox, "Freeze");
     Bind(MaxGrainsNumberEdit, "MaxGrains");
