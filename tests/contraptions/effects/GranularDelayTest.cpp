@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -265,6 +266,32 @@ TEST_F(GranularDelayTest, QuantisedOnsetsWaitForTheGrid)
     const auto out = rig.Run({in}, in.size());
     EXPECT_LT(Peak(out[0], 0, 5054), 1e-5);
     EXPECT_GT(Peak(out[0], 5054, 5054 + 1000), 0.05);
+}
+
+// A shorter InteronsetTime whose longest interval is below the pending wait redraws the wait at
+// once; MaxGrains 1 lets one grain sound at a time, and onsets that fall while it sounds pass
+// without a grain.
+TEST_F(GranularDelayTest, OnsetChangesTakeEffectAtTheNextOnset)
+{
+    auto* p = new PXDUVozevuvuro();
+    EffectRig rig(p);
+    rig.Feed(0);
+    p->InteronsetTime.Set(DQRange{2000.0f, 2000.0f});
+    rig.Run({Wave(20 * DQBlockSize)}, 20 * DQBlockSize);
+    EXPECT_EQ(p->ActiveGrains(), 0) << "the first grain ended; the next is 2 s away";
+    p->InteronsetTime.Set(DQRange{20.0f, 25.0f});
+    rig.Run({Wave(5 * DQBlockSize)}, 5 * DQBlockSize);
+    EXPECT_GE(p->ActiveGrains(), 1) << "a new onset within 25 ms";
+
+    p->MaxGrains.Set(1);
+    p->GrainDuration.Set(DQRange{400.0f, 500.0f});
+    rig.Run({Wave(10 * DQBlockSize)}, 10 * DQBlockSize);  // the grains started before end
+    int most = 0;
+    for (int b = 0; b < 400; ++b) {
+        rig.Run({Wave(DQBlockSize)}, DQBlockSize);
+        most = std::max(most, p->ActiveGrains());
+    }
+    EXPECT_EQ(most, 1);
 }
 
 template <class Granular>
