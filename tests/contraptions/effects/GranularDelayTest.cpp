@@ -4,14 +4,21 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "BandPassBiquad.h"
+#include "DQPropertyInfo.h"
+#include "DQPropertyTable.h"
 #include "EffectRig.h"
 #include "EffectSignals.h"
 #include "GrainPanTable.h"
+#include "PXContraption.h"
+#include "PXContraptionFactory.h"
+#include "PXContraptionMaker.h"
+#include "PXContraptionTypes.h"
 #include "PXDUVozevuvuro.h"
 #include "PXZezezorev.h"
 #include "WetDryGains.h"
@@ -63,6 +70,57 @@ class GranularDelayTest : public testing::Test {
 protected:
     FixedNoiseSeed seed;
 };
+
+// Both types in the type list: their category and help topic, one inlet and two outlets, the
+// properties in table order with their limits, Freeze alone not written, and the defaults as a
+// document holds them.
+TEST(GranularDelayTypesTest, RegisteredWithTheirPropertiesInTableOrder)
+{
+    PXContraptionFactory::DeleteInstance();
+    PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
+    struct TypeCase {
+        const char* name;
+        const char* category;
+        int helpContext;
+        std::vector<std::string> extra;
+        const char* text;
+    };
+    const std::vector<std::string> common = {
+        "InputGain",      "Amplitude",      "Panning",       "DelayTime",   "Freeze",
+        "Feedback",       "WetDryMix",      "PitchScaler",   "InteronsetTime", "QuantizeAmount",
+        "QuantizeClocks", "GrainDuration",  "AttDecRatio",   "GrainSkew",   "MaxGrains"};
+    const TypeCase cases[] = {
+        {"DUVozevuvuro", "Effects", 1011, {},
+         "{ 1, 1 1, 0 1, 0 0, 0, 1, 1 1, 20 25, 0, 24, 30 40, 0.5 0.5, 0.5 0.5, 20 }"},
+        {"Zezezorev", "Beta", 0, {"FilterFrequency", "FilterQ"},
+         "{ 1, 1 1, 0 1, 0 0, 0, 1, 1 1, 20 25, 0, 24, 30 40, 0.5 0.5, 0.5 0.5, 20, 100 2000, 0.02 0.1 }"},
+    };
+    for (const TypeCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        std::unique_ptr<PXContraption> c(PXContraptionFactory::Instance().Create(t.name, nullptr));
+        ASSERT_NE(c, nullptr);
+        EXPECT_STREQ(c->GetMaker()->GetCategory(), t.category);
+        EXPECT_EQ(c->GetMaker()->GetHelpContext(), t.helpContext);
+        EXPECT_EQ(c->GetInletCount(), 1);
+        EXPECT_EQ(c->GetOutletCount(), 2);
+        DQPropertyTable* table = c->GetSignalProcessor()->GetPropertyTable();
+        std::vector<std::string> names = common;
+        names.insert(names.end(), t.extra.begin(), t.extra.end());
+        ASSERT_EQ(table->GetCount(), static_cast<int>(names.size()));
+        EXPECT_EQ(table->GetPersistentCount(), table->GetCount() - 1);
+        for (int i = 0; i < table->GetCount(); ++i) {
+            EXPECT_EQ(table->GetPropertyInfo(i)->GetName(), names[static_cast<size_t>(i)]);
+            EXPECT_EQ(table->GetPropertyInfo(i)->IsPersistent(), names[static_cast<size_t>(i)] != "Freeze");
+        }
+        const DQPropertyInfo* pitch = table->GetPropertyInfo(7);
+        EXPECT_EQ(pitch->GetMinimum(), 0.25);
+        EXPECT_EQ(pitch->GetMaximum(), 4.0);
+        std::ostringstream text;
+        c->GetSignalProcessor()->WriteProperties(text);
+        EXPECT_EQ(text.str(), t.text);
+    }
+    PXContraptionFactory::DeleteInstance();
+}
 
 // One 30 ms grain alone (the next onset 2 s away): it starts at the very first sample, reads the
 // line one block behind the output, sample for sample, and its envelope rises for 331 samples,
