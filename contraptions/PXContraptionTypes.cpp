@@ -25,6 +25,8 @@
 #include "PXPanPotMixer.h"
 #include "PXPhaser.h"
 #include "PXRingAM.h"
+#include "PXRissetFilters.h"
+#include "PXRissetTones.h"
 #include "PXRoutingMatrix.h"
 #include "PXSDelay.h"
 #include "PXSSpat.h"
@@ -50,6 +52,8 @@
 #include "TParaEQForm.h"
 #include "TPhaserForm.h"
 #include "TRingAMForm.h"
+#include "TRissetFiltersForm.h"
+#include "TRissetTonesForm.h"
 #include "TRoutingMatrixForm.h"
 #include "TSDelayForm.h"
 #include "TSSpatForm.h"
@@ -84,6 +88,7 @@ PXContraptionMakerTemplate<PXBassline, TBasslineForm> basslineMaker("Bassline", 
 PXContraptionMakerTemplate<PXAdditive10, TAdditive10Form> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
 PXContraptionMakerTemplate<PXLoopPlayer, TLoopPlayerForm> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
 PXContraptionMakerTemplate<PXArpeggiator, TArpeggiatorForm> arpeggiatorMaker("Arpeggiator", "Beta", 0);
+PXContraptionMakerTemplate<PXRissetTones, TRissetTonesForm> rissetTonesMaker("RissetTones", "Beta", 0);
 
 // Mixing and routing.
 PXContraptionMakerTemplate<PXM2Mixer, TMonoMixerForm> m2MixerMaker("M2Mixer", "Mixers", 1016);
@@ -130,6 +135,7 @@ PXContraptionMakerTemplate<PXDediDiravo, TDediDiravo> dediDiravoMaker("DediDirav
 PXContraptionMakerTemplate<PXMonoParametric, TParaEQForm> monoParaEQMaker("MParaEQ", "Filters", 1013);
 PXContraptionMakerTemplate<PXStereoParametric, TParaEQForm> stereoParaEQMaker("SParaEQ", "Filters", 1013);
 PXContraptionMakerTemplate<PXDUVozevuvuro, TDUVozevuvuroForm> duVozevuvuroMaker("DUVozevuvuro", "Effects", 1011);
+PXContraptionMakerTemplate<PXRissetFilters, TRissetFiltersForm> rissetFiltersMaker("RissetFilters", "Beta", 0);
 PXContraptionMakerTemplate<PXZezezorev, TZezezorevForm> zezezorevMaker("Zezezorev", "Beta", 0);
 
 }  // namespace
@@ -149,6 +155,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&additive10Maker);
     factory.RegisterMaker(&loopPlayerMaker);
     factory.RegisterMaker(&arpeggiatorMaker);
+    factory.RegisterMaker(&rissetTonesMaker);
 
     // Mixing and routing.
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
@@ -167,7 +174,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
              &vizodEruzirMaker, &flangerMaker, &phaserMaker, &combs5Maker, &ringAMMaker, &sDelayMaker,
              &zirezMaker, &shaperMaker, &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker, &duVozevuvuroMaker,
-             &zezezorevMaker})
+             &rissetFiltersMaker, &zezezorevMaker})
         factory.RegisterMaker(maker);
 
     // The plug-ins the start-up scan found, after every built-in type, with their window.

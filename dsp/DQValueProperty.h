@@ -26,6 +26,21 @@ public:
     // Copies the value of a property of the same class; sets the changed bit even when the values
     // are equal.
     void Assign(const Derived& other) noexcept { Set(other.Get()); }
+    // Changes the value in one compare-and-swap loop when `change(value&)` returns true, and then
+    // sets the changed bit; a write from another thread in between is never lost: `change` is
+    // applied again to the value that thread stored. Returns whether it wrote. Any thread.
+    template <class Change>
+    bool ModifyIf(Change change) noexcept
+    {
+        T current = value.load();
+        T next;
+        do {
+            next = current;
+            if (!change(next)) return false;
+        } while (!value.compare_exchange_weak(current, next));
+        SetChanged();
+        return true;
+    }
 
     std::unique_ptr<DQProperty> Clone() const override { return std::make_unique<Derived>(Get()); }
     void CopyFrom(const DQProperty& other) override

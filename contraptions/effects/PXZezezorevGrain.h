@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BandPassBiquad.h"
 #include "PXDLGrain.h"
+#include "PXRissetFilter.h"
 
 // A delay-line grain that passes its source through a band-pass section of its own before the
 // envelope: the voice of the Zezezorev.
@@ -9,7 +9,7 @@ class PXZezezorevGrain : public PXDLGrain {
 public:
     BandPassBiquad section;  // this grain's filter
 
-    PXZezezorevGrain() { section.Reset(); }
+    PXZezezorevGrain() { PXRissetFilter::Reset(section); }
 
     // Tunes the section to a centre `frequency` (Hz) and quality `q` and clears it, so that the
     // grain starts from silence. The frequency is taken into [kLowestFrequency, kHighestFrequency]
@@ -23,6 +23,10 @@ public:
     // Audio thread; as PXDLGrain::Process, with the source filtered (the whole block, in place).
     bool Process(DQSignal& source, DQSignal& left, DQSignal& right, bool held) noexcept
     {
-        return Run(source, left, right, held, [this](DQSignal& s) noexcept { section.ProcessInPlace(s); });
+        return Run(source, left, right, held, [this](DQSignal& s) noexcept { Filter(s); });
     }
+
+private:
+    // The block through the section, in place; a state a non-finite sample spoilt starts over.
+    void Filter(DQSignal& signal) noexcept;
 };

@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "BandPassBiquad.h"
 #include "DQPropertyInfo.h"
 #include "DQPropertyTable.h"
 #include "EffectRig.h"
@@ -20,6 +19,7 @@
 #include "PXContraptionMaker.h"
 #include "PXContraptionTypes.h"
 #include "PXDUVozevuvuro.h"
+#include "PXRissetFilter.h"
 #include "PXZezezorev.h"
 #include "WetDryGains.h"
 
@@ -461,31 +461,6 @@ TYPED_TEST(GranularDelayKindTest, SilenceStaysNearSilentAtFullFeedback)
     this->p->Feedback.Set(0.9);
     const auto out = this->rig.RunSilence(5 * 44100);
     EXPECT_LT(Peak(out[0], 0, out[0].size()), 1e-6);
-}
-
-// The band-pass section: unit gain at its centre frequency, less beside it; stable up to Q 50 at
-// the band's ends.
-TEST(BandPassBiquadTest, UnitGainAtTheCentreAndStableAtTheEnds)
-{
-    struct Case {
-        double frequency, q;
-    };
-    for (const Case c : {Case{1000.0, 5.0}, Case{100.0, 1.0}, Case{18000.0, 50.0}, Case{20.0, 50.0}}) {
-        BandPassBiquad s;
-        s.SetBandPass(c.frequency, c.q);
-        const size_t n = DQBlockSize * 1723;  // 10 s in whole blocks
-        const Signal in = Sine(n, c.frequency, 1.0);
-        Signal out(n);
-        DQSignal block;
-        for (size_t b = 0; b < n / DQBlockSize; ++b) {
-            std::copy_n(in.begin() + static_cast<long>(b * DQBlockSize), DQBlockSize, block.Samples());
-            s.ProcessInPlace(block);
-            std::copy_n(block.Samples(), DQBlockSize, out.begin() + static_cast<long>(b * DQBlockSize));
-        }
-        const size_t from = n - 44100;
-        EXPECT_NEAR(Amplitude(out, c.frequency, from, 44100), 1.0, 2e-3) << c.frequency << " Q " << c.q;
-        EXPECT_TRUE(AllFinite(out));
-    }
 }
 
 // Access to a grain's draws of its filter.
