@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kHandleReach = 4;  // a handle is hit within 3 pixels of its point each way
 constexpr int kCurveReach = 4;   // the curve is hit within 3 rows
+constexpr int kHandleSide = 3;   // a drawn handle covers 3 pixels on each side of its point
 
 QPoint EventPoint(const QMouseEvent* event)
 {
@@ -274,17 +275,18 @@ void KWBreakpointEdit::RedrawAroundHandle()
     const QRect strip(left, 0, right - left, ClientHeight());
     canvas.setClipRect(strip);
     DrawBackground(canvas, strip);
-    // Every segment that reaches into the strip is drawn again: from the last point left of it (points
-    // of equal time share a column) to the first point right of it, or to the right edge.
+    // Every segment and every handle that reaches into the strip is drawn again: from the last point
+    // whose handle lies wholly left of it (points of equal time share a column, and close points'
+    // handles overlap) to the first whose handle lies wholly right of it, or to the right edge.
     int from = std::max(i - 1, 0);
     for (int x = left, y; from > 0; --from) {
         PointToPixel(from, x, y);
-        if (x < left) break;
+        if (x + kHandleSide < left) break;
     }
     int to = std::min(i + 1, n - 1);
     for (int x = right, y; to < n - 1; ++to) {
         PointToPixel(to, x, y);
-        if (x > right) break;
+        if (x - kHandleSide >= right) break;
     }
     DrawCurve(canvas, from, to);
     canvas.end();

@@ -246,6 +246,30 @@ TEST_F(BreakpointEditTest, StripRepaintLeavesThePictureAFullRenderWouldDraw)
     log.Take();
 }
 
+TEST_F(BreakpointEditTest, StripRepaintRestoresHandlesThatReachIntoTheStripFromOutside)
+{
+    // Window 0..600 on 610 pixels: column 5 + t. Beside the grabbed point's neighbours lie points
+    // just outside the strip (columns 202..408) whose handles, 3 pixels to each side, reach into it,
+    // far above or below the handle drawn next to them.
+    points = {{0, 0.5},     {195.5, 0.9}, {196.5, 0.1}, {200.5, 0.5}, {300, 0.5},
+              {400.5, 0.5}, {405.5, 0.1}, {406.5, 0.9}, {600, 0.5}};
+    editor.SetWindow(0, 600, 0, 1);
+    const int columns[] = {5, 200, 201, 205, 305, 405, 410, 411, 605};
+    for (int i = 0; i < 9; ++i) {
+        int x, y;
+        editor.PointToPixel(i, x, y);
+        ASSERT_EQ(x, columns[i]) << i;
+    }
+    Press(View(), {305, 49});
+    ASSERT_EQ(editor.GetDragIndex(), 4);
+    Drag(View(), {330, 30});
+    const QImage afterStep = editor.GetBitmap().toImage();
+    editor.SetWindow(0, 600, 0, 1);  // a full render
+    EXPECT_EQ(FirstDifference(afterStep, editor.GetBitmap().toImage()), QPoint(-1, -1));
+    Release(View(), {330, 30});
+    log.Take();
+}
+
 TEST_F(BreakpointEditTest, RollOverReportsTheHandleUnderThePointer)
 {
     points = {{0, 0.5}, {384, 0.5}};
