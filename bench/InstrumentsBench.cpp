@@ -1,7 +1,9 @@
 // Cost of the clock-stepped instruments while they play (the type benchmark runs every type at its
 // default settings with the clock stopped, where a drum machine only clears its outlet): the Drums
 // with five voices hit on every step, the Bassline playing sixteenths with its envelopes sweeping,
-// the 10Duzuzadiz with all ten partials sounding. Reported as ns_per_sample.
+// the 10Duzuzadiz with all ten partials sounding; the VaziraDezavu granulating a file at its default
+// settings (ten grains a second, about 0.35 sounding on average) and at its heaviest (all twenty
+// grains sounding at once). Reported as ns_per_sample.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "PXAdditive10.h"
 #include "PXBassline.h"
 #include "PXDrums.h"
+#include "PXVaziraDezavu.h"
 
 namespace {
 
@@ -101,8 +104,26 @@ void Additive10AllPartials(benchmark::State& state)
     });
 }
 
+void VaziraDezavuDefaults(benchmark::State& state)
+{
+    Playing<PXVaziraDezavu>(state, [](PXVaziraDezavu& g) { g.File.Set(DrumSample().c_str()); });
+}
+
+void VaziraDezavuTwentyGrains(benchmark::State& state)
+{
+    Playing<PXVaziraDezavu>(state, [](PXVaziraDezavu& g) {
+        g.File.Set(DrumSample().c_str());
+        g.Density.Set(2000.0);
+        g.GrainDuration.Set({500.0f, 500.0f});
+        g.PitchScaler.Set({0.5f, 2.0f});
+        g.Inskip.Set({0.0f, 400.0f});
+    });
+}
+
 }  // namespace
 
 BENCHMARK(DrumsFiveVoices);
 BENCHMARK(BasslineSixteenths);
 BENCHMARK(Additive10AllPartials);
+BENCHMARK(VaziraDezavuDefaults);
+BENCHMARK(VaziraDezavuTwentyGrains);

@@ -35,6 +35,7 @@
 #include "PXStereoMixer.h"
 #include "PXStereoParametric.h"
 #include "PXTestSignalGenerator.h"
+#include "PXVaziraDezavu.h"
 #include "PXZezezorev.h"
 #include "TAdditive10Form.h"
 #include "TArpeggiatorForm.h"
@@ -63,6 +64,7 @@
 #include "TStereoMixerForm.h"
 #include "TTestGenForm.h"
 #include "TVSTContraptionForm.h"
+#include "TVaziraDezavuForm.h"
 #include "TVizodEruzirForm.h"
 #include "TZezezorevForm.h"
 #include "VSTContraptionMaker.h"
@@ -88,6 +90,7 @@ PXContraptionMakerTemplate<PXBassline, TBasslineForm> basslineMaker("Bassline", 
 PXContraptionMakerTemplate<PXAdditive10, TAdditive10Form> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
 PXContraptionMakerTemplate<PXLoopPlayer, TLoopPlayerForm> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
 PXContraptionMakerTemplate<PXArpeggiator, TArpeggiatorForm> arpeggiatorMaker("Arpeggiator", "Beta", 0);
+PXContraptionMakerTemplate<PXVaziraDezavu, TVaziraDezavuForm> vaziraDezavuMaker("VaziraDezavu", "Signal Generators", 1021);
 PXContraptionMakerTemplate<PXRissetTones, TRissetTonesForm> rissetTonesMaker("RissetTones", "Beta", 0);
 
 // Mixing and routing.
@@ -155,6 +158,7 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&additive10Maker);
     factory.RegisterMaker(&loopPlayerMaker);
     factory.RegisterMaker(&arpeggiatorMaker);
+    factory.RegisterMaker(&vaziraDezavuMaker);
     factory.RegisterMaker(&rissetTonesMaker);
 
     // Mixing and routing.

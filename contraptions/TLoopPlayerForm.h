@@ -1,14 +1,11 @@
 #pragma once
 
-#include "PXSoundfileDialog.h"
-#include "PXTransportGlyphs.h"
 #include "TContraptionForm.h"
+#include "TSoundfilePanel.h"
 
-class KWFlatButton;
 class KWNumberEdit;
 class PXLoopPlayer;
 class QCheckBox;
-class QFrame;
 class QLabel;
 
 // The LoopPlayer window: the loop's sound file, its length in bars, its phase against the bar grid,
@@ -25,7 +22,7 @@ public:
     void FileOpenButtonClick();
 
     // The icon shown beside the file's name.
-    PXFileIcon FileIcon() const { return fileIcon; }
+    PXFileIcon FileIcon() const { return Soundfile.Icon(); }
 
     QCheckBox* MuteCheckBox;
     QCheckBox* StretchCheckBox;
@@ -33,14 +30,10 @@ public:
     KWNumberEdit* BarsNumberEdit;
     QLabel* PhaseLabel;
     KWNumberEdit* PhaseNumberEdit;
-    QLabel* FileLabel;
-    QFrame* FilePanel;
-    QLabel* FileIconImage;
-    QLabel* FileNameLabel;
-    KWFlatButton* FileOpenButton;
-    PXOpenSoundfileDialog SoundfileDialog;
 
 private:
-    PXLoopPlayer& player;
-    PXFileIcon fileIcon = PXFileIcon::Blank;
+    PXLoopPlayer& player;  // before the file's row, which writes its File
+
+public:
+    TSoundfilePanel Soundfile;  // the file's row
 };

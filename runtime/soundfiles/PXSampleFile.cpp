@@ -1,5 +1,6 @@
 #include "PXSampleFile.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -53,13 +54,18 @@ bool PXSampleFile::Read(const char* name, Layout layout)
     // size + 1 points (the guard) are counted in size_t by the table; a frame count of 2^32 - 1
     // would still fit, but nothing beyond it exists in a WAVE file.
     const bool stereo = layout.keepStereo && info.channels == 2;
-    auto loadedTable = std::make_unique<DQFunctionTable>(info.frameCount);
-    auto loadedRight = stereo ? std::make_unique<DQFunctionTable>(info.frameCount) : nullptr;
-    if (info.frameCount > 0) {
+    uint32_t frames = info.frameCount;
+    if (layout.maxSeconds > 0.0) {
+        const double most = std::trunc(layout.maxSeconds * info.sampleRate);
+        if (most < frames) frames = static_cast<uint32_t>(most);
+    }
+    auto loadedTable = std::make_unique<DQFunctionTable>(frames);
+    auto loadedRight = stereo ? std::make_unique<DQFunctionTable>(frames) : nullptr;
+    if (frames > 0) {
         PXSoundfileStream<PXIndexedBufferIterator<DQFunctionTable>> stream(path.c_str(), info);
         if (!stream.HasFile()) return false;
         PXIndexedBufferIterator<DQFunctionTable> into[2] = {{loadedTable.get(), 0}, {loadedRight.get(), 0}};
-        stream.Read(into, stereo ? 2 : 1, info.frameCount, 0.0);
+        stream.Read(into, stereo ? 2 : 1, frames, 0.0);
     }
     if (layout.loopGuard) {
         loadedTable->WrapGuardPoint();

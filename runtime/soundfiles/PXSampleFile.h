@@ -26,6 +26,7 @@ public:
     struct Layout {
         bool keepStereo = false;  // a file of exactly two channels is held as two tables
         bool loopGuard = false;   // each table's guard point repeats point 0 (a loop), else it is 0
+        double maxSeconds = 0.0;  // above 0: only the file's first trunc(maxSeconds x its rate) frames
     };
 
     PXSampleFile() = default;

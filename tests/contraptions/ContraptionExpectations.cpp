@@ -26,6 +26,7 @@ const Entry kEntries[] = {
     {"10Duzuzadiz", {.silenceFloor = kMakesSound}},
     {"LoopPlayer", {.silenceFloor = kMakesSound, .soundFileProperties = {"File"}}},
     {"Arpeggiator", {.silenceFloor = kMakesSound, .playing = {{"Volume", "1"}, {"OscFeedback", "1"}}}},
+    {"VaziraDezavu", {.silenceFloor = kMakesSound, .soundFileProperties = {"File"}}},
     {"RissetTones", {.silenceFloor = kMakesSound}},
     {"Shaper", {.playing = {{"InputGain", "1"}, {"OutputGain", "1"}}}},
     {"RissetFilters", {.silenceFloor = kEffectNoiseFloor}},  // a filter in the category "Beta"

@@ -662,7 +662,7 @@ TEST_F(WindowTest, LoopPlayerWindowChoosesItsFileAndWritesWholeBarsAndPhases)
     EXPECT_DOUBLE_EQ(f->BarsNumberEdit->GetMax(), 32.0);
     EXPECT_DOUBLE_EQ(f->PhaseNumberEdit->GetMin(), -512.0);
     EXPECT_DOUBLE_EQ(f->PhaseNumberEdit->GetMax(), 512.0);
-    EXPECT_EQ(f->FileOpenButton->toolTip(), QStringLiteral("Select File"));
+    EXPECT_EQ(f->Soundfile.FileOpenButton->toolTip(), QStringLiteral("Select File"));
 
     marks = 0;
     f->BarsNumberEditChange(4.7);
