@@ -9,6 +9,11 @@
 #include "TNotesForm.h"
 #include "TPatternedScrollBox.h"
 
+void BraskDocAppData::Clearing()
+{
+    if (window.OnClearAutomationRows) window.OnClearAutomationRows();
+}
+
 void BraskDocAppData::Reset()
 {
     if (!NotesForm) return;

@@ -12,6 +12,8 @@ public:
     explicit BraskDocAppData(TMainForm& mainWindow) : window(mainWindow) {}
     ~BraskDocAppData() = default;
 
+    // The automation pane's rows let go of the controllers before the contraptions go.
+    void Clearing() override;
     void Reset() override;
     bool ReadSection(const std::string& name, std::istream& in) override;
     void WriteSections(std::ostream& out) override;

@@ -43,6 +43,14 @@ void PXMainWindowHost::AddAutomationChannel(PXPropertyController& controller)
     if (AutomationChannelAdder) AutomationChannelAdder(controller);
 }
 
+void PXMainWindowHost::RemoveAutomationChannel(PXPropertyController& controller)
+{
+    if (AutomationChannelRemover)
+        AutomationChannelRemover(controller);
+    else
+        PXContraptionWindowHost::RemoveAutomationChannel(controller);
+}
+
 void PXMainWindowHost::UpdateMainControls()
 {
     if (updateMainControls) updateMainControls();

@@ -18,6 +18,8 @@ public:
     std::function<void(PXContraption&, int propertyIndex)> ModulationDialog;
     std::function<void(PXContraption&, int propertyIndex)> QuickMapMidiDialog;
     std::function<void(PXPropertyController&)> AutomationChannelAdder;
+    // Removes the pane's row and clears the automation; unset, the base clears it alone.
+    std::function<void(PXPropertyController&)> AutomationChannelRemover;
 
     TPatternedScrollBox* PropertiesPane() override { return pane; }
     bool CanDo(Action action) const override;
@@ -25,6 +27,7 @@ public:
     void SetupModulation(PXContraption& contraption, int propertyIndex) override;
     void QuickMapMidi(PXContraption& contraption, int propertyIndex) override;
     void AddAutomationChannel(PXPropertyController& controller) override;
+    void RemoveAutomationChannel(PXPropertyController& controller) override;
     TRealTimeEngine* Engine() override { return engine; }
     void UpdateMainControls() override;
 

@@ -11,10 +11,12 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <unordered_map>
@@ -47,6 +49,7 @@
 #include "TPatternedScrollBox.h"
 #include "SoundfilePaths.h"
 #include "TAboutForm.h"
+#include "TAutomationForm.h"
 #include "TConfigLevelMetersForm.h"
 #include "TDock.h"
 #include "TNotesForm.h"
@@ -130,6 +133,7 @@ TMainForm::TMainForm(TRealTimeEngine& engine_, const std::vector<std::string>& a
     engine.SetMainWindow(&PXEngineMessageRelay::Instance());
     VSTHost::SetNotifyTarget(&PXEngineMessageRelay::Instance());
     ConnectWindowHost();
+    ConnectAutomationPane();
     FormCreate();
 }
 
@@ -141,6 +145,7 @@ TMainForm::~TMainForm()
     // A window destroyed without being closed (a test) still leaves no document behind it.
     if (!closed) {
         engine.SetMainWindow(nullptr);
+        if (OnClearAutomationRows) OnClearAutomationRows();
         delete PXDocument::Instance();
     }
     documentDialogs.reset();
@@ -210,13 +215,51 @@ void TMainForm::FormCreate()
 void TMainForm::ConnectWindowHost()
 {
     windowHost = std::make_unique<PXMainWindowHost>(ScrollBox, &engine, [this] { UpdateControls(); });
-    // The parameter menu's dialogs and the automation pane connect here when they exist:
+    // The parameter menu's dialogs connect here when they exist (the automation pane's new and
+    // removed rows in ConnectAutomationPane):
     //   windowHost->SetValueDialog      -- the Set Value dialog
     //   windowHost->ModulationDialog    -- the Parameter Modulation dialog
     //   windowHost->QuickMapMidiDialog  -- the Quick-map MIDI dialog
-    //   windowHost->AutomationChannelAdder -- the automation pane's new channel row
     // Until then the menu items that need them are disabled (CanDo answers false).
     SetContraptionWindowHost(windowHost.get());
+}
+
+void TMainForm::ConnectAutomationPane()
+{
+    auto* pane = new TAutomationForm(AutomationPanel);
+    AutomationForm = pane;
+    auto* fill = new QVBoxLayout(AutomationPanel);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(pane);
+    const QPointer<TAutomationForm> p(pane);
+    pane->OnLocate = [this](double ticks) { ShowTransportPosition(ticks); };
+    OnClearAutomationRows = [p] {
+        if (p) p->ClearChannels();
+    };
+    OnRebuildAutomationRows = [p] {
+        if (p) p->RebuildChannels();
+    };
+    OnRemoveAutomationRows = [p](PXContraption& contraption) {
+        if (p) p->RemoveContraptionChannels(contraption);
+    };
+    OnMoveAutomationPlayLine = [p](double ticks) {
+        if (p) p->SetPlayPosition(ticks);
+    };
+    meterDisplay->Automation.MovePlayLine = OnMoveAutomationPlayLine;
+    meterDisplay->Automation.PlayingChanged = [p](bool playing) {
+        if (!p) return;
+        if (playing)
+            p->StartPlaying();
+        else
+            p->StopPlaying();
+    };
+    meterDisplay->Automation.HasRows = [p] { return p && p->HasChannels(); };
+    windowHost->AutomationChannelAdder = [p](PXPropertyController& controller) {
+        if (p) p->AddChannel(controller);
+    };
+    windowHost->AutomationChannelRemover = [p](PXPropertyController& controller) {
+        if (p) p->RemoveChannel(controller);
+    };
 }
 
 void TMainForm::ConnectCommands()
@@ -334,6 +377,8 @@ bool TMainForm::FormClose()
     }
     SoundfilePaths::Save();
     if (NotesForm) NotesForm->hide();
+    // The automation rows go before the controllers they show.
+    if (OnClearAutomationRows) OnClearAutomationRows();
     delete PXDocument::Instance();
     closed = true;
     MeterAndClockUpdate->stop();

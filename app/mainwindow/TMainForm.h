@@ -224,6 +224,9 @@ private:
     TToolbarButton* AddToolButton(TToolbar* bar, const char* name, const char* hint, int glyph);
     void ConnectCommands();
     void ConnectWindowHost();
+    // Makes the automation pane inside AutomationPanel and connects it to the patch edits, the
+    // clock display and the parameter menu.
+    void ConnectAutomationPane();
     // Starts the engine; a device that fails is reported once and audio stays off. Whether it runs.
     bool StartEngine();
     void StopEngine();

@@ -143,8 +143,9 @@ void PXBoolPropertyController::OnMidiValue(uint16_t value) { Apply((value >> 7) 
 
 void PXBoolPropertyController::Update(double t, uint8_t transport) noexcept
 {
-    if (transport != kTransportRunning || mode != kModePlaying) return;
-    Apply(BoolValueAt(points, t));  // an empty list plays false
+    // An emptied channel plays nothing: the property keeps its value, as with the other kinds.
+    if (transport != kTransportRunning || mode != kModePlaying || points.empty()) return;
+    Apply(BoolValueAt(points, t));
 }
 
 void PXBoolPropertyController::RecordPoint(double t) { InsertTimepoint(points, PXBoolTimepoint{t, property->Get()}); }

@@ -25,7 +25,8 @@ class PXPropertyControllerTable;
 //
 // Update and the MIDI handlers run on the audio thread (under the graph lock; the handlers also
 // under the MIDI control server's lock). Bindings, limits, curve and smoothing change on the UI
-// thread under the server's lock; mode and points under the graph lock.
+// thread under the server's lock; mode and points under the graph lock. The mode is atomic as well,
+// so that a reader outside the lock (a window asking whether a channel exists) never races.
 class PXPropertyController {
 public:
     // Transport state passed to Update while the song clock runs.
@@ -54,7 +55,7 @@ public:
     PXPropertyControllerTable* GetTable() const noexcept { return table; }
     const DQPropertyInfo* GetPropertyInfo() const noexcept { return info; }
 
-    uint8_t mode = 0;         // automation channel state, see above
+    std::atomic<uint8_t> mode{0};  // automation channel state, see above
     bool flag = false;        // kept with the controller, used by nothing here
     int32_t rowHeight = 30;   // automation row height, pixels
     int32_t rowIndex = -1;    // automation row position, -1 = none yet

@@ -23,6 +23,8 @@ public:
     bool HasAny() const noexcept { return presetController != nullptr || !controllers.empty(); }
     // Created on first use. UI thread.
     PXPresetPropertyController* PresetController();
+    // The preset controller if it exists, without creating one. Any thread.
+    PXPresetPropertyController* ExistingPresetController() const noexcept { return presetController.get(); }
     // The controller of property `index`, created on first use; null for an index out of range,
     // a property without a range, or a text property. UI thread.
     PXPropertyController* Controller(int index);

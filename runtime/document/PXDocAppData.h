@@ -8,6 +8,9 @@
 // application owns the object; the document never deletes it. UI thread.
 class PXDocAppData {
 public:
+    // The document is about to delete its contraptions (a New, an Open, a Revert): whatever shows
+    // their controllers lets go of them now.
+    virtual void Clearing() {}
     // The document was cleared.
     virtual void Reset() = 0;
     // `in` holds exactly the section's entry lines (each a tab, the text, "\n"). True when the

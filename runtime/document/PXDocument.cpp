@@ -408,6 +408,7 @@ void PXDocument::SetTempo(double beatsPerMinute)
 
 void PXDocument::Clear()
 {
+    if (appData) appData->Clearing();
     DeleteAllContraptions();
     StopClock();
     SetClockPosition(0.0);

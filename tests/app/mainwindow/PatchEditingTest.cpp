@@ -176,14 +176,17 @@ TEST_F(PatchEditing, TheWindowHostIsInstalledWithThePatternedPropertiesPane)
     EXPECT_FALSE(form->ScrollBox->Tile().isNull());
     EXPECT_EQ(ContraptionWindowEngine(), RealTimeEngine);
     // Without a handler an action is not offered; the program connects the parameter menu's
-    // dialogs at start-up, and the automation pane is not there yet.
+    // dialogs at start-up, and the main window its automation pane.
     PXMainWindowHost& host = form->WindowHost();
     const auto setValue = std::exchange(host.SetValueDialog, nullptr);
     EXPECT_FALSE(host.CanDo(PXContraptionWindowHost::Action::SetValue));
     host.SetValueDialog = [](PXContraption&, int) { return true; };
     EXPECT_TRUE(host.CanDo(PXContraptionWindowHost::Action::SetValue));
     host.SetValueDialog = setValue;
+    EXPECT_TRUE(host.CanDo(PXContraptionWindowHost::Action::Automate));
+    const auto adder = std::exchange(host.AutomationChannelAdder, nullptr);
     EXPECT_FALSE(host.CanDo(PXContraptionWindowHost::Action::Automate));
+    host.AutomationChannelAdder = adder;
     // A window opened from the patcher lives in the properties pane.
     PXContraption* gen = Insert("TestGen", 10, 10);
     Select({gen});

@@ -194,9 +194,12 @@ TEST_F(ControllerTest, AutomationPlaysOnlyInModeTwoWhileRunning)
     on->points = {{24.0, true}};
     Block(30.0, PXPropertyController::kTransportRunning);
     EXPECT_TRUE(p->on.Get());
-    on->points.clear();  // a shown bool channel without points plays false
+    on->points.clear();  // a shown bool channel without points plays nothing, like the others
     Block(30.0, 0);
     EXPECT_TRUE(p->on.Get()) << "clock stopped";
+    Block(30.0, PXPropertyController::kTransportRunning);
+    EXPECT_TRUE(p->on.Get()) << "an emptied channel keeps the property's value";
+    on->points = {{0.0, false}};
     Block(30.0, PXPropertyController::kTransportRunning);
     EXPECT_FALSE(p->on.Get());
 }
