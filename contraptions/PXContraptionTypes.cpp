@@ -12,6 +12,7 @@
 #include "PXContraptionFactory.h"
 #include "PXCrossfader.h"
 #include "PXDediDiravo.h"
+#include "PXDUVozevuvuro.h"
 #include "PXDrums.h"
 #include "PXFlanger.h"
 #include "PXGain.h"
@@ -35,11 +36,13 @@
 #include "PXStereoParametric.h"
 #include "PXTestSignalGenerator.h"
 #include "PXVaziraDezavu.h"
+#include "PXZezezorev.h"
 #include "TAdditive10Form.h"
 #include "TArpeggiatorForm.h"
 #include "TBasslineForm.h"
 #include "TCombs5Form.h"
 #include "TCrossfaderForm.h"
+#include "TDUVozevuvuroForm.h"
 #include "TDediDiravo.h"
 #include "TDrumsForm.h"
 #include "TFlangerForm.h"
@@ -63,6 +66,7 @@
 #include "TVSTContraptionForm.h"
 #include "TVaziraDezavuForm.h"
 #include "TVizodEruzirForm.h"
+#include "TZezezorevForm.h"
 #include "VSTContraptionMaker.h"
 #include "VSTPluginScan.h"
 
@@ -133,7 +137,9 @@ PXContraptionMakerTemplate<PXShaper, TShaperForm> shaperMaker("Shaper", "Effects
 PXContraptionMakerTemplate<PXDediDiravo, TDediDiravo> dediDiravoMaker("DediDiravo", "Effects", 1026);
 PXContraptionMakerTemplate<PXMonoParametric, TParaEQForm> monoParaEQMaker("MParaEQ", "Filters", 1013);
 PXContraptionMakerTemplate<PXStereoParametric, TParaEQForm> stereoParaEQMaker("SParaEQ", "Filters", 1013);
+PXContraptionMakerTemplate<PXDUVozevuvuro, TDUVozevuvuroForm> duVozevuvuroMaker("DUVozevuvuro", "Effects", 1011);
 PXContraptionMakerTemplate<PXRissetFilters, TRissetFiltersForm> rissetFiltersMaker("RissetFilters", "Beta", 0);
+PXContraptionMakerTemplate<PXZezezorev, TZezezorevForm> zezezorevMaker("Zezezorev", "Beta", 0);
 
 }  // namespace
 
@@ -171,8 +177,8 @@ void PXRegisterContraptionTypes(PXContraptionFactory& factory)
     // Effects and filters.
     for (PXContraptionMaker* maker : std::initializer_list<PXContraptionMaker*>{
              &vizodEruzirMaker, &flangerMaker, &phaserMaker, &combs5Maker, &ringAMMaker, &sDelayMaker,
-             &zirezMaker, &shaperMaker, &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker,
-             &rissetFiltersMaker})
+             &zirezMaker, &shaperMaker, &dediDiravoMaker, &monoParaEQMaker, &stereoParaEQMaker, &duVozevuvuroMaker,
+             &rissetFiltersMaker, &zezezorevMaker})
         factory.RegisterMaker(maker);
 
     // The plug-ins the start-up scan found, after every built-in type, with their window.

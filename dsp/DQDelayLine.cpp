@@ -88,12 +88,21 @@ DQDelayLine& DQDelayLine::ReadAtRate(DQSignal& out, double& delaySeconds, double
     delaySeconds -= (rate - 1.0) * DQBlockSize / DQSampleRate;
     if (!std::isfinite(delaySeconds)) delaySeconds = 0.0;
     position = WrapPosition(position);
+    float* y = out.Samples();
+    if (rate >= 0.0 && position + rate * DQBlockSize < length - 1.0) {
+        // The common case: the whole block reads forward without reaching the end of the line.
+        for (uint32_t i = 0; i < DQBlockSize; ++i) {
+            y[i] = _DQInterpLookup(buffer, static_cast<float>(position));
+            position += rate;
+        }
+        return *this;
+    }
     // A step larger than the line still moves within it.
     const float lengthF = static_cast<float>(length);
     for (uint32_t i = 0; i < DQBlockSize; ++i) {
         float p = static_cast<float>(position);
         if (p >= lengthF) p = 0.0f;  // rounding to float may reach the end
-        out[i] = _DQInterpLookup(buffer, p);
+        y[i] = _DQInterpLookup(buffer, p);
         position += rate;
         if (position >= length) position -= length;
         if (position < 0.0 || position >= length) position = WrapPosition(position);

@@ -87,21 +87,24 @@ void DQDynSigContext::OutletLimiter::Record::KeepFinite() noexcept
     state = 0;
 }
 
+void DQDynSigContext::OutletLimiter::ReplaceNonFinite(DQSignal& x, float clamp) noexcept
+{
+    if (x.AllFinite()) return;
+    for (uint32_t i = 0; i < DQBlockSize; ++i) {
+        const float v = x[i];
+        if (std::isnan(v))
+            x[i] = 0.0f;
+        else if (std::isinf(v))
+            x[i] = v > 0.0f ? clamp : -clamp;
+    }
+}
+
 void DQDynSigContext::OutletLimiter::Apply() noexcept
 {
     DQSignal& x = source->OutletBuffer(outlet);
     // A NaN or infinity fed back into a loop is taken as silence or the clamp; the DC blocker and
     // the gain envelope also keep their own state finite after every block.
-    const float clamp = record.clamp;
-    if (!x.AllFinite()) {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) {
-            const float v = x[i];
-            if (std::isnan(v))
-                x[i] = 0.0f;
-            else if (std::isinf(v))
-                x[i] = v > 0.0f ? clamp : -clamp;
-        }
-    }
+    ReplaceNonFinite(x, record.clamp);
     AddDither(dither, x);
     dcBlocker.ProcessBlock(x, x);
     Process(record, x, x);

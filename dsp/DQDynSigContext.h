@@ -52,6 +52,9 @@ public:
         OutletLimiter(DQDynSigPipe* source, int outlet, std::time_t seedTime) noexcept;
 
         static void AddDither(Dither& dither, DQSignal& signal) noexcept;
+        // A NaN sample becomes 0 and an infinite one +/- clamp: the envelope of Process would let a
+        // NaN through into whatever the loop feeds.
+        static void ReplaceNonFinite(DQSignal& signal, float clamp) noexcept;
         // One block of limiting; `out` may be `in`. A NaN or infinite input sample spoils at most
         // the rest of its block: the envelope is kept finite after every block.
         static void Process(Record& limiter, const DQSignal& in, DQSignal& out) noexcept;

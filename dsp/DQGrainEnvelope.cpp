@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DQSimd.h"
+
 namespace {
 
 // Longest grain, in samples; a duration read from a document cannot make a length overflow.
@@ -41,18 +43,54 @@ void DQGrainEnvelope::Setup(double durationMs, double attDecRatio, double skew, 
     state = Start;
 }
 
+// The envelope and the right ratio live in locals through the loop: kept in the object, every
+// store to an output (a float that might be either) would reload them. A segment that holds the
+// envelope still (the sustain) has no recurrence and runs as a vector loop.
 bool DQGrainEnvelope::RunSegment(const DQSignal& source, DQSignal& left, DQSignal& right, uint32_t& i,
                                  uint32_t& remaining, float step) noexcept
 {
     const uint32_t m = std::min(DQBlockSize - i, remaining);
     remaining -= m;
-    for (const uint32_t end = i + m; i < end; ++i) {
-        const float s = source[i] * envelope;
-        left[i] += s;
-        right[i] += s * rightRatio;
-        envelope += step;
+    const uint32_t end = i + m;
+    if (step == 0.0f) {
+        HoldSegment(source.Samples() + i, left.Samples() + i, right.Samples() + i, m, envelope, rightRatio);
+        i = end;
+        return remaining == 0;
     }
+    float e = envelope;
+    const float ratio = rightRatio;
+    const float* x = source.Samples();
+    float* l = left.Samples();
+    float* r = right.Samples();
+    for (; i < end; ++i) {
+        const float s = x[i] * e;
+        l[i] += s;
+        r[i] += s * ratio;
+        e += step;
+    }
+    envelope = e;
     return remaining == 0;
+}
+
+DQ_MULTIVERSION void DQGrainEnvelope::HoldSegment(const float* x, float* l, float* r, uint32_t m, float e,
+                                                  float ratio) noexcept
+{
+    using namespace dqsimd;
+    uint32_t k = 0;
+    if (m >= kLanes) {
+        const Floats ev = Splat(e);
+        const Floats rv = Splat(ratio);
+        for (; k + kLanes <= m; k += kLanes) {
+            const Floats s = Load(x + k) * ev;
+            Store(l + k, Load(l + k) + s);
+            Store(r + k, Load(r + k) + s * rv);
+        }
+    }
+    for (; k < m; ++k) {
+        const float s = x[k] * e;
+        l[k] += s;
+        r[k] += s * ratio;
+    }
 }
 
 void DQGrainEnvelope::Apply(const DQSignal& source, DQSignal& left, DQSignal& right) noexcept

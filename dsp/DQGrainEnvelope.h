@@ -52,4 +52,6 @@ private:
     // envelope moving by `step` after each sample. Returns whether the segment ended.
     bool RunSegment(const DQSignal& source, DQSignal& left, DQSignal& right, uint32_t& i, uint32_t& remaining,
                     float step) noexcept;
+    // m samples of a segment at the constant envelope e, added into l and r (r with `ratio`).
+    static void HoldSegment(const float* x, float* l, float* r, uint32_t m, float e, float ratio) noexcept;
 };

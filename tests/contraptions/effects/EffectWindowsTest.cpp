@@ -95,6 +95,11 @@ std::vector<WindowCase> WindowCases()
         {"bp1BWKnob", "BP1Bandwidth"},     {"bp1GainKnob", "BP1Gain"},    {"bp2CFKnob", "BP2CenterFrequency"},
         {"bp2BWKnob", "BP2Bandwidth"},     {"bp2GainKnob", "BP2Gain"},    {"lsCFKnob", "LSCutoffFrequency"},
         {"lsGainKnob", "LSGain"}};
+    // The granular delays' plain sliders (GranularDelayWindowsTest covers their range sliders).
+    const std::vector<std::pair<const char*, const char*>> granular = {{"InputGainSlider", "InputGain"},
+                                                                       {"FeedbackSlider", "Feedback"},
+                                                                       {"MixSlider", "WetDryMix"},
+                                                                       {"QuantSlider", "QuantizeAmount"}};
     return {
         {"VizodEruzir", {212, 73}, {{"ReverbTimeSlider", "ReverbTime"}, {"WetnessSlider", "WetDryMix"}}},
         {"Flanger",
@@ -122,6 +127,8 @@ std::vector<WindowCase> WindowCases()
          {{"InputGainSlider", "InputGain"}, {"BitDepthSlider", "BitDepth"}, {"DecimationSlider", "Decimation"}}},
         {"MParaEQ", {182, 183}, eq},
         {"SParaEQ", {182, 183}, eq},
+        {"DUVozevuvuro", {472, 173}, granular},
+        {"Zezezorev", {557, 170}, granular},
     };
 }
 
