@@ -30,19 +30,6 @@ KWBreakpointEdit::KWBreakpointEdit(QWidget* owner) : KWTimelinePanel(owner)
 
 KWBreakpointEdit::~KWBreakpointEdit() = default;
 
-void KWBreakpointEdit::SetPoints(std::vector<PXDoubleBreakpoint>* newPoints)
-{
-    CancelDrag();
-    rollOverIndex = -1;
-    points = newPoints;
-}
-
-void KWBreakpointEdit::CancelDrag()
-{
-    dragIndex = -1;
-    pulledOut = false;
-}
-
 void KWBreakpointEdit::PointToPixel(int index, int& x, int& y) const
 {
     const auto& list = *points;
@@ -184,26 +171,7 @@ void KWBreakpointEdit::MouseMove(int X, int Y)
 
 void KWBreakpointEdit::MouseUp(Qt::MouseButton button, int X, int Y)
 {
-    if (button == Qt::LeftButton && dragIndex != -1) {
-        if (points && dragIndex < Count()) {
-            if (pulledOut) {
-                KWChangeBracket change(OnBeginChange, OnEndChange);
-                RemovePointAt(*points, dragIndex);
-            } else if (!KWNotifyAlive(OnEndHandleMove, this)) {
-                return;
-            }
-        }
-        CancelDrag();
-    }
-    if (IsUsable()) UpdateRollOver(X, Y);
-}
-
-bool KWBreakpointEdit::EndLostPress()
-{
-    const bool shown = !pulledOut;
-    CancelDrag();
-    Refresh();  // a pulled-out point shows again
-    return !shown || KWNotifyAlive(OnEndHandleMove, this);
+    ReleaseGrab(button, X, Y);
 }
 
 // ---- Painting ----

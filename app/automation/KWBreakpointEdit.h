@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "KWBreakpointCommon.h"
+#include "KWPointGrab.h"
 #include "KWTimelinePanel.h"
 #include "PXAutomationPoints.h"
 
@@ -18,24 +19,15 @@ class QPalette;
 // Every change of the vector lies between OnBeginChange and OnEndChange (through which the row takes
 // the graph lock the audio thread plays the points under); painting and hit tests read the vector
 // without the lock, since only this (user-interface) thread changes it.
-class KWBreakpointEdit : public KWTimelinePanel, public KWBreakpointEvents, public KWRollOverEvents {
+class KWBreakpointEdit : public KWTimelinePanel,
+                         public KWBreakpointEvents,
+                         public KWRollOverEvents,
+                         public KWPointGrab<KWBreakpointEdit, PXDoubleBreakpoint> {
     Q_OBJECT
 public:
     explicit KWBreakpointEdit(QWidget* owner = nullptr);
     ~KWBreakpointEdit() override;
 
-    // The edited vector (not owned; null for none). Setting it cancels a drag in progress (no
-    // repaint: the row renders when it sets the window).
-    std::vector<PXDoubleBreakpoint>* GetPoints() const { return points; }
-    void SetPoints(std::vector<PXDoubleBreakpoint>* newPoints);
-    // The grabbed point, else the one under the pointer, else -1.
-    int CurrentPointIndex() const { return dragIndex != -1 ? dragIndex : rollOverIndex; }
-    // Ends a drag in progress without changing the points (the vector or the row is going away).
-    void CancelDrag();
-
-    int GetDragIndex() const { return dragIndex; }
-    bool IsPulledOut() const { return pulledOut; }
-    int GetRollOverIndex() const { return rollOverIndex; }
 
     // Pixel of point `index`, its column kept within +-KWClipColumn on the line to its
     // neighbour (KWClippedVertex).
@@ -60,14 +52,8 @@ protected:
     void MouseUp(Qt::MouseButton button, int x, int y);
 
 private:
-    int Count() const { return points ? static_cast<int>(points->size()) : 0; }
-    // The grabbed point is left out of the picture while pulled out.
-    bool Hidden(int index) const { return pulledOut && index == dragIndex; }
+    friend KWPointGrab;
     void UpdateRollOver(int x, int y);
-    // The release of the press in progress never came (another window took the mouse meanwhile):
-    // the press ends without a change and a pulled-out point is kept. False when a handler closed
-    // the editor.
-    bool EndLostPress();
     // Background and caption inside `clip` (the whole client area when empty).
     void DrawBackground(QPainter& canvas, const QRect& clip);
     // The polyline through the points from..to (hidden one left out), on to the right edge when `to`
@@ -76,11 +62,7 @@ private:
     static void DrawHandle(QPainter& canvas, int x, int y, const QPalette& palette);
     void RedrawAroundHandle();
 
-    std::vector<PXDoubleBreakpoint>* points = nullptr;  // the controller's points, by time; not owned
-    int dragIndex = -1;        // grabbed point, -1 when none
     double dragMinTime = 0.0;  // bounds of the grabbed point's time (clock ticks)
     double dragMaxTime = 0.0;
-    bool pulledOut = false;    // the grabbed point is outside and will be deleted on release
-    int rollOverIndex = -1;    // handle under the pointer while none is grabbed
     QColor captionColour;      // taken when the bitmap is made
 };

@@ -129,19 +129,6 @@ KWRangeBreakpointEdit::KWRangeBreakpointEdit(QWidget* owner) : KWTimelinePanel(o
 
 KWRangeBreakpointEdit::~KWRangeBreakpointEdit() = default;
 
-void KWRangeBreakpointEdit::SetPoints(std::vector<PXRangeBreakpoint>* newPoints)
-{
-    CancelDrag();
-    rollOverIndex = -1;
-    points = newPoints;
-}
-
-void KWRangeBreakpointEdit::CancelDrag()
-{
-    dragIndex = -1;
-    pulledOut = false;
-}
-
 void KWRangeBreakpointEdit::PointToPixel(double time, double value, int& x, int& y) const
 {
     x = TimeToColumn(time);
@@ -324,26 +311,7 @@ void KWRangeBreakpointEdit::MouseMove(Qt::KeyboardModifiers keys, int X, int Y)
 
 void KWRangeBreakpointEdit::MouseUp(Qt::MouseButton button, int X, int Y)
 {
-    if (button == Qt::LeftButton && dragIndex != -1) {
-        if (points && dragIndex < Count()) {
-            if (pulledOut) {
-                KWChangeBracket change(OnBeginChange, OnEndChange);
-                RemovePointAt(*points, dragIndex);
-            } else if (!KWNotifyAlive(OnEndHandleMove, this)) {
-                return;
-            }
-        }
-        CancelDrag();
-    }
-    if (IsUsable()) UpdateRollOver(X, Y);
-}
-
-bool KWRangeBreakpointEdit::EndLostPress()
-{
-    const bool shown = !pulledOut;
-    CancelDrag();
-    Refresh();  // a pulled-out point shows again
-    return !shown || KWNotifyAlive(OnEndHandleMove, this);
+    ReleaseGrab(button, X, Y);
 }
 
 // ---- Painting ----

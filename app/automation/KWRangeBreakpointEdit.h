@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KWBreakpointCommon.h"
+#include "KWPointGrab.h"
 #include "KWTimelinePanel.h"
 #include "PXAutomationPoints.h"
 
@@ -46,24 +47,16 @@ PXRangeBreakpoint KWRangePointForEdge(double time, double value, uint8_t edge, f
 // there deletes its point. Point 0 stays at time 0 and is never pulled out.
 //
 // Every change of the vector lies between OnBeginChange and OnEndChange, as in KWBreakpointEdit.
-class KWRangeBreakpointEdit : public KWTimelinePanel, public KWBreakpointEvents, public KWRollOverEvents {
+class KWRangeBreakpointEdit : public KWTimelinePanel,
+                              public KWBreakpointEvents,
+                              public KWRollOverEvents,
+                              public KWPointGrab<KWRangeBreakpointEdit, PXRangeBreakpoint> {
     Q_OBJECT
 public:
     explicit KWRangeBreakpointEdit(QWidget* owner = nullptr);
     ~KWRangeBreakpointEdit() override;
 
-    // The edited vector (not owned; null for none). Setting it cancels a drag in progress.
-    std::vector<PXRangeBreakpoint>* GetPoints() const { return points; }
-    void SetPoints(std::vector<PXRangeBreakpoint>* newPoints);
-    // The grabbed point, else the one under the pointer, else -1.
-    int CurrentPointIndex() const { return dragIndex != -1 ? dragIndex : rollOverIndex; }
-    // Ends a drag in progress without changing the points.
-    void CancelDrag();
-
-    int GetDragIndex() const { return dragIndex; }
     uint8_t GetGrabbedEdge() const { return grabbedEdge; }
-    bool IsPulledOut() const { return pulledOut; }
-    int GetRollOverIndex() const { return rollOverIndex; }
     QColor GetCaptionColour() const { return captionColour; }
     QColor GetInsideCaptionColour() const { return insideCaptionColour; }
     QColor GetBandColour() const { return bandColour; }
@@ -90,26 +83,17 @@ protected:
     void MouseUp(Qt::MouseButton button, int x, int y);
 
 private:
-    int Count() const { return points ? static_cast<int>(points->size()) : 0; }
-    bool Hidden(int index) const { return pulledOut && index == dragIndex; }
+    friend KWPointGrab;
     void UpdateRollOver(int x, int y);
-    // The release of the press in progress never came (another window took the mouse meanwhile):
-    // the press ends without a change and a pulled-out point is kept. False when a handler closed
-    // the editor.
-    bool EndLostPress();
     void TakeColours();
     // Copies the strip around the grabbed point to the screen after a drag step.
     void ShowAroundHandle();
 
-    std::vector<PXRangeBreakpoint>* points = nullptr;  // the controller's points, by time; not owned
     uint8_t grabbedEdge = KWLowEdge;  // edge of the grabbed or inserted handle
-    int dragIndex = -1;               // grabbed point, -1 when none
     double lastPointerValue = 0.0;    // value under the pointer at the previous event of the drag
     double dragMinTime = 0.0;         // bounds of the grabbed point's time (clock ticks)
     double dragMaxTime = 0.0;
-    bool pulledOut = false;           // the grabbed point is outside and will be deleted on release
     QColor captionColour;             // caption outside the band
     QColor insideCaptionColour;       // caption where it lies inside the band
     QColor bandColour;                // fill of the band
-    int rollOverIndex = -1;           // handle under the pointer while none is grabbed
 };
