@@ -106,9 +106,7 @@ void KWBreakpointEdit::mouseReleaseEvent(QMouseEvent* event)
 
 void KWBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
 {
-    if (button != Qt::LeftButton || !points || !IsUsable()) return;
-    if (dragIndex != -1 && !EndLostPress()) return;
-    pulledOut = false;
+    if (!StartPress(button)) return;
     dragIndex = HandleAt(X, Y);
     if (dragIndex == -1 && IsOnCurve(X, Y)) {
         double t, v;
@@ -118,15 +116,7 @@ void KWBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
         RenderContents();
         ShowAll();
     }
-    if (dragIndex == -1) return;
-    const auto& list = *points;
-    if (dragIndex == 0) {
-        dragMinTime = dragMaxTime = 0.0;
-    } else {
-        dragMinTime = list[dragIndex - 1].time;
-        dragMaxTime = dragIndex + 1 < Count() ? list[dragIndex + 1].time : DBL_MAX;
-    }
-    KWNotifyAlive(OnBeginHandleMove, this);
+    if (dragIndex != -1) BeginGrab();
 }
 
 void KWBreakpointEdit::MouseMove(int X, int Y)

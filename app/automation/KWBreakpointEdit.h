@@ -62,7 +62,5 @@ private:
     static void DrawHandle(QPainter& canvas, int x, int y, const QPalette& palette);
     void RedrawAroundHandle();
 
-    double dragMinTime = 0.0;  // bounds of the grabbed point's time (clock ticks)
-    double dragMaxTime = 0.0;
     QColor captionColour;      // taken when the bitmap is made
 };

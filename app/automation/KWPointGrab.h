@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cfloat>
 #include <vector>
 
 #include <Qt>
@@ -40,6 +41,32 @@ protected:
     // The grabbed point is left out of the picture while pulled out.
     bool Hidden(int index) const { return pulledOut && index == dragIndex; }
 
+    // The start of a left-button press; false when the editor takes none (another button, no
+    // vector, too small, or a handler closed the editor while a lost press ended).
+    bool StartPress(Qt::MouseButton button)
+    {
+        Derived& self = static_cast<Derived&>(*this);
+        if (button != Qt::LeftButton || !points || !self.IsUsable()) return false;
+        if (dragIndex != -1 && !EndLostPress()) return false;
+        pulledOut = false;
+        return true;
+    }
+
+    // Point `dragIndex` is grabbed: point 0 stays at time 0, any other moves between its
+    // neighbours' times (the last one without an upper bound).
+    void BeginGrab()
+    {
+        Derived& self = static_cast<Derived&>(*this);
+        const std::vector<Point>& list = *points;
+        if (dragIndex == 0) {
+            dragMinTime = dragMaxTime = 0.0;
+        } else {
+            dragMinTime = list[dragIndex - 1].time;
+            dragMaxTime = dragIndex + 1 < Count() ? list[dragIndex + 1].time : DBL_MAX;
+        }
+        KWNotifyAlive(self.OnBeginHandleMove, &self);
+    }
+
     // Button up: a pulled-out point is deleted, any other grabbed one ends its move.
     void ReleaseGrab(Qt::MouseButton button, int x, int y)
     {
@@ -72,6 +99,8 @@ protected:
 
     std::vector<Point>* points = nullptr;  // the controller's points, by time; not owned
     int dragIndex = -1;                    // grabbed point, -1 when none
+    double dragMinTime = 0.0;              // bounds of the grabbed point's time (clock ticks)
+    double dragMaxTime = 0.0;
     bool pulledOut = false;                // the grabbed point is outside and will be deleted on release
     int rollOverIndex = -1;                // handle under the pointer while none is grabbed
 };

@@ -227,9 +227,7 @@ void KWRangeBreakpointEdit::mouseReleaseEvent(QMouseEvent* event)
 
 void KWRangeBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
 {
-    if (button != Qt::LeftButton || !points || !IsUsable()) return;
-    if (dragIndex != -1 && !EndLostPress()) return;
-    pulledOut = false;
+    if (!StartPress(button)) return;
     uint8_t edge = KWLowEdge;
     dragIndex = HandleAt(X, Y, edge);
     if (dragIndex != -1) grabbedEdge = edge;
@@ -248,15 +246,7 @@ void KWRangeBreakpointEdit::MouseDown(Qt::MouseButton button, int X, int Y)
         RenderContents();
         ShowAll();
     }
-    if (dragIndex == -1) return;
-    const auto& list = *points;
-    if (dragIndex == 0) {
-        dragMinTime = dragMaxTime = 0.0;
-    } else {
-        dragMinTime = list[dragIndex - 1].time;
-        dragMaxTime = dragIndex + 1 < Count() ? list[dragIndex + 1].time : DBL_MAX;
-    }
-    KWNotifyAlive(OnBeginHandleMove, this);
+    if (dragIndex != -1) BeginGrab();
 }
 
 void KWRangeBreakpointEdit::MouseMove(Qt::KeyboardModifiers keys, int X, int Y)

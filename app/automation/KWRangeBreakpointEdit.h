@@ -91,8 +91,6 @@ private:
 
     uint8_t grabbedEdge = KWLowEdge;  // edge of the grabbed or inserted handle
     double lastPointerValue = 0.0;    // value under the pointer at the previous event of the drag
-    double dragMinTime = 0.0;         // bounds of the grabbed point's time (clock ticks)
-    double dragMaxTime = 0.0;
     QColor captionColour;             // caption outside the band
     QColor insideCaptionColour;       // caption where it lies inside the band
     QColor bandColour;                // fill of the band
