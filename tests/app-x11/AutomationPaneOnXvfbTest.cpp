@@ -37,6 +37,7 @@
 #include "TAutomationForm.h"
 #include "TMainForm.h"
 #include "TToolbarButton.h"
+#include "MainWindowOnXvfbSupport.h"
 #include "XTestInput.h"
 
 namespace {
@@ -46,17 +47,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x.IsOpen()) << "no X display";
-        RegistryKey::DeleteKey("Main Window");
-        RegistryKey::DeleteKey("Toolbars");
-        RegistryKey::Open(kNoInitialHelpKey, true);
-        KWNullAudio::ResetHooks();
-        PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
-        CreateAutoCreatedForms({});
+        ShowFreshMainWindow(PXRegisterContraptionTypes, 680);
+        if (HasFatalFailure()) return;
         form = MainForm;
-        form->setWindowState(Qt::WindowNoState);
-        form->setGeometry(20, 20, 1000, 680);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
         form->SetAutomationPaneHeight(330);
         QTest::qWait(200);
         doc = PXDocument::Instance();
@@ -84,15 +77,7 @@ protected:
         PXHost::SetDocumentModifiedHandler([] {
             if (PXDocument* d = PXDocument::Instance()) d->SetModified();
         });
-        QTimer discard;
-        QObject::connect(&discard, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::No))
-                    box->button(QMessageBox::No)->click();
-        });
-        discard.start(5);
-        if (MainForm) MainForm->close();
-        DestroyAutoCreatedForms();
+        CloseMainWindowWithoutSaving();
     }
 
     // A point of the scroll box's client (the rows' coordinates) on the screen.

@@ -26,6 +26,7 @@
 #include "KWPatcherConnection.h"
 #include "KWPatcherNode.h"
 #include "KWPatcherPanel.h"
+#include "MainWindowOnXvfbSupport.h"
 #include "PXAutoCreatedForms.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
@@ -109,17 +110,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x.Ok()) << "no X display";
-        RegistryKey::DeleteKey("Main Window");
-        RegistryKey::DeleteKey("Toolbars");
-        RegistryKey::Open(kNoInitialHelpKey, true);
-        KWNullAudio::ResetHooks();
-        PXContraptionFactory::SetTypeList(TypesWithPass);
-        CreateAutoCreatedForms({});
+        ShowFreshMainWindow(TypesWithPass, 640);
+        if (HasFatalFailure()) return;
         form = MainForm;
-        form->setWindowState(Qt::WindowNoState);
-        form->setGeometry(20, 20, 1000, 640);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
         QTest::qWait(200);
         doc = PXDocument::Instance();
         panel = form->PatcherPanel;
@@ -130,15 +123,7 @@ protected:
     {
         if (RealTimeEngine) RealTimeEngine->Stop();
         // The changed document is closed without saving.
-        QTimer discard;
-        QObject::connect(&discard, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::No))
-                    box->button(QMessageBox::No)->click();
-        });
-        discard.start(5);
-        if (MainForm) MainForm->close();
-        DestroyAutoCreatedForms();
+        CloseMainWindowWithoutSaving();
         PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
     }
 
