@@ -93,7 +93,9 @@ void PXSDelay::Process() noexcept
     const double feedback = WorkingValue(Feedback.Get(), -DQStableFeedbackLimit, DQStableFeedbackLimit, 0.0);
     const DQSignal& leftIn = InletSignal(0);
     const DQSignal& rightIn = InletSignal(1);
-    if (&leftIn != &DQSilentSignal && &rightIn != &DQSilentSignal) {
+    // The stereo path whenever the right inlet has a source, also when the left one has none:
+    // a right input alone then crosses to the left output, and its dry part stays on the right.
+    if (&rightIn != &DQSilentSignal) {
         for (uint32_t i = 0; i < DQBlockSize; ++i) {
             const float fed = static_cast<float>(noise.Next() + rightOut[i] * feedback);
             rightInput[i] = leftIn[i] + fed;
@@ -105,14 +107,12 @@ void PXSDelay::Process() noexcept
         MixWetDryBlock(gains, leftIn, leftOut);
         MixWetDryBlock(gains, rightIn, rightOut);
     } else {
-        // One input: the left one, or the right one alone, which then plays on both sides.
-        const DQSignal& in = &rightIn != &DQSilentSignal ? rightIn : leftIn;
         for (uint32_t i = 0; i < DQBlockSize; ++i)
-            rightInput[i] = static_cast<float>(noise.Next() + in[i] + rightOut[i] * feedback);
+            rightInput[i] = static_cast<float>(noise.Next() + leftIn[i] + rightOut[i] * feedback);
         rightLine.WriteBlock(rightInput);
         leftLine.WriteBlock(rightInput);
         if (WetDryMix.TakeChanged()) SetWetDryGains(gains, WetDryMix.Get());
-        MixWetDryBlock(gains, in, leftOut);
-        MixWetDryBlock(gains, in, rightOut);
+        MixWetDryBlock(gains, leftIn, leftOut);
+        MixWetDryBlock(gains, leftIn, rightOut);
     }
 }

@@ -14,8 +14,9 @@
 // given in milliseconds or in semiquavers of the song clock (which then follow the tempo), one
 // feedback amount taken from the right output, and an equal-power wet/dry mix. Inlet 0 left (or
 // mono), inlet 1 right (optional); outlets 0 left and 1 right. With two inputs, the left input is
-// heard on the right output and the right input on the left output; a single input, on either
-// inlet, feeds both lines.
+// heard on the right output and the right input on the left output; a left input alone feeds
+// both lines. A right input alone takes the two-input path with a silent left input: it is heard
+// delayed on the left output only, and its dry part on the right output.
 class PXSDelay : public DQSignalProcessor {
 public:
     enum Units : int32_t { Milliseconds = 0, Semiquavers = 1 };

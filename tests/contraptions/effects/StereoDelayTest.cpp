@@ -74,13 +74,43 @@ TEST_F(StereoDelayTest, StereoInputsCrossOver)
     out = rig.Run({Silence(20000), Impulse(20000)}, 20000);
     EXPECT_EQ(Echoes(out[0]).front().first, 4410u);
     EXPECT_TRUE(Echoes(out[1]).empty());
+}
 
-    // The right input alone plays on both sides, as a mono input would.
-    rig.Unfeed(0);
-    rig.RunSilence(44100 * 4);
-    out = rig.Run({Silence(20000), Impulse(20000)}, 20000);
-    EXPECT_EQ(Echoes(out[0]).front().first, 4410u);
-    EXPECT_EQ(Echoes(out[1]).front().first, 8820u);
+// A right input alone takes the two-input path with a silent left input: delayed, it is heard on
+// the left output only, once (the feedback comes from the right output, which has no echo); its
+// dry part stays on the right output. Left 100 ms, right 200 ms, feedback 0.5.
+TEST_F(StereoDelayTest, RightInputAloneCrossesToTheLeftAndStaysDryOnTheRight)
+{
+    rig.Feed(1);
+    delay->LeftDelay.Set(100);
+    delay->RightDelay.Set(200);
+    delay->Feedback.Set(0.5);
+    struct Case {
+        double mix;
+        float wet, dry;  // the equal-power gains of the mix
+    };
+    const Case cases[] = {{1.0, 0.99984896f, 0.0f}, {0.0, 0.0f, 0.99984896f}, {0.5, 0.707f, 0.707f}};
+    for (const Case& c : cases) {
+        delay->WetDryMix.Set(c.mix);
+        rig.RunSilence(44100 * 3);
+        const auto out = rig.Run({Silence(20000), Impulse(20000, 300)}, 20000);
+        const auto left = Echoes(out[0]);
+        const auto right = Echoes(out[1]);
+        if (c.wet > 0.0f) {
+            ASSERT_EQ(left.size(), 1u) << c.mix;
+            EXPECT_EQ(left[0].first, 300u + 4410u) << c.mix;
+            EXPECT_NEAR(left[0].second, c.wet, 1e-3) << c.mix;
+        } else {
+            EXPECT_TRUE(left.empty()) << c.mix;
+        }
+        if (c.dry > 0.0f) {
+            ASSERT_EQ(right.size(), 1u) << c.mix;
+            EXPECT_EQ(right[0].first, 300u) << c.mix;
+            EXPECT_NEAR(right[0].second, c.dry, 1e-3) << c.mix;
+        } else {
+            EXPECT_TRUE(right.empty()) << c.mix;
+        }
+    }
 }
 
 // Delays shorter than 20 ms play as 20 ms, longer than 2000 ms as 2000 ms, in either unit; in
