@@ -61,10 +61,16 @@ bool PXReplaceFile(const std::string& path, std::string_view contents)
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
 
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    // A file that cannot be opened for writing is not replaced: the rename would go around its
+    // read-only mark. The owner's write bit is the mark (access() grants root everything), and
+    // access() covers a file this user may not write for any other reason.
+    if (exists && (!(old.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0)) return false;
+    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+
     const int fd = mkstemp(name.data());
     if (fd < 0) return false;
-    struct stat old {};
-    const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
     bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, contents) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(name.data(), target.c_str()) == 0;

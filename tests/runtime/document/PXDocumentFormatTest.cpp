@@ -318,6 +318,51 @@ TEST_F(DocumentTest, SaveKeepsTheFilesPermissions)
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
 }
 
+// A document whose file is marked read-only (its owner may not write it; the folder may be written)
+// is not saved over it, by Save or by Save As, directly or through a link: the save says so and
+// the file keeps its text and its mode. The owner's write bit decides, for every user, root too.
+TEST_F(DocumentTest, ReadOnlyFileIsRefusedAndLeftUntouched)
+{
+    namespace fs = std::filesystem;
+    doc->NewContraption("TestGen", nullptr);
+    dialogs.saveName = PathOf("set.pxh");
+    ASSERT_TRUE(doc->SaveAs());
+    const std::string old = ReadFile(PathOf("set.pxh"));
+    doc->NewContraption("Drums", nullptr);
+    fs::create_symlink(PathOf("set.pxh"), PathOf("link.pxh"));
+
+    for (const unsigned mode : {0444u, 0400u, 0555u, 0464u, 0466u}) {
+        SCOPED_TRACE(mode);
+        fs::permissions(PathOf("set.pxh"), fs::perms(mode));
+        dialogs.messages.clear();
+        EXPECT_FALSE(doc->Save());
+        EXPECT_TRUE(doc->IsModified());
+        dialogs.saveName = PathOf("link.pxh");
+        EXPECT_FALSE(doc->SaveAs());
+        EXPECT_STREQ(doc->GetPath(), PathOf("set.pxh").c_str());
+        ASSERT_EQ(dialogs.messages.size(), 2u);
+        for (const auto& message : dialogs.messages)
+            EXPECT_EQ(message, std::make_pair(std::string(PXDocument::kSaveErrorMessage), std::string("Tessivox")));
+        EXPECT_EQ(ReadFile(PathOf("set.pxh")), old);
+        EXPECT_EQ(fs::status(PathOf("set.pxh")).permissions(), fs::perms(mode));
+    }
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 2) << "no temporary file is left";
+
+    // Writable by its owner again, the file takes the save and keeps its mode.
+    fs::permissions(PathOf("set.pxh"), fs::perms(0644));
+    dialogs.messages.clear();
+    EXPECT_TRUE(doc->Save());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_NE(ReadFile(PathOf("set.pxh")), old);
+    EXPECT_EQ(fs::status(PathOf("set.pxh")).permissions(), fs::perms(0644));
+}
+
 // Sections the reader does not know, and sections the application declines, are skipped with all
 // their entry lines, whatever those look like; older headers before a known one are passed over.
 TEST_F(DocumentTest, UnknownSectionsAndOlderHeadersArePassedOver)
