@@ -15,9 +15,10 @@ int DQQuantizeItemForClocks(int32_t clocks) noexcept
 }
 
 DQOnsetGrid DQOnsetGrid::ForBlock(bool running, double amount, int32_t clocks, double position,
-                                  double samplesPerTick) noexcept
+                                  double samplesPerTick, uint32_t reach) noexcept
 {
     DQOnsetGrid grid;
+    grid.reach = reach < kUnlimitedReach ? reach : kUnlimitedReach;
     if (!running || amount == 0.0 || clocks == 0) return grid;
     // A grid the arithmetic cannot bear (a negative or NaN step, a clock beyond any count of
     // ticks) would never let an onset reach its grid point: no quantisation then.
@@ -31,7 +32,10 @@ DQOnsetGrid DQOnsetGrid::ForBlock(bool running, double amount, int32_t clocks, d
     if (r < 0) r += clocks;
     grid.first = static_cast<double>(clocks - r) * samplesPerTick + (t - position) * samplesPerTick;
     grid.step = clocks * samplesPerTick;
-    if (!std::isfinite(grid.first) || !std::isfinite(grid.step)) return DQOnsetGrid{};
+    if (!std::isfinite(grid.first) || !std::isfinite(grid.step)) {
+        grid.active = false;
+        return grid;
+    }
     grid.amount = amount > 1.0 ? 1.0 : (amount > 0.0 ? amount : 0.0);  // NaN gives 0
     grid.active = grid.amount != 0.0;
     return grid;
@@ -54,8 +58,8 @@ uint32_t DQOnsetGrid::Quantize(uint32_t onset) const noexcept
         }
     }
     const double q = std::trunc(o + amount * (g - o));
-    if (!(q >= o)) return onset;
-    return q < DQGrainScheduler::kMaxWait ? static_cast<uint32_t>(q) : DQGrainScheduler::kMaxWait;
+    if (!(q >= o) || onset >= reach) return onset;
+    return q < reach ? static_cast<uint32_t>(q) : reach;
 }
 
 double DQGrainOverlapGain(const NoiseGenerator& durationMs, const NoiseGenerator& onsetSamples) noexcept

@@ -20,22 +20,27 @@ int DQQuantizeItemForClocks(int32_t clocks) noexcept;
 
 // The song-clock grid that onsets are pulled toward during one block.
 struct DQOnsetGrid {
+    static constexpr uint32_t kUnlimitedReach = 0x7fffffffu;  // samples: the longest wait there is
+
     bool active = false;  // quantise in this block
     double amount = 0.0;  // 0..1: how far an onset moves toward its grid point
     double first = 0.0;   // first grid point used, samples from the block start
     double step = 0.0;    // samples between grid points
+    uint32_t reach = kUnlimitedReach;  // the farthest a quantised onset goes, samples from the block start
 
     // The grid for a block that starts at clock `position` (ticks) with `samplesPerTick`.
     // Active only while the clock runs with amount and clocks both non-zero. The first grid point
     // is the first multiple of `clocks` after ceil(position): when ceil(position) itself is on
     // the grid, the point used lies `clocks` ticks later. Values the formulas cannot bear (clocks
     // below 1, a non-positive or non-finite tick length or position) leave the grid inactive; the
-    // amount is taken into [0, 1].
+    // amount is taken into [0, 1]. `reach` bounds how far onsets are moved (a grain that waits
+    // holds its voice all that time).
     static DQOnsetGrid ForBlock(bool running, double amount, int32_t clocks, double position,
-                                double samplesPerTick) noexcept;
+                                double samplesPerTick, uint32_t reach = kUnlimitedReach) noexcept;
 
     // The onset pulled toward the first grid point at or after it: trunc(onset + amount x
-    // (g - onset)). The onset itself when the grid is inactive.
+    // (g - onset)), at most `reach` (and never before the onset). The onset itself when the grid is
+    // inactive.
     uint32_t Quantize(uint32_t onset) const noexcept;
 };
 

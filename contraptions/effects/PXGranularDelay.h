@@ -272,10 +272,15 @@ void PXGranularDelay<Grain>::Process() noexcept
             g->delay -= DQBlockSize / DQSampleRate;
     }
     const double amplitudeGain = DQGrainShapeGain(attDecDraws) * DQGrainOverlapGain(durationDraws, onsetDraws);
+    // A grid point farther away than the line is long is taken as the farthest one it holds: a
+    // grain's delay counts its wait, so a longer wait could only read past the line's far end, and
+    // a grid of hours (QuantizeClocks in the thousands) would keep every voice waiting, silent,
+    // long after the grid is set back.
     const DQDynSigContext* context = Context();
     const DQOnsetGrid grid =
         context ? DQOnsetGrid::ForBlock(context->running.load(), QuantizeAmount.Get(), QuantizeClocks.Get(),
-                                        context->clockPosition.load(), context->samplesPerTick.load())
+                                        context->clockPosition.load(), context->samplesPerTick.load(),
+                                        line.Length() - 2 * DQBlockSize)
                 : DQOnsetGrid{};
     scheduler.ScheduleBlock(voices, MaxGrains.Get(), grid, onsetDraws, [&](Grain& g, uint32_t onset) noexcept {
         return StartGrain(g, onset, frozen, held, amplitudeGain);

@@ -179,6 +179,33 @@ TEST(DQOnsetGrid, OnsetsMoveTowardTheirGridPoint)
     }
 }
 
+// A grid point beyond the reach given (what a line can hold) is taken as the farthest onset within
+// it; an onset that already lies there stays; an inactive grid moves nothing.
+TEST(DQOnsetGrid, OnsetsAreNeverMovedBeyondTheReach)
+{
+    struct Case {
+        double amount;
+        int32_t clocks;
+        double samplesPerTick;
+        uint32_t reach, onset, quantised;
+    };
+    const Case cases[] = {
+        {1.0, 9600, 918.75, 484864, 10, 484864},          // 200 s away at 120 beats a minute
+        {1.0, 2147483647, 918.75, 484864, 0, 484864},     // the largest grid a document can hold
+        {0.5, 9600, 918.75, 484864, 200, 484864},         // half of 200 s is still beyond
+        {1.0, 24, 918.75, 484864, 100, 22050},            // a grid within reach is unchanged
+        {1.0, 24, 918.75, 1000, 100, 1000},
+        {1.0, 24, 918.75, 50, 100, 100},                  // never before the onset
+        {0.0, 9600, 918.75, 1000, 100, 100},
+    };
+    for (const Case& c : cases) {
+        const DQOnsetGrid g = DQOnsetGrid::ForBlock(true, c.amount, c.clocks, 0.0, c.samplesPerTick, c.reach);
+        EXPECT_EQ(g.Quantize(c.onset), c.quantised) << c.clocks << " " << c.amount << " " << c.onset;
+    }
+    // Without a reach the wait is bounded by the longest one alone.
+    EXPECT_EQ(DQOnsetGrid::ForBlock(true, 1.0, 2147483647, 0.0, 918.75).Quantize(0), DQGrainScheduler::kMaxWait);
+}
+
 TEST(GrainGains, OverlapAndShape)
 {
     NoiseGenerator duration, onsets, ratio;

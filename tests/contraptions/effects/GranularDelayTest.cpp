@@ -454,6 +454,64 @@ TYPED_TEST(GranularDelayKindTest, BadValuesAndNaNInputNeverPoisonTheLoop)
     EXPECT_GT(Rms(out[0], 44100, 2 * 44100), 0.05) << "the grains play again";
 }
 
+// A grid far longer than the line (QuantizeClocks 9600, 200 s at 120 beats a minute, or the
+// largest a document can hold) with a full pull: no grain waits longer than the line holds, so
+// the grains play within about 11 s, and once every property is back at its default (the text of
+// a new processor read in) the sound returns within that time too. The clock runs block by block.
+TYPED_TEST(GranularDelayKindTest, AGridLongerThanTheLineNeverSilencesItForGood)
+{
+    EffectRig& rig = this->rig;
+    rig.Feed(0);
+    rig.Graph().running.store(true);
+    const double samplesPerTick = DQSampleRate / 48.0;
+    rig.Graph().samplesPerTick.store(samplesPerTick);
+    const size_t lineBlocks = kLineLength / DQBlockSize;
+    const Signal wave = Wave(DQBlockSize * 64);
+    size_t played = 0;  // blocks rendered
+    // Renders one block of the wave, the clock moving on with it; returns whether grains sound in it.
+    const auto block = [&]() {
+        const long at = static_cast<long>((played++ % 64) * DQBlockSize);
+        const auto out = rig.Run({Signal(wave.begin() + at, wave.begin() + at + DQBlockSize)}, DQBlockSize);
+        rig.Graph().clockPosition.store(rig.Graph().clockPosition.load() + DQBlockSize / samplesPerTick);
+        EXPECT_TRUE(AllFinite(out[0]) && AllFinite(out[1]));
+        return std::max(Peak(out[0], 0, DQBlockSize), Peak(out[1], 0, DQBlockSize)) > 0.01;
+    };
+    // Blocks rendered before one with grains in it, at most `most`.
+    const auto blocksUntilSound = [&](size_t most) {
+        size_t b = 0;
+        while (b < most && !block()) ++b;
+        return b;
+    };
+    const auto render = [&](size_t blocks) {
+        for (size_t b = 0; b < blocks; ++b) block();
+    };
+    std::stringstream defaults;
+    {
+        TypeParam fresh;
+        fresh.WriteProperties(defaults);
+    }
+
+    for (const int32_t clocks : {9600, 2147483647}) {
+        SCOPED_TRACE(clocks);
+        ASSERT_LT(blocksUntilSound(100), 100u) << "the defaults play";
+        this->p->QuantizeAmount.Set(1.0);
+        this->p->QuantizeClocks.Set(clocks);
+        render(20);  // the grains started before end
+        EXPECT_EQ(blocksUntilSound(lineBlocks / 2), lineBlocks / 2) << "every onset waits for the far grid";
+        EXPECT_LT(blocksUntilSound(lineBlocks), lineBlocks) << "but no longer than the line holds";
+
+        render(100);  // the grains waiting again when the grid is set back
+        defaults.clear();
+        defaults.seekg(0);
+        this->p->ReadProperties(defaults);
+        ASSERT_EQ(this->p->QuantizeClocks.Get(), 24);
+        ASSERT_EQ(this->p->QuantizeAmount.Get(), 0.0);
+        EXPECT_LT(blocksUntilSound(lineBlocks + 10), lineBlocks + 10) << "the sound returns";
+        // And the onsets follow the intervals again: a grain at least every 25 ms.
+        for (int k = 0; k < 20; ++k) EXPECT_LT(blocksUntilSound(8), 8u) << k;
+    }
+}
+
 // Silence in, at the most feedback: only the anti-denormal noise, far below one step of the output.
 TYPED_TEST(GranularDelayKindTest, SilenceStaysNearSilentAtFullFeedback)
 {
