@@ -456,8 +456,8 @@ TYPED_TEST(GranularDelayKindTest, BadValuesAndNaNInputNeverPoisonTheLoop)
 
 // A grid far longer than the line (QuantizeClocks 9600, 200 s at 120 beats a minute, or the
 // largest a document can hold) with a full pull: no grain waits longer than the line holds, so
-// the grains play within about 11 s, and once every property is back at its default (the text of
-// a new processor read in) the sound returns within that time too. The clock runs block by block.
+// the grains play within about 11 s, and once every property is set back to its default the sound
+// returns within that time too. The clock runs block by block.
 TYPED_TEST(GranularDelayKindTest, AGridLongerThanTheLineNeverSilencesItForGood)
 {
     EffectRig& rig = this->rig;
@@ -485,11 +485,9 @@ TYPED_TEST(GranularDelayKindTest, AGridLongerThanTheLineNeverSilencesItForGood)
     const auto render = [&](size_t blocks) {
         for (size_t b = 0; b < blocks; ++b) block();
     };
-    std::stringstream defaults;
-    {
-        TypeParam fresh;
-        fresh.WriteProperties(defaults);
-    }
+    TypeParam fresh;  // the defaults
+    DQPropertyTable* table = this->p->GetPropertyTable();
+    DQPropertyTable* defaults = fresh.GetPropertyTable();
 
     for (const int32_t clocks : {9600, 2147483647}) {
         SCOPED_TRACE(clocks);
@@ -501,14 +499,14 @@ TYPED_TEST(GranularDelayKindTest, AGridLongerThanTheLineNeverSilencesItForGood)
         EXPECT_LT(blocksUntilSound(lineBlocks), lineBlocks) << "but no longer than the line holds";
 
         render(100);  // the grains waiting again when the grid is set back
-        defaults.clear();
-        defaults.seekg(0);
-        this->p->ReadProperties(defaults);
+        // One by one, as the window's controls set them (reading a document would reset the grains).
+        for (int i = 0; i < table->GetCount(); ++i) table->GetProperty(i)->CopyFrom(*defaults->GetProperty(i));
         ASSERT_EQ(this->p->QuantizeClocks.Get(), 24);
         ASSERT_EQ(this->p->QuantizeAmount.Get(), 0.0);
         EXPECT_LT(blocksUntilSound(lineBlocks + 10), lineBlocks + 10) << "the sound returns";
         // And the onsets follow the intervals again: a grain at least every 25 ms.
         for (int k = 0; k < 20; ++k) EXPECT_LT(blocksUntilSound(8), 8u) << k;
+        render(lineBlocks);  // the rest of the grains that waited for the far grid have played
     }
 }
 
