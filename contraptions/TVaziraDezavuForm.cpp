@@ -3,12 +3,12 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "DQGrainScheduler.h"
 #include "KWNumberEdit.h"
 #include "KWQLSlider.h"
 #include "KWRangeSlider.h"
 #include "PXVaziraDezavu.h"
 #include "TEffectFormRows.h"
+#include "TQuantizeList.h"
 
 namespace {
 
@@ -70,8 +70,7 @@ TVaziraDezavuForm::TVaziraDezavuForm(PXContraption* contraption)
     QuantSlider = Add<KWQLSlider>("QuantSlider", {SliderBounds(0, 4).left(), RowTop(4), 78, kSliderHeight});
     QuantSlider->SetOrientation(soHorizontal);
     QuantComboBox = Add<QComboBox>("QuantComboBox", {SliderBounds(0, 4).left() + 82, RowTop(4) - 1, 58, 22});
-    for (const char* item : DQQuantizeItemNames) QuantComboBox->addItem(QString::fromLatin1(item));
-    QuantComboBox->setMaxVisibleItems(DQQuantizeItemCount);
+    quantizelist::Fill(QuantComboBox);
 
     MaxGrainsLabel = Add<QLabel>("MaxGrainsLabel", {kColumnLeft[1], RowTop(4) + 3, 90, 14}, QStringLiteral("Max Grains:"));
     effectform::FitCaption(MaxGrainsLabel, 90);
@@ -94,7 +93,7 @@ TVaziraDezavuForm::TVaziraDezavuForm(PXContraption* contraption)
     Bind(QuantSlider, "QuantizeAmount");
     Bind(MaxGrainsNumberEdit, "MaxGrains");
     BindNotifyEvent([this](int) { ShowQuantizeClocks(); }, "QuantizeClocks");
-    connect(QuantComboBox, &QComboBox::activated, this, [this](int item) { QuantComboBoxChange(item); });
+    connect(QuantComboBox, &QComboBox::activated, this, [this](int) { QuantComboBoxChange(); });
 }
 
 void TVaziraDezavuForm::UpdateControls()
@@ -105,12 +104,12 @@ void TVaziraDezavuForm::UpdateControls()
 
 void TVaziraDezavuForm::ShowQuantizeClocks()
 {
-    QuantComboBox->setCurrentIndex(DQQuantizeItemForClocks(granulator.QuantizeClocks.Get()));
+    quantizelist::Show(QuantComboBox, granulator.QuantizeClocks.Get());
 }
 
-void TVaziraDezavuForm::QuantComboBoxChange(int item)
+void TVaziraDezavuForm::QuantComboBoxChange()
 {
-    granulator.QuantizeClocks.Set(DQQuantizeClocksForItem(item));
+    granulator.QuantizeClocks.Set(quantizelist::Clocks(QuantComboBox));
     ParameterEdited();
 }
 

@@ -20,8 +20,8 @@ public:
     explicit TVaziraDezavuForm(PXContraption* contraption);
 
     void UpdateControls() override;
-    // The grid list: the picked item's ticks go into QuantizeClocks.
-    void QuantComboBoxChange(int item);
+    // The grid list: the picked item's ticks go into QuantizeClocks, and the edit is reported.
+    void QuantComboBoxChange();
     void FileOpenButtonClick();
     PXFileIcon FileIcon() const { return Soundfile.Icon(); }
 
@@ -48,7 +48,7 @@ public:
     KWNumberEdit* MaxGrainsNumberEdit;
 
 private:
-    // Selects the list item of the processor's QuantizeClocks (none when no item has its ticks).
+    // The list shows the item whose ticks equal QuantizeClocks; other values leave it as it is.
     void ShowQuantizeClocks();
 
     PXVaziraDezavu& granulator;  // before the file's row, which writes its File

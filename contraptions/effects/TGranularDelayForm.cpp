@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "DQGrainScheduler.h"
 #include "DQIntProperty.h"
 #include "DQPropertyTable.h"
 #include "DQSignalProcessor.h"
@@ -14,6 +13,7 @@
 #include "KWQLSlider.h"
 #include "KWRangeSlider.h"
 #include "TEffectFormRows.h"
+#include "TQuantizeList.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TGranularDelayForm::TGranularDelayForm(PXContraption* contraption, QSize client,
     MaxGrainsNumberEdit->SetIntegersOnly(true);
     MaxGrainsNumberEdit->SetIncrement(1);
     QuantComboBox = Add<QComboBox>("QuantComboBox", {0, rowTop, kQuantListWidth, kRowHeight});
-    for (const char* item : DQQuantizeItemNames) QuantComboBox->addItem(QString::fromLatin1(item));
+    quantizelist::Fill(QuantComboBox);
     // Under the Quant slider, as wide as the desktop's style needs, inside the window.
     const int listWidth = std::max(kQuantListWidth, QuantComboBox->sizeHint().width());
     const int listLeft = std::min(quantCentre - listWidth / 2, client.width() - kMargin - listWidth);
@@ -158,13 +158,12 @@ void TGranularDelayForm::FormCreate()
 void TGranularDelayForm::QuantComboBoxChange()
 {
     if (!quantizeClocks) return;
-    quantizeClocks->Set(DQQuantizeClocksForItem(QuantComboBox->currentIndex()));
+    quantizeClocks->Set(quantizelist::Clocks(QuantComboBox));
     ParameterEdited();
 }
 
 void TGranularDelayForm::ShowQuantizeClocks()
 {
     if (!quantizeClocks) return;
-    const int item = DQQuantizeItemForClocks(quantizeClocks->Get());
-    if (item >= 0) QuantComboBox->setCurrentIndex(item);
+    quantizelist::Show(QuantComboBox, quantizeClocks->Get());
 }

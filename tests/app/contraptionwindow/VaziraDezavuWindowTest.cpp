@@ -150,6 +150,16 @@ TEST_F(VaziraDezavuWindowTest, TheGridListWritesTicksAndFollowsChangesMadeElsewh
     granulator().QuantizeClocks.Set(0);
     form->RequestRefresh(true);
     EXPECT_EQ(form->QuantComboBox->currentText(), QStringLiteral("[none]"));
+    // Ticks no item has leave the list as it is, as in the granular delays' windows.
+    granulator().QuantizeClocks.Set(12);
+    form->RequestRefresh(true);
+    for (int32_t clocks : {5, 9600, 2147483647, -24}) {
+        granulator().QuantizeClocks.Set(clocks);
+        form->PropertyChanged(form->PropertyIndex("QuantizeClocks"), false);
+        form->FlushPendingUpdates();
+        form->RequestRefresh(true);
+        EXPECT_EQ(form->QuantComboBox->currentText(), QStringLiteral("1/8")) << clocks;
+    }
 
     granulator().MaxGrains.Set(7);
     granulator().GrainDuration.Set({12.0f, 250.0f});
