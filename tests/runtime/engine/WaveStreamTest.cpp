@@ -163,27 +163,30 @@ TEST_F(NullStreamTest, LateThreadRepeatsTheLastBufferAndCountsAnUnderrun)
 }
 
 // A buffer that reaches a null device after it ran out of sound leaves a gap of silence and counts
-// as an underrun, as on a card, even when the whole ring never came back at once.
+// as an underrun, as on a card, even when the whole ring never came back at once. The late buffer
+// is chosen before the stream starts and its work done in the closure itself, so that it is the
+// same buffer however far the output thread has got when the test looks.
 TEST_F(NullStreamTest, ALateBufferIsAGapOfSilenceAndAnUnderrun)
 {
     KWWaveStream& s = Make(2, 256);  // two 5.8 ms buffers
     s.SetRampEnds(false);
+    constexpr int kLate = 8;
     std::atomic<int> calls{0};
-    std::atomic<int64_t> work{0};
-    s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t) {
+    std::atomic<bool> underrunBeforeLate{false};
+    s.SetOnProcess([&](KWWaveStream& sender, int16_t* const*, int16_t* const* out, int frames, uint32_t) {
         const int id = ++calls;
         for (int i = 0; i < frames * 2; ++i) out[0][i] = static_cast<int16_t>(id);
-        KWAudioClock::Advance(work.exchange(0));
+        // The late buffer takes a buffer time and 3 ms to compute: the device plays out what it
+        // holds and waits 3 ms for it.
+        if (id == kLate) {
+            if (sender.GetUnderrunCount() != 0) underrunBeforeLate = true;
+            KWAudioClock::Advance(KWAudioClock::FrameTime(256, 44100) + 3'000'000);
+        }
     });
     s.Open();
-    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 4; }));
-    EXPECT_FALSE(s.TestAndClearUnderrun());
-    // The next buffer takes a buffer time and 3 ms to compute: the device plays out what it holds
-    // and waits 3 ms for it.
-    const int late = calls.load() + 1;
-    work = KWAudioClock::FrameTime(256, 44100) + 3'000'000;
-    PlayBuffers(s, 6);
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= kLate + 6; }));
     CloseWhilePlaying(s);
+    EXPECT_FALSE(underrunBeforeLate.load()) << "on time until the late buffer";
     EXPECT_TRUE(s.TestAndClearUnderrun());
     EXPECT_FALSE(s.TestAndClearUnderrun()) << "reading clears it";
     EXPECT_TRUE(s.TestAndClearOverload());
@@ -191,14 +194,14 @@ TEST_F(NullStreamTest, ALateBufferIsAGapOfSilenceAndAnUnderrun)
     EXPECT_EQ(s.GetDeviceXrunCount(), 1u);
 
     const auto played = Played();
-    const auto at = std::find_if(played.begin(), played.end(), [&](const auto& b) { return b[0] == late; });
+    const auto at = std::find_if(played.begin(), played.end(), [&](const auto& b) { return b[0] == kLate; });
     ASSERT_NE(at, played.end());
     ASSERT_GE(at - played.begin(), 2);
     const std::vector<int16_t>& gap = *(at - 1);
     EXPECT_EQ(gap.size(), 132u * 2) << "3 ms of silence";
     EXPECT_EQ(std::count(gap.begin(), gap.end(), 0), static_cast<long>(gap.size()));
-    EXPECT_EQ((*(at - 2))[0], late - 1);
-    EXPECT_EQ((*(at + 1))[0], late + 1);
+    EXPECT_EQ((*(at - 2))[0], kLate - 1);
+    EXPECT_EQ((*(at + 1))[0], kLate + 1);
 }
 
 struct OverdriveCase {
