@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+// Captions measured in the font in use. The windows were laid out for one system's 11-pixel font;
+// other fonts are wider. A caption that is wider than its room is narrowed, always the same way: a
+// condensed stretch of its own font, just enough for the text to fit. UI thread.
+
+// `font` narrowed until `text` takes at most `room` pixels (hinted widths do not shrink in
+// proportion, so the stretch steps down 2 % at a time, to half width at most); unchanged when the
+// text fits.
+QFont KWNarrowedToFit(QFont font, const QString& text, int room);
+
+// Whether the widget shows a one-line caption that the fitting handles: a label with text (not
+// word-wrapped, no picture), a check box or a radio button.
+bool KWIsCaption(const QWidget* widget);
+// The width the caption needs in the widget's own font: a label's text; a check box's or radio
+// button's mark, spacing and text.
+int KWCaptionWidth(const QWidget* widget);
+// Narrows the caption's font (KWNarrowedToFit) until the caption needs at most `room` pixels.
+void KWFitCaption(QWidget* widget, int room);
