@@ -1,5 +1,6 @@
 #include "PXCaptionLayout.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -95,8 +96,9 @@ void FitCaptionsToRoom(QWidget* container, const QRect& client)
                 }
                 continue;
             }
-            const QRect o = other->geometry();
-            if (o.contains(g)) continue;  // a control the caption stands on
+            if (other->geometry().contains(g)) continue;  // a control the caption stands on
+            const QRect o = KWCoveredInRows(other, g.top(), g.bottom());
+            if (o.isEmpty()) continue;
             const int anchor = AnchorOf(caption) == Anchor::Left    ? g.left()
                                : AnchorOf(caption) == Anchor::Right ? g.left() + g.width() - 1
                                                                     : g.center().x();
@@ -138,6 +140,7 @@ void FitCaptionsToRoom(QWidget* container, const QRect& client)
     }
 
     for (QWidget* w : children) {
+        if (auto* box = qobject_cast<QComboBox*>(w)) KWFitComboBox(box);
         if (!IsPanel(w)) continue;
         // A group box's frame is drawn inside its bounds without contents margins.
         FitCaptionsToRoom(w, qobject_cast<QGroupBox*>(w) ? w->rect().adjusted(2, 2, -2, -2) : w->contentsRect());

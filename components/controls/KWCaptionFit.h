@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+class QComboBox;
 class QWidget;
 
 // Captions measured in the font in use. The windows were laid out for one system's 11-pixel font;
@@ -22,3 +23,12 @@ bool KWIsCaption(const QWidget* widget);
 int KWCaptionWidth(const QWidget* widget);
 // Narrows the caption's font (KWNarrowedToFit) until the caption needs at most `room` pixels.
 void KWFitCaption(QWidget* widget, int room);
+// Narrows a drop-down list's font until its widest item fits the list's text field.
+void KWFitComboBox(QComboBox* box);
+// The width of a drop-down list's text field.
+int KWComboBoxTextRoom(const QComboBox* box);
+
+// What the widget covers (parent coordinates) of the rows from `top` to `bottom`: its bounds,
+// except for a knob, whose round dial leaves the corners of its square free. Empty when it covers
+// nothing there.
+QRect KWCoveredInRows(const QWidget* widget, int top, int bottom);
