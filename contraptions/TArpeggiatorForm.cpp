@@ -156,6 +156,9 @@ void TArpeggiatorForm::AddLabel(const char* name, const QString& text, int right
     QLabel* label = Add<QLabel>(name, {0, top, 0, 13}, text);
     const int width = label->fontMetrics().horizontalAdvance(text) + 2;
     label->setGeometry(right - width, top, width, 13);
+    // The caption ends against the control it names; where the font makes it longer than its
+    // room, it narrows from the left.
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
 }
 
 void TArpeggiatorForm::AddKnobLabel(const char* name, const QString& text, const KWQLKnob* knob)

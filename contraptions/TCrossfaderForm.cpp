@@ -5,7 +5,6 @@
 #include "KWQLKnob.h"
 #include "KWQLSlider.h"
 #include "PXCrossfader.h"
-#include "TFormLabels.h"
 
 TCrossfaderForm::TCrossfaderForm(PXContraption* contraption)
     : TContraptionForm(contraption, {292, 74}, QStringLiteral("Crossfader")), crossfader(ProcessorAs<PXCrossfader>())
@@ -32,7 +31,6 @@ TCrossfaderForm::TCrossfaderForm(PXContraption* contraption)
     Label2->setTextFormat(Qt::PlainText);
     Label2->setText(QStringLiteral("3 & 4"));
     for (QLabel* label : {Label1, Label2, Label3}) label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    FitLabelsToText(this);
 
     BindSlider(Fader, "Fade");
     BindKnob(Knob1, "TrimA");

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include <algorithm>
 
 #include "KWNumberEdit.h"
 #include "KWQLKnob.h"
@@ -23,7 +22,6 @@ TTestGenForm::TTestGenForm(PXContraption* contraption)
     FrequencyEdit->SetIncrement(1);
     FrequencyEdit->SetEditTabStop(true);
     Label2 = Add<QLabel>("Label2", {113, 25, 19, 13}, QStringLiteral("(Hz)"));
-    Label2->resize(std::max(19, Label2->fontMetrics().horizontalAdvance(Label2->text()) + 1), 13);
     Label1 = Add<QLabel>("Label1", {137, 21, 40, 13}, QStringLiteral("Volume"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     VolumeKnob = Add<KWQLKnob>("VolumeKnob", {140, 35, 35, 35});

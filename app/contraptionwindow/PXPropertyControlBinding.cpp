@@ -59,7 +59,16 @@ int PXPropertyControlBinding::HintWidth() const
 {
     const DQPropertyUnits* units = info ? info->GetUnits() : nullptr;
     if (!units) return form->ValueHintTextWidth(QStringLiteral("0000.00"));
-    return form->ValueHintTextWidth(QString::fromStdString(units->GetWidestText(info->GetMinimum(), info->GetMaximum())));
+    // The units' widest text counts characters; in the hint's font a "+" is wider than a "-" and
+    // digits and letters differ, so the texts of values across the range are measured as well.
+    const double min = info->GetMinimum(), max = info->GetMaximum();
+    int width = form->ValueHintTextWidth(QString::fromStdString(units->GetWidestText(min, max)));
+    constexpr int kSamples = 64;
+    for (int k = 0; k <= kSamples; ++k) {
+        const double value = min + (max - min) * k / kSamples;
+        width = std::max(width, form->ValueHintTextWidth(FormatValue(value)));
+    }
+    return width;
 }
 
 void PXPropertyControlBinding::SetValueClick()

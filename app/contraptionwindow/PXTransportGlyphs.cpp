@@ -15,13 +15,14 @@ QPixmap Canvas(qreal ratio)
     return pixmap;
 }
 
-QPixmap DrawGlyph(PXTransportGlyph glyph, const QColor& ink, qreal ratio)
+// `ink` draws the plain glyphs; the record glyphs are red, or in `ink` too when disabled.
+QPixmap DrawGlyph(PXTransportGlyph glyph, const QColor& ink, bool enabled, qreal ratio)
 {
     QPixmap pixmap = Canvas(ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const QColor red(0xC8, 0x1E, 0x1E);
+    const QColor red = enabled ? QColor(0xC8, 0x1E, 0x1E) : ink;
     switch (glyph) {
     case PXTransportGlyph::Play: {
         p.setBrush(ink);
@@ -62,8 +63,9 @@ QIcon TransportGlyph(PXTransportGlyph glyph)
     const QPalette pal = QApplication::palette();
     QIcon icon;
     for (qreal ratio : {1.0, 2.0}) {
-        icon.addPixmap(DrawGlyph(glyph, pal.color(QPalette::ButtonText), ratio), QIcon::Normal);
-        icon.addPixmap(DrawGlyph(glyph, pal.color(QPalette::Disabled, QPalette::ButtonText), ratio), QIcon::Disabled);
+        icon.addPixmap(DrawGlyph(glyph, pal.color(QPalette::ButtonText), true, ratio), QIcon::Normal);
+        icon.addPixmap(DrawGlyph(glyph, pal.color(QPalette::Disabled, QPalette::ButtonText), false, ratio),
+                       QIcon::Disabled);
     }
     return icon;
 }

@@ -25,6 +25,7 @@
 #include "KWQLKnob.h"
 #include "KWQLSlider.h"
 #include "KWRangeSlider.h"
+#include "PXCaptionLayout.h"
 #include "PXContraption.h"
 #include "PXContraptionWindowHost.h"
 #include "PXPropertyControllerTable.h"
@@ -230,6 +231,7 @@ void TContraptionForm::Present(const std::string& caption, TContraptionFormState
     FilterChildren(this);
     PlaceInitially();
     RequestRefresh(true);
+    FitCaptionsToRoom(this, rect().adjusted(kFrame, kFrame, -kFrame, -kFrame));
     show();
     if (contraption) contraption->SetModified();
 }

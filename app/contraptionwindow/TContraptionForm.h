@@ -273,6 +273,8 @@ W* TContraptionForm::Add(const char* name, QRect bounds, const QString& caption,
         if (!caption.isNull()) w->setText(caption);
     } else if constexpr (requires { w->SetCaption(caption); }) {
         if (!caption.isNull()) w->SetCaption(caption);
+    } else if constexpr (requires { w->setTitle(caption); }) {
+        if (!caption.isNull()) w->setTitle(caption);  // a group box's caption
     }
     return w;
 }

@@ -190,9 +190,17 @@ void KWMeter::BuildImages()
         }
         if (!m_caption.isEmpty()) {
             p.setFont(font());
+            const QRect textRect(2, textTop, size.width() * 4, size.height() * 4);
+            if (lit) {
+                // Over lit segments of any colour the caption keeps a one-pixel rim of the face
+                // colour, so it reads at every level.
+                p.setPen(face);
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy)
+                        if (dx || dy) p.drawText(textRect.translated(dx, dy), Qt::AlignLeft | Qt::AlignTop, m_caption);
+            }
             p.setPen(palette().color(QPalette::WindowText));
-            p.drawText(QRect(2, textTop, size.width() * 4, size.height() * 4), Qt::AlignLeft | Qt::AlignTop,
-                       m_caption);
+            p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, m_caption);
         }
         p.end();
         if (!horizontal) {

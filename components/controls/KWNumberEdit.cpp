@@ -1,6 +1,7 @@
 #include "KWNumberEdit.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <locale.h>
 
 #include "KWBevel.h"
+#include "KWCaptionFit.h"
 #include "KWGlyphs.h"
 #include "KWPixelLines.h"
 
@@ -221,6 +223,7 @@ void KWNumberEdit::Layout()
 void KWNumberEdit::resizeEvent(QResizeEvent* event)
 {
     Layout();
+    if (!m_edit->hasFocus()) ShowTextStart();
     QWidget::resizeEvent(event);
 }
 
@@ -241,7 +244,19 @@ void KWNumberEdit::UpdateText()
         m_edit->setText(KWNumberEditText(m_value, m_autoIncrement ? m_autoDecimals : m_fixedDecimals));
     m_programmatic = false;
     m_textState = TextIsValue;
+    if (!m_edit->hasFocus()) ShowTextStart();
     update(MarkRect());
+}
+
+void KWNumberEdit::ShowTextStart()
+{
+    // The line edit keeps a 2-pixel margin at each side and a pixel for its cursor.
+    const int room = m_edit->width() - 5;
+    const QString text = m_edit->text();
+    const QFont narrowed = KWNarrowedToFit(font(), text, room);
+    // A value that not even the narrowest face would show whole keeps the plain face.
+    m_edit->setFont(QFontMetrics(narrowed).horizontalAdvance(text) <= room ? narrowed : font());
+    m_edit->setCursorPosition(0);
 }
 
 void KWNumberEdit::SetValue(double v)
@@ -371,6 +386,7 @@ bool KWNumberEdit::eventFilter(QObject* watched, QEvent* event)
         KWRaiseMouse(handler, m_edit, static_cast<QMouseEvent*>(event));
         break;
     }
+    case QEvent::FocusOut: ShowTextStart(); break;
     case QEvent::ContextMenu:
         if (PopupMenu) {
             PopupMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());

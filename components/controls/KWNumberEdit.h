@@ -102,6 +102,9 @@ public:
     void Step(int count, bool fine);
     // Rewrites the text from the value and clears the mark.
     void UpdateText();
+    // Without the focus the edit shows the start of its text (a long value's first digits), in a
+    // narrowed face where that makes the whole value fit.
+    void ShowTextStart();
 
     double AutomaticStep() const { return m_autoStep; }
     int AutomaticDecimals() const { return m_autoDecimals; }

@@ -60,7 +60,7 @@ std::array<bool, 4> KWKnobPointerEdgeLit(double a)
 
 KWQLKnob::KWQLKnob(QWidget* parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The knob draws on whatever it stands on (a window, a group box's tinted frame).
     resize(35, 35);
 }
 
@@ -139,7 +139,7 @@ const QPixmap& KWQLKnob::Background()
     if (key != m_backgroundKey || m_background.isNull()) {
         m_background = QPixmap(QSize(std::max(1, width()), std::max(1, height())) * dpr);
         m_background.setDevicePixelRatio(dpr);
-        m_background.fill(palette().color(QPalette::Button));
+        m_background.fill(Qt::transparent);
         QPainter p(&m_background);
         PaintRingsAndTicks(p, KWKnobSquareBox(width(), height()));
         m_backgroundKey = key;

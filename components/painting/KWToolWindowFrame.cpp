@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "KWBevel.h"
+#include "KWCaptionFit.h"
 
 void KWPaintToolWindowEdge(QPainter& p, const QRect& r, const QPalette& pal)
 {
@@ -27,11 +28,13 @@ void KWPaintToolCaption(QPainter& p, const QRect& strip, const QRect& textStrip,
     p.fillRect(strip, KWToolCaptionColor(pal, active));
     QFont font = p.font();
     font.setPixelSize(11);
+    const int room = textStrip.width() - 4;
+    // A caption wider than the strip is first narrowed, as every caption is (KWNarrowedToFit); only
+    // what even that cannot fit is shortened, by deleting the character before a "..." suffix.
+    font = KWNarrowedToFit(font, caption, room);
     p.setFont(font);
     const QFontMetrics fm(font);
-    // Shorten an overlong caption by deleting the character before a "..." suffix.
     QString text = caption;
-    const int room = textStrip.width() - 4;
     if (fm.horizontalAdvance(text) > room) {
         text += QStringLiteral("...");
         while (text.size() >= 5 && fm.horizontalAdvance(text) > room) text.remove(text.size() - 4, 1);

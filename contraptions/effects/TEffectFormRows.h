@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "KWCaptionFit.h"
 #include "KWQLSlider.h"
 #include "KWRangeSlider.h"
 #include "TContraptionForm.h"
@@ -26,15 +27,11 @@ inline QRect SliderBounds(int clientWidth, int row)
     return {clientWidth - kMargin - kSliderWidth, RowTop(row), kSliderWidth, kSliderHeight};
 }
 
-// A caption wider than its room, as some desktop fonts make it, is narrowed to fit rather than
-// cut off or run under the control beside it.
+// The caption takes its room; a caption wider than its room, as some desktop fonts make it, is
+// narrowed to fit (KWFitCaption) rather than cut off or run under the control beside it.
 inline void FitCaption(QLabel* label, int room)
 {
-    QFont font = label->font();
-    // Hinted widths do not shrink in proportion, so narrower steps are tried until it fits.
-    for (int stretch = 100; stretch > 50 && QFontMetrics(font).horizontalAdvance(label->text()) > room; stretch -= 2)
-        font.setStretch(stretch - 2);
-    label->setFont(font);
+    KWFitCaption(label, room);
     label->resize(room, label->height());
 }
 

@@ -13,7 +13,6 @@
 #include "KWQLSlider.h"
 #include "KWTrigSplineEdit.h"
 #include "PXSSpat.h"
-#include "TFormLabels.h"
 #include "TPaintBox.h"
 
 namespace {
@@ -79,7 +78,6 @@ TSSpatForm::TSSpatForm(PXContraption* contraption)
     RateSlider->SetFrequency(3.0);
     RateSlider->SetTickStyle(tsAuto);
     RateSlider->SetEndTicks(false);
-    FitLabelsToText(this);
 
     Bind(RateSlider, "Velocity");
     Bind(ScaleSlider, "Scale");

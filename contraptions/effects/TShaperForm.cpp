@@ -14,7 +14,6 @@
 #include "KWQLSlider.h"
 #include "PXGraphLock.h"
 #include "PXShaper.h"
-#include "TFormLabels.h"
 #include "TPaintBox.h"
 
 namespace {
@@ -48,7 +47,6 @@ TShaperForm::TShaperForm(PXContraption* contraption)
     EditModeTimer = new QTimer(this);
     EditModeTimer->setObjectName(QStringLiteral("EditModeTimer"));
     EditModeTimer->setInterval(50);
-    FitLabelsToText(this);
 
     // Bar geometry of the editor: 28 bars in 30 bar widths, the margin left and above.
     const int width = HarmonicsPaintBox->width();

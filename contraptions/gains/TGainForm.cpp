@@ -4,7 +4,6 @@
 
 #include "KWQLKnob.h"
 #include "PXGain.h"
-#include "TFormLabels.h"
 
 TGainForm::TGainForm(PXContraption* contraption)
     : TContraptionForm(contraption, {126, 63}, QStringLiteral("Gain")), gain(ProcessorAs<PXGain>())
@@ -15,7 +14,6 @@ TGainForm::TGainForm(PXContraption* contraption)
     GainKnob->SetMax(1.0);
     GainKnob->SetFrequency(1.0);
 
-    FitLabelsToText(this);
 
     BindKnob(GainKnob, "Gain");
 }

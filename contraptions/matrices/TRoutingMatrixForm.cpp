@@ -10,7 +10,6 @@
 #include "KWDrawGrid.h"
 #include "KWNumberEdit.h"
 #include "PXRoutingMatrix.h"
-#include "TFormLabels.h"
 
 namespace {
 
@@ -81,8 +80,6 @@ TRoutingMatrixForm::TRoutingMatrixForm(PXContraption* contraption, const TRoutin
     FadeTimeEdit->SetMax(PXRoutingMatrix::MaxFadeTime);
     FadeTimeEdit->SetValue(50.0);
     FadeTimeEdit->SetIncrement(1.0);
-    FitLabelsToText(this);
-    FitFadeTimeCaption(layout.client.width());
     setTabOrder(GatesDrawGrid, FadeTimeEdit);
 
     GatesDrawGrid->OnDrawCell = [this](KWDrawGrid*, QPainter& painter, int col, int row, QRect rect, bool) {
@@ -94,23 +91,6 @@ TRoutingMatrixForm::TRoutingMatrixForm(PXContraption* contraption, const TRoutin
     GatesDrawGrid->OnKeyDown = [this](KWDrawGrid*, int key, Qt::KeyboardModifiers) { GatesDrawGridKeyDown(key); };
 
     BindNumberEdit(FadeTimeEdit, "FadeTime");
-}
-
-void TRoutingMatrixForm::FitFadeTimeCaption(int clientWidth)
-{
-    // Measured in the desktop's font, the caption may outgrow the room the resource gave it: beside
-    // the edit (the 8x8 window) the edit gives way and keeps its right edge; above it (the 4x4
-    // window) the caption moves left to stay inside the window.
-    QRect caption = Label11->geometry();
-    QRect edit = FadeTimeEdit->geometry();
-    const int right = kFrame + clientWidth - 1;
-    if (caption.bottom() < edit.top()) {
-        if (caption.right() > right) caption.moveRight(right);
-        Label11->setGeometry(caption);
-    } else if (caption.right() + 4 > edit.left()) {
-        edit.setLeft(caption.right() + 4);
-        FadeTimeEdit->setGeometry(edit);
-    }
 }
 
 QByteArray TRoutingMatrixForm::GateName(int col, int row)

@@ -65,7 +65,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FitFadeTimeCaption(int clientWidth);
     // Switches the gate of the cell, as a left click on it.
     void ToggleGate(int col, int row);
     // The gate's parameter menu at a screen point.

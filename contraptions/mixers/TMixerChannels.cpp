@@ -1,11 +1,11 @@
 #include "TMixerChannels.h"
 
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 
 #include <algorithm>
 
+#include "KWCaptionFit.h"
 #include "KWQLKnob.h"
 #include "TContraptionForm.h"
 #include "TContraptionFormGeometry.h"
@@ -44,18 +44,12 @@ void FitChannelCaptions(const std::vector<QLabel*>& captions)
 {
     if (captions.empty()) return;
     constexpr int gap = 4;  // pixels kept between neighbouring captions
-    constexpr int smallest = 8;
-    QFont font = captions.front()->font();
-    const auto widest = [&captions](const QFont& f) {
-        const QFontMetrics metrics(f);
-        int w = 0;
-        for (const QLabel* l : captions) w = std::max(w, metrics.horizontalAdvance(l->text()));
-        return w;
-    };
-    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    const int original = size;
-    font.setPixelSize(size);
-    while (widest(font) > kMixerChannelPitch - gap && size > smallest) font.setPixelSize(--size);
-    if (size == original) return;
+    // The widest caption sets the narrowing, so that every channel's caption reads alike.
+    const QLabel* widest = captions.front();
+    for (const QLabel* l : captions)
+        if (l->fontMetrics().horizontalAdvance(l->text()) > widest->fontMetrics().horizontalAdvance(widest->text()))
+            widest = l;
+    const QFont font = KWNarrowedToFit(widest->font(), widest->text(), kMixerChannelPitch - gap);
+    if (font == widest->font()) return;
     for (QLabel* l : captions) l->setFont(font);
 }

@@ -24,5 +24,5 @@ QLabel* AddChannelLabel(TContraptionForm& form, const QLabel& first, int k, cons
 // width snaps to the placement grid like every window's).
 void FitMixerWidth(TContraptionForm& form, const KWQLKnob& lastKnob);
 // Makes a row of channel captions fit their channel pitch: when the widest would run into its
-// neighbour in the window's font, the whole row takes the largest smaller font in which it fits.
+// neighbour in the window's font, the whole row takes the narrowing that makes it fit.
 void FitChannelCaptions(const std::vector<QLabel*>& captions);

@@ -4,7 +4,6 @@
 
 #include "KWQLKnob.h"
 #include "PXMonoMixer.h"
-#include "TFormLabels.h"
 #include "TMixerChannels.h"
 
 TMonoMixerForm::TMonoMixerForm(PXContraption* contraption)
@@ -32,5 +31,4 @@ TMonoMixerForm::TMonoMixerForm(PXContraption* contraption)
         AddChannelLabel(*this, *Label1, k, QString::number(k + 1));
     }
     FitMixerWidth(*this, *channelKnobs.back());
-    FitLabelsToText(this);
 }

@@ -4,7 +4,6 @@
 
 #include "KWQLKnob.h"
 #include "PXPanPotMixer.h"
-#include "TFormLabels.h"
 #include "TMixerChannels.h"
 
 TPanPotMixerForm::TPanPotMixerForm(PXContraption* contraption)
@@ -41,5 +40,4 @@ TPanPotMixerForm::TPanPotMixerForm(PXContraption* contraption)
         AddChannelLabel(*this, *Label1, k, QString::number(k + 1));
     }
     FitMixerWidth(*this, *gainKnobs.back());
-    FitLabelsToText(this);
 }

@@ -4,7 +4,6 @@
 
 #include "KWQLKnob.h"
 #include "PXStereoMixer.h"
-#include "TFormLabels.h"
 #include "TMixerChannels.h"
 
 TStereoMixerForm::TStereoMixerForm(PXContraption* contraption)

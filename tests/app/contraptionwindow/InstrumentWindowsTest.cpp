@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -236,6 +237,37 @@ TEST_F(DrumsWindowTest, GridClicksAndSpaceEditTheGatesAndReportTheEdit)
     EXPECT_EQ(marks.load(), 0);
     EXPECT_EQ(drums().Gates[0].Get(), 0);
     Render(form, "Drums-pattern.png");
+}
+
+// The region a widget repaints, as its paint events carry it.
+struct PaintRecorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// Clicks set steps one after another, with the window's refresh ticking between them: every
+// clicked cell is repainted on the screen, not only when something else covers the grid.
+TEST_F(DrumsWindowTest, EveryClickedStepIsRepaintedAtOnce)
+{
+    KWStepGrid* grid = form->SequenceDrawGrid;
+    QApplication::processEvents();  // the window's first painting
+    PaintRecorder recorder;
+    grid->installEventFilter(&recorder);
+    for (int step : {4, 12, 20, 28}) {
+        QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, CellCentre(grid, step, 0));
+        FlushAllContraptionForms();
+        QApplication::processEvents();
+    }
+    grid->removeEventFilter(&recorder);
+    EXPECT_EQ(static_cast<uint32_t>(drums().Gates[0].Get()), (1u << 4) | (1u << 12) | (1u << 20) | (1u << 28));
+    for (int step : {4, 12, 20, 28}) {
+        EXPECT_TRUE(recorder.painted.contains(grid->CellRect(step, 0))) << "step " << step << " was not repainted";
+        EXPECT_TRUE(ShowsOn(grid, step, 0)) << step;
+    }
 }
 
 TEST_F(DrumsWindowTest, AGateChangedElsewhereShowsInTheGrid)

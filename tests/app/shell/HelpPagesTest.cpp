@@ -7,10 +7,13 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "PXContraptionFactory.h"
 #include "PXContraptionMaker.h"
 #include "PXContraptionTypes.h"
+#include "PXHelpFile.h"
+#include "TExportAsWaveForm.h"
 #include "VSTContraptionMaker.h"
 
 namespace {
@@ -51,6 +54,45 @@ TEST(HelpPagesTest, EveryBuiltInTypeWithATopicHasAnInstalledPageListedInTheConte
         EXPECT_NE(ReadFile(entry.path().string()).find("href=\"index.html\""), std::string::npos)
             << name << " does not link back to the contents";
     }
+}
+
+// Every topic the program can ask for opens a page that the contents list: each type's (the plug-in
+// types' shared one included, whether or not plug-ins are installed), each dialog's. The beta types
+// have no topic; their pages, named after the type, are in the contents all the same.
+TEST(HelpPagesTest, EveryTopicTheProgramCanAskForHasAPageInTheContents)
+{
+    const std::string folder = TESSIVOX_HELP_DIR;
+    const std::string contents = ReadFile(folder + "/index.html");
+    ASSERT_FALSE(contents.empty()) << "no contents page in " << folder;
+    const auto listed = [&](const std::string& page) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + page)) << page << " is not installed";
+        EXPECT_NE(contents.find("href=\"" + page + "\""), std::string::npos) << page << " is not in the contents";
+    };
+
+    std::set<int> topics = {kHelpIntroduction, kHelpModulation, kHelpSettings, TExportAsWaveForm::kHelpContext,
+                            VSTContraptionMaker::kHelpContext};
+    PXContraptionFactory::DeleteInstance();
+    PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
+    auto& factory = PXContraptionFactory::Instance();
+    std::vector<std::string> betaTypes;
+    for (int i = 0; i < factory.GetMakerCount(); ++i) {
+        const PXContraptionMaker* maker = factory.GetMaker(i);
+        if (std::string(maker->GetCategory()) == "Beta") {
+            EXPECT_EQ(maker->GetHelpContext(), 0) << maker->GetTypeName();
+            betaTypes.push_back(maker->GetTypeName());
+        } else {
+            EXPECT_NE(maker->GetHelpContext(), 0) << maker->GetTypeName() << " has no help topic";
+            topics.insert(maker->GetHelpContext());
+        }
+    }
+    PXContraptionFactory::DeleteInstance();
+
+    for (int topic : topics) {
+        SCOPED_TRACE(topic);
+        listed(std::to_string(topic) + ".html");
+    }
+    EXPECT_FALSE(betaTypes.empty());
+    for (const std::string& type : betaTypes) listed(type + ".html");
 }
 
 }  // namespace

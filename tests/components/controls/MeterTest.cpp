@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "KWMeter.h"
 #include "WidgetEvents.h"
@@ -133,6 +134,42 @@ TEST(Meter, VerticalMetersLightFromTheBottom)
         meter.resize(s);
         meter.grab();
     }
+}
+
+// The caption reads at every level: over lit segments of any colour its ink keeps a rim of the
+// face colour, so no ink pixel touches a segment's colour.
+TEST(Meter, CaptionKeepsARimOverLitSegments)
+{
+    KWMeter meter;
+    meter.resize(160, 22);
+    meter.SetOrientation(trHorizontal);
+    meter.SetSegmentCount(28);
+    meter.SetChannelCount(2);
+    meter.SetCaption(QStringLiteral("SoundOut"));
+    const QColor ink = meter.palette().color(QPalette::WindowText);
+    const QImage dark = meter.grab().toImage();
+    meter.SetValues(0, 1.0f);
+    meter.SetValues(1, 1.0f);
+    const QImage lit = meter.grab().toImage();
+    std::vector<QColor> segments;
+    for (const QColor& c : KWMeterSegmentColours(28)) segments.push_back(c);
+    const auto isSegment = [&segments](QRgb p) {
+        for (const QColor& c : segments)
+            if (c.rgb() == p) return true;
+        return false;
+    };
+    int inked = 0, touching = 0;
+    for (int y = 1; y < lit.height() - 1; ++y)
+        for (int x = 1; x < lit.width() - 1; ++x) {
+            if (dark.pixel(x, y) != ink.rgb()) continue;  // the caption's solid ink
+            ++inked;
+            EXPECT_EQ(lit.pixel(x, y), ink.rgb()) << x << "," << y;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (isSegment(lit.pixel(x + dx, y + dy))) ++touching;
+        }
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(touching, 0);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+// Every caption of a window inside the room its neighbours leave it, in the font in use (the
+// windows' positions were laid out for a narrower font than most desktops have).
+//
+// For each caption among the direct children of `container` (labels, check boxes, radio buttons;
+// KWIsCaption), its room is the stretch of its row from its anchor (left edge, right edge or
+// centre, after its alignment) up to the nearest other child that covers part of the row (a knob's
+// round dial only where it reaches), less a gap, and never outside `client` (container
+// coordinates). Two captions in one row share the
+// space between their texts at its middle. A caption whose text needs more than its room is
+// narrowed (KWFitCaption); its widget then takes its room and no more, so no caption covers a
+// neighbour. A caption with room to spare grows to show its whole text. A drop-down list narrows
+// the same way until its widest item fits its text field. Child group boxes and panels get the
+// same within their contents. UI thread.
+void FitCaptionsToRoom(QWidget* container, const QRect& client);
