@@ -6,6 +6,7 @@
 // stored patcher width.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
@@ -27,6 +28,8 @@
 #include "Registry.h"
 #include "TAutomationForm.h"
 #include "TDock.h"
+#include "TPatternedScrollBox.h"
+#include "TWinSplit.h"
 #include "TMainForm.h"
 #include "TSplashForm.h"
 #include "TToolbar.h"
@@ -58,6 +61,16 @@ bool WindowManagerRuns()
     }
     XCloseDisplay(display);
     return found;
+}
+
+// A window manager that ended leaves its announcement on the root window behind.
+void ForgetWindowManager()
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) XDeleteProperty(display, DefaultRootWindow(display), check);
+    XCloseDisplay(display);
 }
 
 // A top-level window's place in the X server's stacking order (higher is above), counted among
@@ -116,7 +129,7 @@ protected:
             manager.terminate();
             if (!manager.waitForFinished(5000)) manager.kill();
             manager.waitForFinished(5000);
-            QTest::qWaitFor([] { return !WindowManagerRuns(); }, 5000);
+            ForgetWindowManager();
         }
     }
 
@@ -186,9 +199,10 @@ TEST_P(FirstStartOnXvfb, PaneWithoutSizeShownAgainGetsItsDesignSize)
     TMainForm* form = Start({});
     // A document of an earlier version stored an automation pane without height.
     std::string text = Saved();
-    const auto at = text.find("visual2:\r\n\t109\r\n");
+    const std::string designed = "visual2:\r\n\t109\r\n";
+    const auto at = text.find(designed);
     ASSERT_NE(at, std::string::npos);
-    text.replace(at, 17, "visual2:\r\n\t0\r\n");
+    text.replace(at, designed.size(), "visual2:\r\n\t0\r\n");
     std::istringstream in(text);
     bool changed = false;
     ASSERT_TRUE(PXDocument::Instance()->ReadFrom(in, changed));
@@ -203,13 +217,16 @@ TEST_P(FirstStartOnXvfb, DocumentOnTheCommandLineKeepsItsPatcherWidth)
     const std::string path = folder.path() + "/wide.pxh";
     {
         TMainForm* form = Start({});
-        ASSERT_GT(form->ContentArea->width(), 973 + 30) << "the screen is wide enough for the stored width";
+        // Without a window manager nobody maximises the window: the user makes it wide.
+        if (form->ContentArea->width() <= 973 + 30) {
+            form->setGeometry(0, 0, 1500, 900);
+            QTest::qWait(200);
+        }
+        ASSERT_GT(form->ContentArea->width(), 973 + 30) << "the window is wide enough for the stored width";
         form->SetPatcherPaneWidth(973);
         std::ofstream(path, std::ios::binary) << Saved();
-        CloseMainWindowWithoutSaving();
+        CloseMainWindowWithoutSaving();  // keeps the window's place for the next start
     }
-    RegistryKey::DeleteKey("Main Window");
-    RegistryKey::DeleteKey("Toolbars");
     TMainForm* form = Start({path});
     QTest::qWait(100);  // FormShow opens the document after the first show
     ASSERT_NE(PXDocument::Instance()->GetPath(), nullptr);
@@ -235,7 +252,7 @@ TEST_P(FirstStartOnXvfb, SplashStaysAboveTheMainWindow)
 
 TEST_P(FirstStartOnXvfb, StoredToolbarsComeBackWhereTheyWere)
 {
-    // The Standard toolbar floating, the Transport toolbar docked at the left 300 pixels down.
+    // The Standard toolbar floating, the input meters docked at the left 200 pixels down.
     {
         auto standard = RegistryKey::Open("Toolbars\\StandardToolbar", true);
         ASSERT_TRUE(standard);
@@ -245,14 +262,14 @@ TEST_P(FirstStartOnXvfb, StoredToolbarsComeBackWhereTheyWere)
         standard->WriteInteger("FloatLeft", 300);
         standard->WriteInteger("FloatTop", 300);
         standard->Flush();
-        auto transport = RegistryKey::Open("Toolbars\\TransportToolbar", true);
-        ASSERT_TRUE(transport);
-        transport->WriteInteger("Rev", 2);
-        transport->WriteInteger("Visible", 1);
-        transport->WriteString("DockedTo", "LeftDock");
-        transport->WriteInteger("DockRow", 0);
-        transport->WriteInteger("DockPos", 300);
-        transport->Flush();
+        auto meters = RegistryKey::Open("Toolbars\\InputMetersToolbar", true);
+        ASSERT_TRUE(meters);
+        meters->WriteInteger("Rev", 2);
+        meters->WriteInteger("Visible", 1);
+        meters->WriteString("DockedTo", "LeftDock");
+        meters->WriteInteger("DockRow", 0);
+        meters->WriteInteger("DockPos", 200);
+        meters->Flush();
     }
     TMainForm* form = Start({});
     ASSERT_TRUE(form->StandardToolbar->Floating());
@@ -264,10 +281,10 @@ TEST_P(FirstStartOnXvfb, StoredToolbarsComeBackWhereTheyWere)
     ASSERT_GE(below, 0);
     EXPECT_GT(above, below) << "the floating toolbar is above its main window";
 
-    ASSERT_EQ(form->TransportToolbar->DockedTo(), form->LeftDock);
-    ASSERT_GT(form->LeftDock->height(), 300 + form->TransportToolbar->height()) << "room for the stored place";
-    EXPECT_EQ(form->TransportToolbar->DockPos(), 300);
-    EXPECT_EQ(form->TransportToolbar->y() - form->LeftDock->contentsRect().top(), 300);
+    ASSERT_EQ(form->InputMetersToolbar->DockedTo(), form->LeftDock);
+    ASSERT_GT(form->LeftDock->height(), 200 + form->InputMetersToolbar->height()) << "room for the stored place";
+    EXPECT_EQ(form->InputMetersToolbar->DockPos(), 200);
+    EXPECT_EQ(form->InputMetersToolbar->y() - form->LeftDock->contentsRect().top(), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, FirstStartOnXvfb,

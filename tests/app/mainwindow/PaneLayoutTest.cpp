@@ -185,7 +185,9 @@ TEST_F(Panes, ShrinkingKeepsTheSharesAndNeverGoesNegative)
     EXPECT_EQ(form->Panel2->width(), 100);  // 400 x 200/800
     EXPECT_EQ(form->ScrollBox->width(), 400 - 103);
     EXPECT_EQ(form->WinSplit1->MaxTargetSize(), 370u);
-    // Height: the automation pane keeps its share.
+    // Height: a height the user gave keeps its share (the design height stays while it fits).
+    form->AutomationPanel->resize(form->AutomationPanel->width(), 110);
+    AlignControls(form->ContentArea);
     const int before = form->AutomationPanel->height();
     const int total = form->Panel2->height() + 4 + before;
     form->ContentArea->resize(400, 250);
