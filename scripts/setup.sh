@@ -9,7 +9,7 @@ case "$build" in /*) ;; *) build="$here/$build" ;; esac
 
 packages=(
   g++ make cmake pkg-config
-  xvfb desktop-file-utils
+  xvfb desktop-file-utils openbox
   qt6-base-dev libgl-dev libxkbcommon-dev libxcb1-dev
   libasound2-dev libasound2-plugins jackd2
   sox libxtst-dev

@@ -335,7 +335,7 @@ int TAutomationForm::RulerUsableWidth() const { return TimeRulerPaintBox->width(
 
 void TAutomationForm::CurvesScrollBoxResize()
 {
-    const int w0 = previousRulerUsable;
+    const int w0 = firstView ? 0 : previousRulerUsable;
     const int client = CurvesClientWidth();
     TimeRulerPaintBox->setGeometry(19, 2, std::max(0, client - kHeaderWidth), kRulerHeight);
     const int w1 = RulerUsableWidth();
@@ -564,6 +564,7 @@ void TAutomationForm::RowPointsChanged() { UpdateLatestPointTime(); }
 
 void TAutomationForm::HScrollBarScroll(TScrollCode code, bool atEnd)
 {
+    firstView = false;
     if (atEnd && code == scLineDown) {
         // The right arrow at the end: the timeline grows by one label step.
         const double step = HScrollBar->SmallChange;
@@ -577,6 +578,7 @@ void TAutomationForm::HScrollBarScroll(TScrollCode code, bool atEnd)
 
 void TAutomationForm::HScrollBarZoomIn()
 {
+    firstView = false;
     const PXTimeWindow now{HScrollBar->GetPosition(), HScrollBar->GetVisibleRange()};
     const PXTimeWindow next = PXZoomedIn(now, RulerUsableWidth(), TimelineLength());
     if (next == now) return;
@@ -586,6 +588,7 @@ void TAutomationForm::HScrollBarZoomIn()
 
 void TAutomationForm::HScrollBarZoomOut()
 {
+    firstView = false;
     const PXTimeWindow now{HScrollBar->GetPosition(), HScrollBar->GetVisibleRange()};
     const PXTimeWindow next = PXZoomedOut(now, HScrollBar->GetMax(), TimelineLength());
     if (next == now) return;
@@ -612,6 +615,7 @@ void TAutomationForm::AutoScrollTimerTimer()
     }
     next = std::max(0.0, next);
     if (next == position) return;
+    firstView = false;
     HScrollBar->SetPosition(next);
     RecomputeTimelineLength();
     if (dragMode == 3) {

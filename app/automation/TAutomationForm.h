@@ -240,6 +240,9 @@ private:
     bool timeCursorShown = false;
     double latestPointTime = 0.0;
     int previousRulerUsable = 0;        // the ruler's usable width at the last scroll box resize
+    // Until the user scrolls or zooms, the ruler spans the first 768 ticks at any width: the sizes
+    // the pane passes through while the window is built and placed do not zoom it.
+    bool firstView = true;
     bool resizeSuspended = false;       // while RemoveContraptionChannels works
     QPointer<QWidget> draggingEditor;   // the editor whose point drag the guide line follows
     GuideOverlay* guides;

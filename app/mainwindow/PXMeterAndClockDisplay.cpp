@@ -112,7 +112,10 @@ void PXMeterAndClockDisplay::FollowControllersWithoutAudio()
 
 void PXMeterAndClockDisplay::CPULoadUpdateTimer()
 {
-    controls.statusBar->SetPanelText(kLoadPanel, CpuLoadText(engine.GetCpuLoad()));
+    // Audio on without a stream (no output in the patch): no buffers, no load to show; the last
+    // stream's load is not kept.
+    const bool stream = engine.WaveStream.IsActive();
+    controls.statusBar->SetPanelText(kLoadPanel, stream ? CpuLoadText(engine.GetCpuLoad()) : QString());
     // Repainted every second even when the text stayed: an overload since shows in red.
     if (QWidget* panel = controls.statusBar->PanelWidget(kLoadPanel)) panel->update();
 }

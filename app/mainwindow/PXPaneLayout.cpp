@@ -31,6 +31,25 @@ int PXPaneLayout::SharedSize(int pane, int total, int room)
 
 int PXPaneLayout::UncrowdedSize(int pane, int room) { return room - kRoom <= pane ? std::max(0, room / 2) : pane; }
 
+int PXPaneLayout::FittedSize(int wanted, int wantedRoom, int room)
+{
+    // In a smaller room its share; in one at least as large the size itself.
+    return SharedSize(wanted, room < wantedRoom ? wantedRoom : 0, room);
+}
+
+int PXPaneLayout::ShownSize(int size, int designSize, int room) const
+{
+    return size > 0 ? UncrowdedSize(size, room) : FittedSize(designSize, 0, room);
+}
+
+void PXPaneLayout::Follow(Wanted& wanted, int size, int previousRoom)
+{
+    if (wanted.given < 0 || size == wanted.given) return;
+    wanted.size = size;
+    wanted.room = previousRoom;
+    wanted.given = size;
+}
+
 void PXPaneLayout::Realign() { AlignControls(area); }
 
 // The automation pane at the bottom with its splitter above it; the splitter's top decides the
@@ -47,8 +66,12 @@ void PXPaneLayout::ApplyPatcher(bool shown)
 {
     if (shown) {
         if (PropertiesShown()) {
+            // A pane shown already (a document's layout applied again) keeps its size.
+            const int width = PatcherShown() && patcher->width() > 0
+                                  ? patcher->width()
+                                  : ShownSize(patcher->width(), kPatcherDesignWidth, W());
             SetControlAlign(patcher, alLeft);
-            patcher->resize(UncrowdedSize(patcher->width(), W()), patcher->height());
+            patcher->resize(width, patcher->height());
             patcher->show();
             split1->show();
             split1->move(patcher->width(), split1->y());
@@ -77,8 +100,10 @@ void PXPaneLayout::ApplyProperties(bool shown)
 {
     if (shown) {
         if (PatcherShown()) {
+            const int width = PropertiesShown() ? patcher->width()
+                                                : ShownSize(patcher->width(), kPatcherDesignWidth, W());
             SetControlAlign(patcher, alLeft);
-            patcher->resize(UncrowdedSize(patcher->width(), W()), patcher->height());
+            patcher->resize(width, patcher->height());
             split1->show();
             split1->move(patcher->width(), split1->y());
             properties->show();
@@ -111,7 +136,10 @@ void PXPaneLayout::ApplyAutomation(bool shown)
             SetControlAlign(automation, alClient);
             automation->show();
         } else {
-            const int height = UncrowdedSize(automation->height(), H());
+            // A pane shown already (a document's layout applied again) keeps its size.
+            const int height = AutomationShown() && automation->height() > 0
+                                   ? automation->height()
+                                   : ShownSize(automation->height(), kAutomationDesignHeight, H());
             automation->show();
             PlaceAutomationAtBottom(height, PatcherShown() ? patcher->height() : properties->height());
         }
@@ -126,23 +154,44 @@ void PXPaneLayout::ContentAreaResize()
 {
     const int w = W(), h = H();
     if (PatcherShown() && PropertiesShown()) {
-        const int total = patcher->width() + split1->width() + properties->width();
-        if (total > w) {
-            patcher->resize(SharedSize(patcher->width(), total, w), patcher->height());
+        Follow(patcherWanted, patcher->width(), lastW);
+        const int width = FittedSize(patcherWanted.size, patcherWanted.room, w);
+        if (width != patcher->width() || patcher->width() + split1->width() + properties->width() > w) {
+            patcher->resize(width, patcher->height());
             properties->resize(std::max(0, w - (patcher->width() + split1->width())), properties->height());
         }
+        patcherWanted.given = patcher->width();
     }
     if (AutomationShown() && (PatcherShown() || PropertiesShown())) {
+        Follow(automationWanted, automation->height(), lastH);
+        const int height = FittedSize(automationWanted.size, automationWanted.room, h);
         const int upper = PatcherShown() ? patcher->height() : properties->height();
-        const int total = split2->height() + upper + automation->height();
-        if (total > h) {
-            automation->resize(automation->width(), SharedSize(automation->height(), total, h));
+        if (height != automation->height() || split2->height() + upper + automation->height() > h) {
+            automation->resize(automation->width(), height);
             const int rest = std::max(0, h - (automation->height() + split2->height()));
             patcher->resize(patcher->width(), rest);
             properties->resize(properties->width(), rest);
         }
+        automationWanted.given = automation->height();
     }
+    lastW = w;
+    lastH = h;
     // A maximum of 0 would mean none: a splitter of a tiny area may still give 1 pixel.
     split1->SetMaxTargetSize(static_cast<unsigned>(std::max(1, w - kRoom)));
     split2->SetMaxTargetSize(static_cast<unsigned>(std::max(1, h - kRoom)));
+}
+
+void PXPaneLayout::SetPatcherWidth(int wanted, int size)
+{
+    patcher->resize(size, patcher->height());
+    split1->move(patcher->width(), split1->y());
+    patcherWanted = {std::max(wanted, size), W(), patcher->width()};
+    Realign();
+}
+
+void PXPaneLayout::SetAutomationHeight(int wanted, int size)
+{
+    automation->resize(automation->width(), size);
+    automationWanted = {std::max(wanted, size), H(), automation->height()};
+    Realign();
 }

@@ -473,16 +473,12 @@ void TMainForm::ContentAreaResize() { panes->ContentAreaResize(); }
 
 void TMainForm::SetPatcherPaneWidth(int width)
 {
-    Panel2->resize(LimitedPaneSize(width, WinSplit1->MaxTargetSize()), Panel2->height());
-    WinSplit1->move(Panel2->width(), WinSplit1->y());
-    AlignControls(ContentArea);
+    panes->SetPatcherWidth(width, LimitedPaneSize(width, WinSplit1->MaxTargetSize()));
 }
 
 void TMainForm::SetAutomationPaneHeight(int height)
 {
-    AutomationPanel->resize(AutomationPanel->width(),
-                            LimitedPaneSize(height, WinSplit2->MaxTargetSize()));
-    AlignControls(ContentArea);
+    panes->SetAutomationHeight(height, LimitedPaneSize(height, WinSplit2->MaxTargetSize()));
 }
 
 void TMainForm::NotesWindowItemClick()

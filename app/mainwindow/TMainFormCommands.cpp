@@ -115,6 +115,8 @@ void TMainForm::UpdateControls()
         EnableAudioToolButton->SetDown(true);
         CPULoadUpdate->start();
         MeterAndClockUpdate->start();
+        // A restart without an output channel stopped the stream: its load goes at once.
+        if (!engine.WaveStream.IsActive()) meterDisplay->CPULoadUpdateTimer();
     } else {
         if (engine.IsMidiControllersOpen())
             MeterAndClockUpdate->start();

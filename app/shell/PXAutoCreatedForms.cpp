@@ -152,6 +152,7 @@ int TessivoxMain(int argc, char** argv)
         const QStringList all = TApplication::arguments();
         for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
         CreateAutoCreatedForms(arguments);
+        if (SplashForm) SplashForm->StayAbove(MainForm);
         MainForm->show();
         code = TApplication::exec();
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "KWStayAbove.h"
 #include "PXArtwork.h"
 #include "PXVersion.h"
 
@@ -53,6 +54,13 @@ void TSplashForm::ShowAndPaint()
     raise();
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TSplashForm::StayAbove(QWidget* window)
+{
+    if (!window) return;
+    new KWStayAbove(this, window);
+    raise();
 }
 
 void TSplashForm::HideSplashTimerTimer()

@@ -17,6 +17,10 @@ public:
 
     // Shows the splash and paints it at once, before the other windows are made.
     void ShowAndPaint();
+    // Keeps the splash above `window` until it goes: raised again whenever that window is shown,
+    // activated, moved or resized (a window manager maximising it, or the X server stacking a newly
+    // mapped window on top).
+    void StayAbove(QWidget* window);
 
     QWidget* Panel1;          // the raised white panel filling the window
     QLabel* Image1;           // the 550 by 280 picture, centred

@@ -2,12 +2,16 @@
 
 #include <QKeyEvent>
 
+#include "KWStayAbove.h"
+
 TFloatingWindowParent::TFloatingWindowParent(QWidget* hostForm)
     : QWidget(hostForm, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), HostForm(hostForm)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 0, 0);
+    // A floating bar stays above its form, also when the form is mapped or maximised after it.
+    if (hostForm) new KWStayAbove(this, hostForm);
 }
 
 TFloatingWindowParent::~TFloatingWindowParent()

@@ -5,6 +5,8 @@
 #include "TCustomToolWindow.h"
 #include "TDock.h"
 
+#include <QEvent>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -27,13 +29,49 @@ std::vector<TCustomToolWindow*> ToolWindowsOf(QWidget* form)
     return bars;
 }
 
-// Suspends a dock's arrangement for a scope.
+void EndUpdates(std::vector<QPointer<TDock>>& docks)
+{
+    for (auto it = docks.rbegin(); it != docks.rend(); ++it)
+        if (*it) (*it)->EndUpdate();
+    docks.clear();
+}
+
+// Holds the docks of a form that is not shown yet until it is: they are arranged first at the
+// size the form is shown at, so that a bar's stored position is not pushed back to fit a dock that
+// is still a few pixels long.
+class ArrangeWhenShown : public QObject {
+public:
+    ArrangeWhenShown(QWidget* form, std::vector<QPointer<TDock>> held) : QObject(form), docks(std::move(held))
+    {
+        form->installEventFilter(this);
+    }
+    ~ArrangeWhenShown() override { EndUpdates(docks); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            EndUpdates(docks);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::vector<QPointer<TDock>> docks;
+};
+
+// Suspends a dock's arrangement for a scope, or until the form is shown.
 struct DockUpdates {
+    QWidget* form;
     std::vector<QPointer<TDock>> docks;
     ~DockUpdates()
     {
-        for (auto it = docks.rbegin(); it != docks.rend(); ++it)
-            if (*it) (*it)->EndUpdate();
+        if (form && !form->isVisible() && !docks.empty())
+            new ArrangeWhenShown(form, std::move(docks));
+        else
+            EndUpdates(docks);
     }
 };
 
@@ -93,7 +131,7 @@ void LoadPositionsVia(QWidget* Form, const TPositionReadIntProc& ReadInt, const 
                       void* ExtraData)
 {
     if (!Form) return;
-    DockUpdates updates;
+    DockUpdates updates{Form, {}};
     for (TDock* dock : Form->findChildren<TDock*>()) {
         dock->BeginUpdate();
         updates.docks.emplace_back(dock);

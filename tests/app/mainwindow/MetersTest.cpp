@@ -177,6 +177,27 @@ TEST_F(Meters, PlayOnTheNullDeviceLightsSoundOutAndShowsTheLoad)
     EXPECT_FALSE(form->CPULoadUpdate->isActive());
 }
 
+TEST_F(Meters, TheLoadGoesWhenANewDocumentLeavesNoStream)
+{
+    UseManualClock();
+    StartWithExample();
+    form->EnableAudioItemClick();
+    ASSERT_TRUE(RealTimeEngine->IsRunning());
+    StopTimers();
+    KWWaveStream& stream = RealTimeEngine->WaveStream;
+    PlayBuffers(stream, 8);
+    form->CPULoadUpdateTimer();
+    ASSERT_TRUE(form->StatusBar->PanelText(0).startsWith("CPU Load: "));
+
+    // File > New: no SoundOut any more, so audio stays on without a stream.
+    CloseWhilePlaying(stream, [&] { form->FileNewItemClick(); });
+    ASSERT_TRUE(RealTimeEngine->IsRunning());
+    ASSERT_FALSE(stream.IsActive());
+    EXPECT_EQ(form->StatusBar->PanelText(0), "");
+    form->CPULoadUpdateTimer();
+    EXPECT_EQ(form->StatusBar->PanelText(0), "") << "no stream, no load";
+}
+
 TEST_F(Meters, AnOverloadPaintsTheLoadRedOnce)
 {
     UseManualClock();

@@ -29,6 +29,20 @@ TEST(PaneArithmetic, SharedAndUncrowdedSizes)
     };
     const Crowded crowded[] = {{100, 500, 100}, {470, 500, 250}, {469, 500, 469}, {10, 30, 15}, {0, 20, 10}, {0, -10, 0}};
     for (const Crowded& c : crowded) EXPECT_EQ(PXPaneLayout::UncrowdedSize(c.pane, c.room), c.expected) << c.pane << " in " << c.room;
+    struct Fitted {
+        int wanted, wantedRoom, room, expected;
+    };
+    const Fitted fitted[] = {
+        {180, 0, 1600, 180},   // the design size in any room that holds it
+        {180, 0, 100, 70},     // limited by the room only
+        {180, 0, 2, 0},        // never negative
+        {973, 782, 1600, 973}, // a larger room gives the wanted size back
+        {973, 782, 782, 752},  // in its own room: limited to room - 30
+        {200, 800, 400, 100},  // a smaller room: its share
+    };
+    for (const Fitted& c : fitted)
+        EXPECT_EQ(PXPaneLayout::FittedSize(c.wanted, c.wantedRoom, c.room), c.expected)
+            << c.wanted << " of " << c.wantedRoom << " in " << c.room;
 }
 
 namespace {
@@ -125,6 +139,45 @@ TEST_F(Panes, AutomationShownWhenItWouldCrowdTheUpperPanes)
     EXPECT_EQ(form->AutomationPanel->geometry().bottom(), H() - 1);
 }
 
+TEST_F(Panes, GrowingGivesThePanesTheirSizesBack)
+{
+    // The area passes through a tiny size (as while the window is built) and grows again.
+    form->ContentArea->resize(100, 60);
+    EXPECT_LT(form->Panel2->width(), 200);
+    EXPECT_LT(form->AutomationPanel->height(), 109);
+    form->ContentArea->resize(800, 500);
+    EXPECT_EQ(form->Panel2->width(), 200);
+    EXPECT_EQ(form->AutomationPanel->height(), 109);
+
+    // A document's width larger than the area: limited now, given when the area grows.
+    form->SetPatcherPaneWidth(973);
+    EXPECT_EQ(form->Panel2->width(), 770);
+    form->ContentArea->resize(1600, 500);
+    EXPECT_EQ(form->Panel2->width(), 973);
+    EXPECT_EQ(form->WinSplit1->x(), 973);
+
+    // A drag to a new width makes that the wanted one.
+    form->Panel2->resize(300, form->Panel2->height());
+    form->ContentArea->resize(800, 500);
+    EXPECT_EQ(form->Panel2->width(), 150);  // its share of 1600
+    form->ContentArea->resize(1600, 500);
+    EXPECT_EQ(form->Panel2->width(), 300);
+}
+
+TEST_F(Panes, PaneWithoutSizeShownAgainGetsItsDesignSize)
+{
+    form->AutomationPaneItemClick();  // hide
+    form->AutomationPanel->resize(form->AutomationPanel->width(), 0);
+    form->AutomationPaneItemClick();  // show
+    EXPECT_EQ(form->AutomationPanel->height(), 109);
+    form->PropertiesPaneItemClick();  // hide: the patcher fills the upper part
+    form->PatcherPaneItemClick();     // hide
+    form->Panel2->resize(0, form->Panel2->height());
+    form->PropertiesPaneItemClick();  // show
+    form->PatcherPaneItemClick();     // show
+    EXPECT_EQ(form->Panel2->width(), 180);
+}
+
 TEST_F(Panes, ShrinkingKeepsTheSharesAndNeverGoesNegative)
 {
     // Width: the patcher keeps its share of 800.
@@ -132,7 +185,9 @@ TEST_F(Panes, ShrinkingKeepsTheSharesAndNeverGoesNegative)
     EXPECT_EQ(form->Panel2->width(), 100);  // 400 x 200/800
     EXPECT_EQ(form->ScrollBox->width(), 400 - 103);
     EXPECT_EQ(form->WinSplit1->MaxTargetSize(), 370u);
-    // Height: the automation pane keeps its share.
+    // Height: a height the user gave keeps its share (the design height stays while it fits).
+    form->AutomationPanel->resize(form->AutomationPanel->width(), 110);
+    AlignControls(form->ContentArea);
     const int before = form->AutomationPanel->height();
     const int total = form->Panel2->height() + 4 + before;
     form->ContentArea->resize(400, 250);
