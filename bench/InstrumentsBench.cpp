@@ -18,6 +18,7 @@
 #include "PXAdditive10.h"
 #include "PXBassline.h"
 #include "PXDrums.h"
+#include "PXSampleSlot.h"
 #include "PXVaziraDezavu.h"
 
 namespace {
@@ -58,6 +59,7 @@ template <class Processor, class Setup>
 void Playing(benchmark::State& state, Setup setup)
 {
     DQFlushToZeroGuard flushToZero;
+    const PXWaitForSampleLoads offline;  // the files play from the first blocks on
     DQDynSigContext graph;
     auto* processor = new Processor();
     processor->SetContext(&graph);

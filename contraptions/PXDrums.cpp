@@ -60,8 +60,15 @@ void PXDrums::Reset() noexcept
 
 void PXDrums::Process() noexcept
 {
-    for (int n = 0; n < kVoiceCount; ++n)
-        if (File[n].TakeChanged()) LoadVoice(n);
+    for (int n = 0; n < kVoiceCount; ++n) {
+        bool changed = false;
+        if (File[n].TakeChanged()) {
+            samples[n].Request(File[n].Get());
+            changed = true;
+        }
+        if (samples[n].TakeLoaded()) changed = true;
+        if (changed) LoadVoice(n);
+    }
 
     OutletBuffer(0).Fill(0.0f);
     const DQDynSigContext* clock = Context();
@@ -80,8 +87,7 @@ void PXDrums::Process() noexcept
 
 void PXDrums::LoadVoice(int n) noexcept
 {
-    PXSampleFile& sample = samples[n];
-    sample.Load(File[n].Get());
+    const PXSampleSlot& sample = samples[n];
     Voice& v = voices[n];
     v.table = sample.Table();
     v.start = 0;

@@ -8,7 +8,7 @@
 #include "DQIntProperty.h"
 #include "DQSignalProcessor.h"
 #include "DQStaticPropertyTable.h"
-#include "PXSampleFile.h"
+#include "PXSampleSlot.h"
 
 // The Drums contraption's processor: a five-voice sample drum machine stepped by the song clock,
 // no inlet, one outlet (the mixed voices). A pattern of 32 steps (two 4/4 bars of sixteenth notes,
@@ -16,10 +16,12 @@
 // voices 0 and 1 can cut each other off, and a retriggered voice first fades its previous sound
 // out over the tick before the new hit.
 //
-// Each voice's file is read whole when its name changes, inside the block that takes the change
-// (the one block that does I/O and allocates); a name that fails to load is taken again about once
-// a second, so a file that appears later is picked up. The window writes the gate words from the
-// UI thread without a lock; the processor reads them per tick.
+// Each voice's file is read whole by the sample loader's thread when its name changes: the block
+// that takes the change asks for it and silences the voice, and the voice plays the new sample
+// from the next hit after it has arrived (in the same block when rendering offline). A name that
+// fails to load is asked for again about once a second, so a file that appears later is picked up.
+// The window writes the gate words from the UI thread without a lock; the processor reads them per
+// tick.
 class PXDrums : public DQSignalProcessor {
 public:
     static constexpr int kVoiceCount = 5;
@@ -58,7 +60,8 @@ public:
     const Voice& GetVoice(int n) const noexcept { return voices[n]; }
 
 private:
-    // Takes a changed (or retried) file name of voice n.
+    // Points voice n at the sample its slot holds now (none while one is being loaded); silent
+    // until the next hit.
     void LoadVoice(int n) noexcept;
     // The tick rule for tick t, with the samples per tick of this block.
     void ApplyTick(int64_t t, double samplesPerTick) noexcept;
@@ -68,7 +71,7 @@ private:
     float HitGain(int n) const noexcept;
 
     DQStaticPropertyTable table;
-    PXSampleFile samples[kVoiceCount];  // the whole file of each voice, or none
+    PXSampleSlot samples[kVoiceCount];  // the whole file of each voice, or none
     Voice voices[kVoiceCount];
     bool latchedMute = false;                  // copy of Mute
     bool latchedVoiceMutes[kVoiceCount] = {};  // copies of Mutes_0 .. Mutes_4

@@ -37,7 +37,8 @@ DQPropertyTable* PXLoopPlayer::GetPropertyTable()
 
 void PXLoopPlayer::Process() noexcept
 {
-    if (File.TakeChanged()) sample.Load(File.Get(), {.keepStereo = true, .loopGuard = true});
+    if (File.TakeChanged()) sample.Request(File.Get());
+    sample.TakeLoaded();
 
     DQSignal& left = OutletBuffer(0);
     DQSignal& right = OutletBuffer(1);

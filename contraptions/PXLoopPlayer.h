@@ -7,7 +7,7 @@
 #include "DQIntProperty.h"
 #include "DQSignalProcessor.h"
 #include "DQStaticPropertyTable.h"
-#include "PXSampleFile.h"
+#include "PXSampleSlot.h"
 
 // The LoopPlayer contraption's processor: one sound file played as a loop locked to the song
 // clock. The loop lasts BarCount 4/4 bars (96 ticks each); at every tick the read position is
@@ -16,8 +16,10 @@
 // speed, followed by silence when shorter than the loop and cut at the loop's end when longer.
 // No inlet; outlet 0 left, 1 right (a mono file gives both the same).
 //
-// The file is read whole when its name changes, inside the block that takes the change; a name
-// that fails to load is taken again about once a second. Mute is latched at bar starts.
+// The file is read whole by the sample loader's thread when its name changes: the player is silent
+// from the block that takes the change until the sample has arrived (in that same block when
+// rendering offline). A name that fails to load is asked for again about once a second. Mute is
+// latched at bar starts.
 class PXLoopPlayer : public DQSignalProcessor {
 public:
     static constexpr int64_t kTicksPerBar = 96;
@@ -40,7 +42,7 @@ public:
 
     // Read-only views for tests and the window.
     bool IsPlaying() const noexcept { return playing; }
-    const PXSampleFile& GetSample() const noexcept { return sample; }
+    const PXSampleFile& GetSample() const noexcept { return sample.Sample(); }
 
 private:
     // Renders output samples [from, to) of the tick segment that ends at tick t, whose offset from
@@ -49,6 +51,7 @@ private:
                        double loopLength, double rate) noexcept;
 
     DQStaticPropertyTable table;
-    PXSampleFile sample;  // the whole file, one or two channels, its guard point repeating frame 0
+    PXSampleSlot sample{{.keepStereo = true, .loopGuard = true}};  // the whole file, one or two channels,
+                                                                   // its guard point repeating frame 0
     bool playing = true;  // Mute's latched opposite
 };

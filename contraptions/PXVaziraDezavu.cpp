@@ -65,8 +65,7 @@ void PXVaziraDezavu::LoadFile() noexcept
 {
     // The grains point into the sample about to be dropped.
     voices.ReleaseAll();
-    if (sample.Load(File.Get(), {.keepStereo = true, .loopGuard = true, .maxSeconds = kMaxFileSeconds}))
-        scheduler.Reset();
+    sample.Request(File.Get());
 }
 
 void PXVaziraDezavu::TakeChangedRanges() noexcept
@@ -86,6 +85,8 @@ void PXVaziraDezavu::TakeChangedRanges() noexcept
 void PXVaziraDezavu::Process() noexcept
 {
     if (File.TakeChanged()) LoadFile();
+    // A sample that loaded starts the onsets afresh.
+    if (sample.TakeLoaded() && sample.Table()) scheduler.Reset();
     TakeChangedRanges();
 
     DQSignal& left = OutletBuffer(0);

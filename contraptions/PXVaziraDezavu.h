@@ -12,7 +12,7 @@
 #include "DQVoiceAllocator.h"
 #include "NoiseGenerator.h"
 #include "PXBubbleGrain.h"
-#include "PXSampleFile.h"
+#include "PXSampleSlot.h"
 
 // The VaziraDezavu contraption's processor: a granular sampler. Up to 15.5 seconds of a sound file
 // are held in memory and sprayed as a stream of short grains, each with its own start in the file,
@@ -20,8 +20,10 @@
 // properties. Onsets form a Poisson process of Density onsets a second, optionally pulled toward a
 // grid of the song clock. No inlet; outlet 0 left, 1 right.
 //
-// The file is read when its name changes, inside the block that takes the change (the one block of
-// I/O and allocation it does); a name that fails to load is taken again about once a second.
+// The file is read by the sample loader's thread when its name changes: the block that takes the
+// change releases every grain and asks for it, and grains start again once the sample has arrived
+// (in that same block when rendering offline). A name that fails to load is asked for again about
+// once a second.
 //
 // Working copies: the properties keep what was stored, but Density is brought into 0.1 .. 2000
 // (NaN: 10), MaxGrains into 0 .. the pool's 20, durations into 0 .. 60 s, the envelope's ratios
@@ -57,13 +59,14 @@ public:
     DQIntProperty MaxGrains{20};                   // grains sounding at most
 
     // Read-only views for tests.
-    const PXSampleFile& GetSample() const noexcept { return sample; }
+    const PXSampleFile& GetSample() const noexcept { return sample.Sample(); }
     int32_t ActiveGrains() const noexcept { return voices.ActiveCount(); }
     uint32_t SamplesToNextOnset() const noexcept { return scheduler.samplesToNextOnset; }
     // Onsets passed since the processor was made, with a grain or without (MaxGrains reached).
     uint64_t OnsetCount() const noexcept { return onsets; }
 
 private:
+    // Releases every grain (they read the sample about to be dropped) and asks for File.
     void LoadFile() noexcept;
     // The random ranges of the changed range properties, as the formulas can bear them.
     void TakeChangedRanges() noexcept;
@@ -84,7 +87,8 @@ private:
     DQGrainScheduler scheduler;     // samples to the next onset
     PXBubbleGrain grains[kGrainCount];
     DQVoiceAllocator<PXBubbleGrain> voices{grains, kGrainCount};
-    PXSampleFile sample;            // the file's first 15.5 s, one or two channels, guard = frame 0
+    PXSampleSlot sample{{.keepStereo = true, .loopGuard = true, .maxSeconds = kMaxFileSeconds}};
+                                    // the file's first 15.5 s, one or two channels, guard = frame 0
     double density = 10.0;          // working Density, onsets a second
     double amplitudeGain = 1.0;     // shape gain x overlap gain of this block
     uint64_t onsets = 0;

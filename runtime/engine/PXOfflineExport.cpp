@@ -12,6 +12,7 @@
 #include "PXDocument.h"
 #include "PXEngineSignals.h"
 #include "PXIOContraptionPool.h"
+#include "PXSampleSlot.h"
 #include "PXSoundIn.h"
 #include "PXWaveOutFile.h"
 
@@ -72,6 +73,8 @@ void RemoveFile(const std::string& path)
 void RenderExportFrames(PXDocument& document, int16_t* destination, uint32_t n) noexcept
 {
     DQFlushToZeroGuard flushToZero;
+    // Sound files asked for in a block are in that block's sound, whatever the disk's speed.
+    const PXWaitForSampleLoads offline;
     PXIOContraptionPool* pool = PXIOContraptionPool::Existing();
     const uint32_t blocks = n / DQBlockSize;
     for (uint32_t b = 0; b < blocks; ++b) {

@@ -36,7 +36,8 @@ enum class PXExportResult {
 // Renders n / 256 whole blocks of the document into interleaved stereo 16-bit samples: per block
 // the SoundIn (when input channel 0 is in use) plays its file or silence, the document processes
 // one block, and output channel 0's two signals become truncate(x * 32767) clipped to +/-32767
-// (silence when no SoundOut exists). Runs with flush-to-zero set. UI thread, audio stopped.
+// (silence when no SoundOut exists). Runs with flush-to-zero set, and waiting for the sound files
+// its blocks ask for (PXWaitForSampleLoads). UI thread, audio stopped.
 void RenderExportFrames(PXDocument& document, int16_t* destination, uint32_t n) noexcept;
 
 // One offline export, from the lengths the user chose to the finished file: the free-space check,

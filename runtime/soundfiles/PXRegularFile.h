@@ -3,8 +3,8 @@
 #include <cstdio>
 
 // Sound files are read only when they are regular files: a pipe with nobody at its other end, or
-// a device, would hold the opening thread (the audio thread, for a file loaded in a block) or feed
-// it without end. Any thread.
+// a device, would hold the opening thread (the sample loader's, which every sample-playing voice
+// waits on) or feed it without end. Any thread.
 
 // A descriptor open for reading, or -1 when `path` is not a regular file or cannot be opened.
 int PXOpenRegularFile(const char* path) noexcept;

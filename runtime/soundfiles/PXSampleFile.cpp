@@ -1,5 +1,6 @@
 #include "PXSampleFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -11,19 +12,27 @@
 #include "SoundfilePaths.h"
 #include "WaveFileStats.h"
 
-bool PXSampleFile::Load(const char* name, Layout layout) noexcept
+bool PXSampleFile::Load(const char* name, Layout layout) noexcept { return Load(name, layout, nullptr); }
+
+bool PXSampleFile::Load(const char* name, Layout layout, const Cancelled& cancelled) noexcept
 {
     Clear();
     if (!name || !*name) return false;
     bool loaded = false;
     try {
-        loaded = Read(name, layout);
+        loaded = Read(name, layout, cancelled);
     } catch (...) {
         // Out of memory (or a path that could not be built): the voice stays silent.
         table.reset();
         right.reset();
         rate = 1.0;
         loaded = false;
+    }
+    if (!loaded && cancelled && cancelled()) {
+        table.reset();
+        right.reset();
+        rate = 1.0;
+        return false;
     }
     failed = !loaded;
     return loaded;
@@ -40,10 +49,10 @@ void PXSampleFile::Clear() noexcept
     blocksSinceAttempt = 0;
 }
 
-bool PXSampleFile::Read(const char* name, Layout layout)
+bool PXSampleFile::Read(const char* name, Layout layout, const Cancelled& cancelled)
 {
     const std::string path = SoundfilePaths::Resolve(name);
-    // Only a regular file: opening a named pipe would wait for a writer on the audio thread.
+    // Only a regular file: opening a named pipe would wait for a writer for ever.
     struct stat status;
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
 
@@ -59,13 +68,24 @@ bool PXSampleFile::Read(const char* name, Layout layout)
         const double most = std::trunc(layout.maxSeconds * info.sampleRate);
         if (most < frames) frames = static_cast<uint32_t>(most);
     }
+    const uint64_t soundBytes = uint64_t{frames} * static_cast<uint64_t>(info.channels) *
+                                static_cast<uint64_t>(info.bytesPerSample);
+    if (soundBytes > kMaxSoundBytes) return false;
     auto loadedTable = std::make_unique<DQFunctionTable>(frames);
     auto loadedRight = stereo ? std::make_unique<DQFunctionTable>(frames) : nullptr;
     if (frames > 0) {
         PXSoundfileStream<PXIndexedBufferIterator<DQFunctionTable>> stream(path.c_str(), info);
         if (!stream.HasFile()) return false;
         PXIndexedBufferIterator<DQFunctionTable> into[2] = {{loadedTable.get(), 0}, {loadedRight.get(), 0}};
-        stream.Read(into, stereo ? 2 : 1, frames, 0.0);
+        // In stretches, so that a read nobody wants any more (a newer name, the owner gone) stops
+        // soon. The stream goes on where it stopped: the points are those of one whole read.
+        constexpr uint32_t kStretchFrames = 1u << 20;
+        for (uint32_t done = 0; done < frames;) {
+            if (cancelled && cancelled()) return false;
+            const uint32_t n = std::min(kStretchFrames, frames - done);
+            stream.Read(into, stereo ? 2 : 1, n, 0.0);
+            done += n;
+        }
     }
     if (layout.loopGuard) {
         loadedTable->WrapGuardPoint();

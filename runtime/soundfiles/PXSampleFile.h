@@ -1,26 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "DQFunctionTable.h"
 
-// One sound file read whole into memory as floats at the file's own rate, for a processor that
-// loads its samples inside its block when a file name changes: as a single channel (other channel
-// counts mixed to it as the sound-file stream mixes them) or, when asked, a two-channel file as two.
+// One sound file read whole into memory as floats at the file's own rate: as a single channel
+// (other channel counts mixed to it as the sound-file stream mixes them) or, when asked, a
+// two-channel file as two. The sample-playing processors get theirs from the sample loader's
+// thread (PXSampleSlot), never reading a file in their block.
 //
-// Loading is the one block of I/O and allocation such a processor does, and it is made safe for the
-// audio thread: only regular files are opened (a named pipe or a device would block the thread), the
-// table's size is computed in 64 bits, an allocation that fails leaves the sample empty (silence)
-// instead of throwing, and an empty name touches neither the disk nor the heap. A non-empty name
-// that did not load is remembered as failed; RetryDue tells its owner, about once a second, to take
-// the name again, so a file that appears later (copied in, a drive mounted) is picked up.
+// Loading never blocks on anything but the read and never throws: only regular files are opened (a
+// named pipe or a device would hold the loading thread for ever), the table's size is computed in
+// 64 bits, an allocation that fails leaves the sample empty (silence), and an empty name touches
+// neither the disk nor the heap. A file whose sound data to be read is larger than kMaxSoundBytes
+// is refused as an unreadable file is. A non-empty name that did not load is remembered as failed;
+// RetryDue tells its owner, about once a second of blocks, to ask for the name again, so a file
+// that appears later (copied in, a drive mounted) is picked up.
 //
-// One owner; no locks. Load and RetryDue on the audio thread, the accessors on the same thread.
+// One owner at a time; no locks.
 class PXSampleFile {
 public:
     // Blocks between two attempts at a name that failed (about one second).
     static constexpr uint32_t kRetryBlocks = 172;
+    // The most sound data a sample is read from (frames read x bytes per frame as the file stores
+    // them): 512 MiB, about 50 minutes of 16-bit stereo at 44.1 kHz. Held as floats, that is 1 GiB
+    // (2 GiB for 8-bit data). A larger file is not loaded.
+    static constexpr uint64_t kMaxSoundBytes = uint64_t{512} << 20;
+    // Asked between stretches of a long read: true when the read is no longer wanted (it stops,
+    // and the sample is left empty).
+    using Cancelled = std::function<bool()>;
 
     // How the file is held.
     struct Layout {
@@ -36,6 +46,8 @@ public:
     // Drops the sample held, then reads the file `name` resolves to through the sound-file search
     // paths (null or empty: nothing). Returns whether a sample is now held. Never throws.
     bool Load(const char* name, Layout layout) noexcept;
+    // The same, stopping when `cancelled` says so (then false, and not counted as failed).
+    bool Load(const char* name, Layout layout, const Cancelled& cancelled) noexcept;
     // The same, as one channel with a silent guard point.
     bool Load(const char* name) noexcept;
     // Drops the sample held and forgets any failure.
@@ -65,11 +77,11 @@ public:
     }
 
 private:
-    bool Read(const char* name, Layout layout);
+    bool Read(const char* name, Layout layout, const Cancelled& cancelled);
 
     std::unique_ptr<DQFunctionTable> table;  // the file's frames (its left channel when held as two), or none
     std::unique_ptr<DQFunctionTable> right;  // the right channel of a file held as two, or none
     double rate = 1.0;                       // file frames per output sample
-    bool failed = false;                     // a non-empty name that did not load
+    bool failed = false;                     // a non-empty name that did not load (and was not cancelled)
     uint32_t blocksSinceAttempt = 0;         // blocks since the last attempt, while failed
 };

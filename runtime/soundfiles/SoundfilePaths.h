@@ -9,9 +9,9 @@
 // paths (kept in the settings key "SFPaths" as "Path_0", "Path_1", ...), the executable's
 // directory. Paths use "/"; a "\" in a stored name (from older documents) reads as "/".
 //
-// Load, Save and the list's replacement run on the UI thread; Resolve and Exists also run inside
-// the block processing of sample-loading contraptions (audio thread), so the list is swapped
-// whole under a small lock of its own and never changes under a resolution.
+// Load, Save and the list's replacement run on the UI thread; Resolve and Exists also run on the
+// sample loader's thread, so the list is swapped whole under a small lock of its own and never
+// changes under a resolution.
 namespace SoundfilePaths {
 
 // Reads the search paths from the settings and finds the executable's directory.

@@ -8,12 +8,13 @@
 #include "DQDynSigContext.h"
 #include "DQFlushToZeroGuard.h"
 #include "DQSignalProcessor.h"
+#include "PXSampleSlot.h"
 #include "SignalMeasures.h"
 #include "TestProcessors.h"
 
 // One processor of a contraption type in a graph of its own, its outlet 0 recorded by a sink, and
-// the graph's song clock: blocks rendered as the engine renders them (flush-to-zero set, the clock
-// advancing after each block).
+// the graph's song clock: blocks rendered as the offline export renders them (flush-to-zero set,
+// the clock advancing after each block, a sound file asked for in a block loaded for that block).
 template <class Processor>
 class ClockedRender {
 public:
@@ -45,7 +46,8 @@ public:
         return recorded;
     }
 
-    DQDynSigContext graph;  // deletes the pipes still registered with it
+    PXWaitForSampleLoads offline;  // made and destroyed on the thread that renders
+    DQDynSigContext graph;         // deletes the pipes still registered with it
     Processor* processor;
 
 private:

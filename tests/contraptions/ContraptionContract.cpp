@@ -26,6 +26,7 @@
 #include "PXContraption.h"
 #include "PXDocument.h"
 #include "PXIOContraptionPool.h"
+#include "PXSampleLoader.h"
 #include "PXSoundIn.h"
 #include "PXTextFormat.h"
 #include "TestProcessors.h"
@@ -160,7 +161,6 @@ struct Random {
 // What one block gave out.
 struct BlockResult {
     long allocations = 0;
-    bool mayAllocate = false;  // the block takes a change of the sound-file property
     bool finite = true;
     double peak = 0.0;  // largest magnitude; NaN when a sample was NaN
 };
@@ -264,9 +264,6 @@ public:
         }
 
         BlockResult result;
-        result.mayAllocate = std::any_of(soundFiles.begin(), soundFiles.end(), [](const DQCStringProperty* f) {
-            return f && f->IsChanged();
-        });
         {
             DQFlushToZeroGuard flushToZero;
             const ThreadAllocations allocations;
@@ -360,7 +357,7 @@ struct AllocationTally {
 
     void Add(const BlockResult& r, const std::string& where)
     {
-        if (r.allocations == 0 || r.mayAllocate) return;
+        if (r.allocations == 0) return;
         if (blocks++ == 0) first = where;
         calls += r.allocations;
     }
@@ -462,7 +459,8 @@ ContractFindings ContraptionContract::CheckSignals()
 
     if (!expectation.soundFileProperties.empty()) {
         // A real file loaded into each sound-file property in turn while the contraption plays (with
-        // its playing settings): only the block that takes the new name may allocate.
+        // its playing settings): no block allocates, neither the one that takes the new name nor
+        // the one that takes the loaded sample (the loader is let finish before the next block).
         Rig rig(typeName, expectation);
         if (!rig.Problem().empty()) return {{ContractFinding::Setup, rig.Problem()}};
         rig.Apply(Settings::Playing);
@@ -485,6 +483,7 @@ ContractFindings ContraptionContract::CheckSignals()
                 lastLoad = k;
             }
             const BlockResult r = rig.Run(Input::Noise, k);
+            if (k == lastLoad) PXSampleLoader::Instance().WaitUntilIdle();
             allocations.Add(r, BlockOf(k, what));
             if (!r.finite && k >= lastLoad + kSettleBlocks) {
                 findings.push_back({ContractFinding::LastingNonFinite, "NaN or infinity out " + BlockOf(k, what)});

@@ -21,7 +21,7 @@
 struct ContractFinding {
     enum Kind {
         Setup,                      // the contraption could not be made or its expectation does not fit it
-        Allocation,                 // a block allocated (other than the one that loads its sound file)
+        Allocation,                 // a block allocated
         LastingNonFinite,           // NaN or infinity in the output after the first blocks of an input
         SoundFromSilence,           // more than its floor out while its inputs are silent
         NonFiniteAfterDamagedText,  // NaN or infinity lasting after reading damaged property text
@@ -61,7 +61,7 @@ public:
     // A few hundred blocks of silence, an impulse, DC, noise, +/-1e6 noise and silence again, with
     // the default settings, with every setting moved (bools switched, numbers to the middle of
     // their range) and with the type's playing settings if it has them: no block allocates, no NaN
-    // or infinity lasts; for a type that loads sound files, also a real file loaded into each while
+    // or infinity lasts; for a type that plays sound files, also a real file loaded into each while
     // it plays.
     ContractFindings CheckSignals();
     // A new contraption with silent inputs gives out no more than its floor, with the default

@@ -20,6 +20,7 @@
 #include "DQStaticPropertyTable.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
+#include "PXSampleSlot.h"
 
 namespace {
 
@@ -126,6 +127,28 @@ struct FileLoader : Wire {
     static inline size_t largestLoad = 0;      // bytes, over every loader of the type
 };
 
+// Has the sample loader read the sound file its "File" property names; passes its inlet through.
+struct SlotLoader : Wire {
+    void Process() noexcept override
+    {
+        if (file.TakeChanged()) sample.Request(file.Get());
+        sample.TakeLoaded();
+        largestSample = std::max(largestSample, sample.FrameCount());
+        Wire::Process();
+    }
+    DQPropertyTable* GetPropertyTable() override
+    {
+        static DQStaticPropertyTable::ClassInfo info;
+        return table.Bind(info, [this](DQStaticPropertyTable::ClassInfo& c) {
+            c.AddProperty(table, file, "File", &DQAbstractUnitsInstance, 0.0, 0.0, true);
+        });
+    }
+    DQCStringProperty file{""};
+    DQStaticPropertyTable table;
+    PXSampleSlot sample;
+    static inline uint32_t largestSample = 0;  // frames, over every loader of the type
+};
+
 PXFormlessContraptionMakerTemplate<Wire> wireMaker("Wire", "Mixers", 0);
 PXFormlessContraptionMakerTemplate<Careless> carelessMaker("Careless", "Mixers", 0);
 PXFormlessContraptionMakerTemplate<Fragile> fragileMaker("Fragile", "Effects", 0);
@@ -135,13 +158,14 @@ PXFormlessContraptionMakerTemplate<Forgetful> forgetfulMaker("Forgetful", "Mixer
 PXFormlessContraptionMakerTemplate<LoudCareless> loudCarelessMaker("LoudCareless", "Mixers", 0);
 PXFormlessContraptionMakerTemplate<FileLoader<0>> loaderMaker("Loader", "Signal Generators", 0);
 PXFormlessContraptionMakerTemplate<FileLoader<1>> lateLoaderMaker("LateLoader", "Signal Generators", 0);
+PXFormlessContraptionMakerTemplate<SlotLoader> slotLoaderMaker("SlotLoader", "Signal Generators", 0);
 
 void FaultyTypes(PXContraptionFactory& f)
 {
     for (PXContraptionMaker* m :
          std::initializer_list<PXContraptionMaker*>{&wireMaker, &carelessMaker, &fragileMaker, &hissMaker,
                                                     &dividerMaker, &forgetfulMaker, &loudCarelessMaker, &loaderMaker,
-                                                    &lateLoaderMaker})
+                                                    &lateLoaderMaker, &slotLoaderMaker})
         f.RegisterMaker(m);
 }
 
@@ -213,15 +237,19 @@ TEST_F(ContractChecks, PlayingSettingsReachWhatTheDefaultAndMovedSettingsDoNot)
                 Finds(ContractFinding::Setup));
 }
 
-// Loading a sound file on the audio thread may allocate in the block that takes the new name, and
-// only there: a type that loads a block later is found, as is a loader without its expectation.
-TEST_F(ContractChecks, OnlyTheBlockThatLoadsASoundFileMayAllocate)
+// No block is exempt: a type that reads its sound file inside a block is found, whichever block it
+// is and whether or not its expectation names the property; a type that has the sample loader read
+// it keeps the rule and gets the file's sample.
+TEST_F(ContractChecks, ATypeThatReadsASoundFileInItsBlockIsFound)
 {
-    EXPECT_THAT(Contract("Loader", {.soundFileProperties = {"File"}}).CheckSignals(), IsEmpty());
+    EXPECT_THAT(Contract("Loader", {.soundFileProperties = {"File"}}).CheckSignals(),
+                Finds(ContractFinding::Allocation));
     EXPECT_GT(FileLoader<0>::largestLoad, 44u) << "the contract loaded a real file";
     EXPECT_THAT(Contract("Loader").CheckSignals(), Finds(ContractFinding::Allocation));
     EXPECT_THAT(Contract("LateLoader", {.soundFileProperties = {"File"}}).CheckSignals(),
                 Finds(ContractFinding::Allocation));
+    EXPECT_THAT(Contract("SlotLoader", {.soundFileProperties = {"File"}}).CheckSignals(), IsEmpty());
+    EXPECT_EQ(SlotLoader::largestSample, 44100u) << "the contract's file reached the type";
     EXPECT_THAT(Contract("Loader", {.soundFileProperties = {"NoSuchProperty"}}).CheckSignals(),
                 Finds(ContractFinding::Setup));
 }

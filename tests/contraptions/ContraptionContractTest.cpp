@@ -1,7 +1,7 @@
 // The contraption contract over the program's type list: every registered type, by its type name.
 // A type joins by being registered in PXContraptionTypes.cpp; where it differs from its category's
 // default (a generator that makes sound from silence, an effect with a higher noise floor, a type
-// that loads sound files on the audio thread) it also gets a line in ContraptionExpectations.cpp.
+// that plays sound files) it also gets a line in ContraptionExpectations.cpp.
 //
 // Plug-in types are the host's code around a library that is not ours: the list is scanned as the
 // program scans it at start-up (the fake plug-in library's copies and the system's plug-in

@@ -13,7 +13,8 @@ struct Entry {
 
 // Types that differ from their category's default, by type name. A type needs a line here only
 // when it makes sound from silence (a generator), when its noise floor is above its category's,
-// when it loads a sound file on the audio thread, or when it plays only once told to.
+// when it plays sound files (named here, to be loaded while it plays), or when it plays only once
+// told to.
 const Entry kEntries[] = {
     {"TestGen", {.silenceFloor = kMakesSound}},
     {"Drums", {.soundFileProperties = {"File_0", "File_1", "File_2", "File_3", "File_4"},

@@ -14,9 +14,9 @@ struct ContraptionExpectation {
     // default settings, with every setting moved and with its playing settings; kMakesSound for a type that makes sound from
     // nothing (a generator), of which no silence is expected.
     float silenceFloor = 0.0f;
-    // The names of the text properties holding sound files that the type loads on the audio thread.
-    // A block that begins with one of them changed may allocate (it takes the change and loads the
-    // file); no other block may.
+    // The names of the text properties holding sound files that the type plays: a real file is
+    // loaded into each while it plays, and no block may allocate meanwhile (the files are read off
+    // the audio thread).
     std::vector<std::string> soundFileProperties = {};
     // Property values (name, text as the document holds it) under which a type that plays only when
     // told to (a sequencer with an empty pattern, a level at zero) plays: the checks also run with
