@@ -115,6 +115,7 @@ void PXMeterAndClockDisplay::CPULoadUpdateTimer()
     controls.statusBar->SetPanelText(kLoadPanel, CpuLoadText(engine.GetCpuLoad()));
     // Repainted every second even when the text stayed: an overload since shows in red.
     if (QWidget* panel = controls.statusBar->PanelWidget(kLoadPanel)) panel->update();
+    timingLog.Write();
 }
 
 void PXMeterAndClockDisplay::StatusBarDrawPanel(TStatusBar* sender, int panel, QPainter& painter, const QRect& rect)
