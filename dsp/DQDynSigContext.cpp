@@ -398,7 +398,8 @@ void DQDynSigContext::ResetAll()
     for (DQDynSigPipe* p : updateList) p->Reset();
 }
 
-void DQDynSigContext::Process() noexcept
+template <class Done>
+void DQDynSigContext::ProcessPipes(Done&& done) noexcept
 {
     std::lock_guard guard(lock);
     // The pipes' objects and their inlet and outlet records lie wherever they were allocated; in a
@@ -418,12 +419,24 @@ void DQDynSigContext::Process() noexcept
         DQDynSigPipe* p = order[k];
         p->SumFanInInlets();
         p->Process();
+        done(*p, k);
     }
     for (const auto& l : limiters) l->Apply();
     if (running.load(std::memory_order_relaxed)) {
         const double step = DQBlockSize / samplesPerTick.load(std::memory_order_relaxed);
         clockPosition.store(clockPosition.load(std::memory_order_relaxed) + step, std::memory_order_relaxed);
     }
+}
+
+void DQDynSigContext::Process() noexcept
+{
+    ProcessPipes([](const DQDynSigPipe&, size_t) noexcept {});
+}
+
+void DQDynSigContext::Process(DQProcessObserver& observer) noexcept
+{
+    observer.PipesStarting();
+    ProcessPipes([&](const DQDynSigPipe& p, size_t k) noexcept { observer.PipeProcessed(p, static_cast<int>(k)); });
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "DQBlockHelpers.h"
 #include "DQDynSigPipe.h"
+#include "DQProcessObserver.h"
 #include "DQMutex.h"
 
 // The signal graph of one document: registered pipes, the connections between them, an
@@ -89,6 +90,8 @@ public:
     void ResetAll();
     // One block of the whole graph. Takes the lock. Audio thread (or offline rendering).
     void Process() noexcept;
+    // The same, telling `observer` of every pipe as it is done.
+    void Process(DQProcessObserver& observer) noexcept;
     // Diagnostic listing of all pipes, the terminal pipes and the evaluation order.
     void Dump(std::ostream& out) const;
 
@@ -127,6 +130,10 @@ private:
         size_t capacity = 0;  // blocks
     };
 
+    // One block: every pipe of the evaluation order, then the limiters and the clock; `done` after
+    // each pipe.
+    template <class Done>
+    void ProcessPipes(Done&& done) noexcept;
     void Visit(DQDynSigPipe* pipe);
     bool HasLimiterFor(const DQDynSigPipe* pipe) const noexcept;
     // RebuildOrder, or only noted while a batch defers it.

@@ -1,17 +1,26 @@
 #pragma once
 
-#include <mutex>
+#include <pthread.h>
 
-// The graph lock: recursive for the thread that holds it, released by as many unlocks.
+// The lock the audio thread shares with the user-interface thread (the graph lock, and the wave
+// stream's lock): recursive for the thread that holds it, released by as many unlocks. It
+// inherits priority: while a time-critical thread waits for it, the thread holding it runs at that
+// thread's priority, so that a user-interface thread holding it cannot be kept off the processor
+// by other programs' work while the audio thread waits.
 class DQMutex {
 public:
-    void Lock() { mutex.lock(); }
-    void Unlock() { mutex.unlock(); }
+    DQMutex() noexcept;
+    ~DQMutex();
+    DQMutex(const DQMutex&) = delete;
+    DQMutex& operator=(const DQMutex&) = delete;
+
+    void Lock() noexcept { lock(); }
+    void Unlock() noexcept { unlock(); }
     // BasicLockable, so std::lock_guard / std::unique_lock work on it.
-    void lock() { mutex.lock(); }
-    void unlock() { mutex.unlock(); }
-    bool try_lock() { return mutex.try_lock(); }
+    void lock() noexcept;
+    void unlock() noexcept;
+    bool try_lock() noexcept;
 
 private:
-    std::recursive_mutex mutex;
+    pthread_mutex_t mutex;
 };

@@ -118,6 +118,7 @@ void PXMeterAndClockDisplay::CPULoadUpdateTimer()
     controls.statusBar->SetPanelText(kLoadPanel, stream ? CpuLoadText(engine.GetCpuLoad()) : QString());
     // Repainted every second even when the text stayed: an overload since shows in red.
     if (QWidget* panel = controls.statusBar->PanelWidget(kLoadPanel)) panel->update();
+    timingLog.Write();
 }
 
 void PXMeterAndClockDisplay::StatusBarDrawPanel(TStatusBar* sender, int panel, QPainter& painter, const QRect& rect)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "PXBlockTimingLog.h"
+
 class KWMeter;
 class KWNumberEdit;
 class QLabel;
@@ -70,4 +72,5 @@ private:
     bool playingShown = false;
     uint32_t lastControllerStep = 0;  // KWMilliseconds of the last step taken without audio
     bool controllersStepped = false;  // lastControllerStep holds a time
+    PXBlockTimingLog timingLog{engine};
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "DQMutex.h"
 #include "KWMillisecondClock.h"
 
 class PXMidiControlClient;
@@ -120,7 +121,7 @@ private:
     void Queue(uint32_t key, uint32_t value) noexcept;
     void AnswerLearn(uint32_t key) noexcept;
 
-    std::recursive_mutex mutex;                           // guards clients and what OnValue reads
+    DQMutex mutex;                                        // guards clients and what OnValue reads (priority-inheriting)
     std::multimap<int32_t, PXMidiControlClient*> clients;  // equal keys keep registration order
     uint8_t lastValues[16][64] = {};                       // last value of controllers 0..63 per channel; producer only
     std::mutex learnMutex;                                 // held while the learn is answered or disarmed

@@ -358,10 +358,13 @@ bool PXDocument::Disconnect(PXContraption* source, int outlet, PXContraption* ta
 
 void PXDocument::ResetProcessors() { context->ResetAll(); }
 
-void PXDocument::ProcessBlock() noexcept
+void PXDocument::ProcessBlock(DQProcessObserver* observer) noexcept
 {
     UpdateControllers();
-    context->Process();
+    if (observer)
+        context->Process(*observer);
+    else
+        context->Process();
 }
 
 void PXDocument::UpdateControllers() noexcept

@@ -10,6 +10,7 @@
 #include "PXDocumentDialogs.h"
 
 class DQDynSigContext;
+class DQProcessObserver;
 class PXContraption;
 
 // The program's single document: the patch of contraptions with its signal graph, the song clock
@@ -57,8 +58,9 @@ public:
     DQDynSigContext* GetContext() const noexcept { return context.get(); }
     // Resets every processor of the evaluation order (before an offline render).
     void ResetProcessors();
-    // One block: controller updates at the song time, then the graph. Audio thread or offline render.
-    void ProcessBlock() noexcept;
+    // One block: controller updates at the song time, then the graph (telling `observer`, when
+    // given, of every pipe). Audio thread or offline render.
+    void ProcessBlock(DQProcessObserver* observer = nullptr) noexcept;
     // One block's step of every property controller (MIDI targets, smoothing, automation), as
     // ProcessBlock takes it; takes the graph lock. Audio thread, or the UI thread while audio is off.
     void UpdateControllers() noexcept;

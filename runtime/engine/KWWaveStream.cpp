@@ -413,7 +413,9 @@ void KWWaveStream::OutputThreadMain() noexcept
         }
         if (!running) break;
 
+        bufferWokeAt = KWAudioClock::Now();
         std::unique_lock lock(streamMutex);
+        bufferLockWait = KWAudioClock::Now() - bufferWokeAt;
         int extra = 0;
         while (outputSemaphores.TryAll(openOutputCount)) ++extra;
         bool ringCameBack = false;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "DQMutex.h"
 #include "KWAudioDevice.h"
 #include "KWSemaphoreSet.h"
 #include "KWWaveBufferQueue.h"
@@ -145,6 +146,10 @@ public:
     // processing time of the latest buffer in nanoseconds. Any thread.
     int GetOutputThreadPriority() const noexcept { return outputPriority.load(); }
     int64_t GetLastProcessingNanoseconds() const noexcept { return lastProcessingNs.load(); }
+    // The buffer being computed: when the output thread woke for it (KWAudioClock ns) and how long
+    // it then waited for the stream lock. Output thread (the closure).
+    int64_t GetBufferWakeTime() const noexcept { return bufferWokeAt; }
+    int64_t GetBufferLockWait() const noexcept { return bufferLockWait; }
 
 private:
     struct SlotSettings {
@@ -226,11 +231,12 @@ private:
     int ringRunOutOwed = 0;                         // buffers in which a device may still report the ring's run-out
     std::atomic<int> outputPriority{15};
     std::atomic<int64_t> lastProcessingNs{0};
+    int64_t bufferWokeAt = 0, bufferLockWait = 0;  // output thread
     int inputBufferTime = 0, outputBufferTime = 0;
     std::thread outputThread, inputThread;
     std::atomic<bool> outputThreadEnded{true};
     std::atomic<bool> inputThreadEnded{true};
     std::mutex inputErrorMutex;
     std::optional<EWaveInError> inputError;
-    std::recursive_mutex streamMutex;  // the stream lock
+    DQMutex streamMutex;  // the stream lock (recursive, priority-inheriting)
 };

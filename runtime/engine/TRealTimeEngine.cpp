@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "DQDynSigContext.h"
+#include "KWAudioClock.h"
 #include "KWMillisecondClock.h"
 #include "PXDocument.h"
 #include "PXEngineSignals.h"
@@ -101,6 +102,7 @@ bool TRealTimeEngine::Start()
     preview.Disown();
 
     meters.Reset(PXDocument::Instance());
+    timing.Reset(KWAudioClock::FrameTime(static_cast<uint64_t>(WaveStream.GetOutputBufferSize() / 4), KWAudioSampleRate));
     overloadLatch = false;
     chasing = false;
     const bool anyOutput = channels.Build(WaveStream, ValidInDevices(), ValidOutDevices(), UsedInputs(), UsedOutputs());
@@ -310,14 +312,17 @@ void TRealTimeEngine::ProcessBuffer(KWWaveStream& sender, int16_t* const* inputs
     PXDocument* doc = PXDocument::Instance();
     PXIOContraptionPool* pool = PXIOContraptionPool::Existing();
     int processed = 0;  // frames computed from the top of every output buffer
+    timing.BufferStarting(sender.GetBufferWakeTime(), sender.GetBufferLockWait());
     if (doc && pool) {
+        const int64_t askedForGraph = KWAudioClock::Now();
         std::lock_guard graph(doc->GetContext()->GetLock());
+        timing.GraphLockTaken(KWAudioClock::Now() - askedForGraph);
         ChaseSync(blocks, playTime);
         for (int k = 0; k < blocks; ++k) {
             if (chasing && syncPeriodCount > 0) doc->SetClockPeriod(syncPeriods[std::min(k, syncPeriodCount - 1)]);
             TheMidiControlServer.Dispatch(StampOf(dispatchBase + (k + 1) * kBlockMilliseconds));
             ConvertInputs(*pool, inputs, k);
-            doc->ProcessBlock();
+            doc->ProcessBlock(timing.PipeObserver());
             ConvertOutputs(*pool, outputs, k);
             meters.SnapshotBlock(*doc, blockTime, chasing);
             blockTime += kBlockMilliseconds;
@@ -328,6 +333,7 @@ void TRealTimeEngine::ProcessBuffer(KWWaveStream& sender, int16_t* const* inputs
     // pairs no channel feeds play silence; a sound-file preview is added on top.
     channels.SilenceUnfed(outputs, frames, processed);
     preview.MixInto(outputs, channels.OutputChannelsPerSlot(), frames);
+    timing.BufferDone();
 }
 
 void TRealTimeEngine::ProcessPreviewBuffer(KWWaveStream&, int16_t* const*, int16_t* const* outputs, int frames,

@@ -12,6 +12,7 @@
 #include "KWMidiIn.h"
 #include "KWWaveStream.h"
 #include "MeterSnapshot.h"
+#include "PXBlockTimingRecorder.h"
 #include "PXEngineChannels.h"
 #include "PXEngineMidiInputs.h"
 #include "PXEngineNotifyTarget.h"
@@ -81,6 +82,9 @@ public:
     std::optional<EWaveInError> TakeInputThreadError() { return WaveStream.TakeInputThreadError(); }
     // The newest snapshot whose block has started to sound, copied out under the stream lock.
     MeterSnapshot GetMeterSnapshot();
+    // The audio thread's buffer timing since the latest Start: worst buffers with their lock waits
+    // and slowest pipes. Read it from one thread (the UI thread, or a bench's main thread).
+    PXBlockTimingRecorder& BlockTiming() noexcept { return timing; }
 
     // ---- MIDI
     bool CanEnableMidiControllers() const noexcept;
@@ -149,6 +153,7 @@ private:
     std::atomic<bool> overloadLatch{false};    // an output buffer was late since the last question
     PXEngineChannels channels;                 // built by Start; read by the audio thread while open
     PXMeterRing meters;                        // meters on the audio thread, snapshots under the stream lock
+    PXBlockTimingRecorder timing;              // written by the audio thread, read without a lock
     DQSignal workLeft, workRight;              // sums of output channels sharing a device pair
     PXEngineMidiInputs midi{WaveStream};
     std::atomic<double> syncOffset{0.0};       // ms
