@@ -1,0 +1,195 @@
+// Editing large patches in the real main window, offscreen: open a document of N contraptions of
+// mixed types with connections, select all, copy, paste, delete the pasted group, and open the
+// Parameter Modulation dialog on it. Prints the CPU time of the UI thread for each step (until the
+// event queue is empty) and the cost per contraption, for N = 125, 250, 500 and 1000.
+//
+// Usage: large_patch_bench [largest N, default 1000]
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <time.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "KWPatcherPanel.h"
+#include "PXAutoCreatedForms.h"
+#include "PXContraption.h"
+#include "PXContraptionFactory.h"
+#include "PXContraptionTypes.h"
+#include "PXDocument.h"
+#include "Registry.h"
+#include "TConfigAutomationForm.h"
+#include "TMainForm.h"
+
+namespace {
+
+// Types with signal ports and light processors, so that the patch is wired everywhere.
+const char* const kTypes[] = {"TestGen", "MGain",   "SGain",  "M4Mixer",    "Invert",  "SDelay", "Flanger",
+                              "MParaEQ", "Shaper",  "RingAM", "Crossfader", "S2Mixer", "P4Mixer", "QGain"};
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+template <typename F>
+double Measure(F&& step)
+{
+    const double t0 = ThreadSeconds();
+    step();
+    Settle();
+    return ThreadSeconds() - t0;
+}
+
+int MakerIndex(PXDocument& document, const std::string& type)
+{
+    for (int i = 0; i < document.GetMakerCount(); ++i) {
+        const char *name = nullptr, *category = nullptr;
+        document.GetMakerInfo(i, name, category);
+        if (name && type == name) return i;
+    }
+    return -1;
+}
+
+// N contraptions on a grid of 25 columns, each one's first outlet wired to the next one's first
+// inlet and every fifth one's also to the inlet of the one ten places on.
+void WriteDocument(PXDocument& document, int count, const std::filesystem::path& path)
+{
+    document.New();
+    std::vector<PXContraption*> made;
+    {
+        PXDocument::EditBatch batch(document);
+        for (int i = 0; i < count; ++i) {
+            const int maker = MakerIndex(document, kTypes[i % std::size(kTypes)]);
+            PXContraption* c = maker >= 0 ? document.NewContraption(maker) : nullptr;
+            if (!c) continue;
+            c->SetPosition(20 + (i % 25) * 120, 20 + (i / 25) * 70);
+            made.push_back(c);
+        }
+        const auto wire = [&](size_t from, size_t to) {
+            if (to >= made.size()) return;
+            if (made[from]->GetOutletCount() > 0 && made[to]->GetInletCount() > 0)
+                document.Connect(made[from], 0, made[to], 0);
+        };
+        for (size_t i = 0; i + 1 < made.size(); ++i) {
+            wire(i, i + 1);
+            if (i % 5 == 0) wire(i, i + 10);
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    document.WriteTo(out);
+    if (static_cast<int>(made.size()) != count)
+        std::printf("only %d of %d contraptions could be made\n", static_cast<int>(made.size()), count);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int largest = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessivox-large-patch-bench";
+    std::filesystem::create_directories(folder / "config");
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
+    RegistryKey::Open(kNoInitialHelpKey, true);  // no welcome dialog
+    CreateAutoCreatedForms({});
+    TMainForm* form = MainForm;
+    form->setGeometry(100, 100, 1200, 800);
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form)) std::printf("the main window did not become active\n");
+    Settle();
+    PXDocument& document = *PXDocument::Instance();
+
+    // Every question (save changes?) is answered No: nothing is written but the generated files.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::No))
+                box->button(QMessageBox::No)->click();
+    });
+    answer.start(5);
+
+    std::vector<int> sizes;
+    for (int n = 125; n <= largest; n *= 2) sizes.push_back(n);
+    std::vector<std::filesystem::path> files;
+    for (int n : sizes) {
+        files.push_back(folder / ("patch-" + std::to_string(n) + ".pxh"));
+        WriteDocument(document, n, files.back());
+    }
+    document.New();
+    form->RebuildPatcher();
+    Settle();
+
+    std::printf("UI-thread CPU seconds per step (ms per contraption in brackets)\n");
+    std::printf("%6s %6s %16s %16s %16s %16s %16s %16s\n", "N", "conns", "open", "select all", "copy", "paste",
+                "delete", "modulation");
+    for (size_t s = 0; s < sizes.size(); ++s) {
+        const int n = sizes[s];
+        KWPatcherPanel* panel = form->PatcherPanel;
+        const double open = Measure([&] { form->ReopenItemClick(files[s].string()); });
+        // The Edit commands act on the patcher when it has the focus, as after a click into it.
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form)) std::printf("the main window did not become active\n");
+        panel->setFocus();
+        Settle();
+        if (QApplication::focusWidget() != panel)
+            std::printf("the patcher could not take the focus (visible %d, active %d, focus %s)\n", panel->isVisible(), form->isActiveWindow(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        const int nodes = panel->GetNodeCount();
+        const int connections = panel->GetConnectionCount();
+        const double selectAll = Measure([&] { form->SelectAllItemClick(); });
+        const double copy = Measure([&] { form->CopyItemClick(); });
+        const double paste = Measure([&] { form->PasteItemClick(); });
+        const int afterPaste = panel->GetNodeCount();
+        const double remove = Measure([&] { form->ClearItemClick(); });
+        const int afterDelete = panel->GetNodeCount();
+        const double modulation = Measure([&] {
+            ConfigAutomationForm->Preselect(nullptr, -1);
+            ConfigAutomationForm->show();
+        });
+        ConfigAutomationForm->hide();
+        Settle();
+        const auto cell = [n](double seconds) {
+            static char text[8][40];
+            static int next = 0;
+            char* t = text[next++ % 8];
+            std::snprintf(t, 40, "%7.3f (%5.2f)", seconds, seconds * 1000.0 / n);
+            return t;
+        };
+        std::printf("%6d %6d %16s %16s %16s %16s %16s %16s\n", n, connections, cell(open), cell(selectAll),
+                    cell(copy), cell(paste), cell(remove), cell(modulation));
+        if (nodes != n || afterPaste != 2 * n || afterDelete != n)
+            std::printf("       unexpected node counts: %d opened, %d after paste, %d after delete\n", nodes,
+                        afterPaste, afterDelete);
+        std::fflush(stdout);
+    }
+    document.New();
+    answer.stop();
+    DestroyAutoCreatedForms();
+    std::filesystem::remove_all(folder);
+    return 0;
+}
