@@ -1,6 +1,7 @@
 #include "DQTableReads.h"
 
 #include "DQOpt.h"
+#include "DQSimd.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -76,4 +77,19 @@ void MixTwoTableReads(const float* points1, const float* points2, const float* p
     }
 #endif
     MixTwoTableReadsScalar(points1, points2, pos1, pos2, gain, w1, w2, out, from, to, last1, last2);
+}
+
+DQ_MULTIVERSION void AddWholePositionReads(const float* points, float gain, float* out, uint32_t count) noexcept
+{
+    using namespace dqsimd;
+    const Floats g = Splat(gain), zero = Splat(0.0f);
+    uint32_t k = 0;
+    for (; k + kLanes <= count; k += kLanes) {
+        const Floats a = Load(points + k);
+        Store(out + k, Load(out + k) + (a + (Load(points + k + 1) - a) * zero) * g);
+    }
+    for (; k < count; ++k) {
+        const float a = points[k];
+        out[k] += (a + (points[k + 1] - a) * 0.0f) * gain;
+    }
 }

@@ -13,3 +13,8 @@
 void MixTwoTableReads(const float* points1, const float* points2, const float* pos1, const float* pos2,
                       const float* gain, float w1, float w2, float* out, uint32_t from, uint32_t to, float& last1,
                       float& last2) noexcept;
+
+// out[k] += read(points, k) * gain for k in [0, count), read at whole positions as the
+// interpolating read computes it there: points[k] + (points[k + 1] - points[k]) * 0.0f, so that
+// an infinite or NaN point gives what that read gives. Reads points[0 .. count].
+void AddWholePositionReads(const float* points, float gain, float* out, uint32_t count) noexcept;
