@@ -4,7 +4,8 @@
 # summed, rendered offline for SECONDS seconds of audio (bench/type_render), against N copies of the
 # type's recipe in a Pd patch (`pd -batch`). Each side runs with N and with 0, interleaved, REPS
 # times; the CPU time (user + system) of the run with 0 is subtracted and the rest divided by
-# N x samples. Prints one line per type: median ns per sample per instance of each, their ratio and
+# N x samples. Tessivox's runs are each less a run that only makes the contraptions (their tables
+# filled), so that only block work counts. Prints one line per type: median ns per sample per instance of each, their ratio and
 # the recipe. With INSTRUCTIONS=1 (and valgrind installed) it also counts instructions per sample
 # per instance of each side under valgrind's callgrind: a figure the load on the machine does not
 # change.
@@ -14,7 +15,8 @@
 #
 # Pure Data: Debian's `puredata-core` package. Without `pd` the script says so and exits successfully.
 # Usage: bench/compare-types-with-puredata.sh [build-dir] [type ...]
-#        (environment: BEFORE=<type_render of another build>, TYPE_REPS=3 TYPE_SECONDS=20 TYPE_INSTANCES=100 INSTRUCTIONS=0, and for the
+#        (environment: RENDER=<type_render to time instead of the build's>, BEFORE=<type_render
+#        of another build>, TYPE_REPS=3 TYPE_SECONDS=20 TYPE_INSTANCES=100 INSTRUCTIONS=0, and for the
 #        instruction counts INSTR_INSTANCES=10 INSTR_SECONDS=1)
 set -uo pipefail
 build=${1:-build}
@@ -25,7 +27,7 @@ instances=${TYPE_INSTANCES:-100}
 count_instructions=${INSTRUCTIONS:-0}
 instr_instances=${INSTR_INSTANCES:-10}
 instr_seconds=${INSTR_SECONDS:-1}
-render="$build/bench/type_render"
+render=${RENDER:-$build/bench/type_render}
 # BEFORE=<another type_render>: that build is timed in the same runs too, in a column of its own
 # (a change's before and after, side by side).
 before=${BEFORE:-}
@@ -167,6 +169,27 @@ instructions() {  # instructions the command executes (valgrind's callgrind, no 
   valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" 2>&1 >/dev/null |
     awk '/Collected/ { print $NF }'
 }
+# Instructions type_render executes in rendering <seconds> with <n> contraptions: those of the
+# blocks it renders, less those of a run that renders none (0 seconds), so that its start-up, the
+# making of the contraptions and the loading of their files do not count as block work.
+render_instructions() {  # <binary> <type> <n> <seconds> [settings ...]
+  local bin=$1 type=$2 n=$3 secs=$4 full made
+  shift 4
+  full=$(valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --collect-atstart=no \
+    '--toggle-collect=DQDynSigContext::Process()' "$bin" "$type" "$n" "$secs" "$@" 2>&1 >/dev/null | awk '/Collected/ { print $NF }')
+  made=$(valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --collect-atstart=no \
+    '--toggle-collect=DQDynSigContext::Process()' "$bin" "$type" "$n" 0 "$@" 2>&1 >/dev/null | awk '/Collected/ { print $NF }')
+  echo $((full - made))
+}
+# CPU seconds type_render spends rendering <seconds> with <n> contraptions: its run less a run that
+# only makes them (0 seconds), so that filling their tables does not count as block work.
+tx_seconds() {  # <binary> <type> <n> <seconds> [settings ...]
+  local bin=$1 type=$2 n=$3 secs=$4 full made
+  shift 4
+  full=$(cpu_seconds "$bin" "$type" "$n" "$secs" "$@")
+  made=$(cpu_seconds "$bin" "$type" "$n" 0 "$@")
+  awk -v a="$full" -v b="$made" 'BEGIN { printf "%.4f\n", a - b }'
+}
 median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.4f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 per_sample() { awk -v a="$1" -v b="$2" -v n="$3" -v s="$4" 'BEGIN { printf "%.4f\n", (a - b) * 1e9 / (n * s) }'; }
 
@@ -216,17 +239,17 @@ for type in "${types[@]}"; do
   : >"$work/before.txt"
   for ((r = 0; r < reps; r++)); do
     if [ -n "$before" ]; then
-      b0=$(cpu_seconds "$before" "$type" 0 "$seconds" "${settings[@]}")
-      bn=$(cpu_seconds "$before" "$type" "$instances" "$seconds" "${settings[@]}")
+      b0=$(tx_seconds "$before" "$type" 0 "$seconds" "${settings[@]}")
+      bn=$(tx_seconds "$before" "$type" "$instances" "$seconds" "${settings[@]}")
       per_sample "$bn" "$b0" "$instances" "$samples" >>"$work/before.txt"
     fi
     if ((r % 2 == 0)); then
       pn=$(pd_run "$work/many.pd"); p0=$(pd_run "$work/none.pd")
-      tn=$(cpu_seconds "$render" "$type" "$instances" "$seconds" "${settings[@]}")
-      t0=$(cpu_seconds "$render" "$type" 0 "$seconds" "${settings[@]}")
+      tn=$(tx_seconds "$render" "$type" "$instances" "$seconds" "${settings[@]}")
+      t0=$(tx_seconds "$render" "$type" 0 "$seconds" "${settings[@]}")
     else
-      t0=$(cpu_seconds "$render" "$type" 0 "$seconds" "${settings[@]}")
-      tn=$(cpu_seconds "$render" "$type" "$instances" "$seconds" "${settings[@]}")
+      t0=$(tx_seconds "$render" "$type" 0 "$seconds" "${settings[@]}")
+      tn=$(tx_seconds "$render" "$type" "$instances" "$seconds" "${settings[@]}")
       p0=$(pd_run "$work/none.pd"); pn=$(pd_run "$work/many.pd")
     fi
     per_sample "$pn" "$p0" "$instances" "$samples" >>"$work/pd.txt"
@@ -251,12 +274,12 @@ for type in "${types[@]}"; do
     pi=$(per_sample "$(instructions pd -batch -noaudio -noprefs -nrt -stderr -open "$work/many.pd")" \
                     "$(instructions pd -batch -noaudio -noprefs -nrt -stderr -open "$work/none.pd")" "$instr_instances" "$isamples")
     if [ -n "$before" ]; then
-      bi=$(per_sample "$(instructions "$before" "$type" "$instr_instances" "$instr_seconds" "${settings[@]}")" \
-                      "$(instructions "$before" "$type" 0 "$instr_seconds" "${settings[@]}")" "$instr_instances" "$isamples")
+      bi=$(per_sample "$(render_instructions "$before" "$type" "$instr_instances" "$instr_seconds" "${settings[@]}")" \
+                      "$(render_instructions "$before" "$type" 0 "$instr_seconds" "${settings[@]}")" "$instr_instances" "$isamples")
       printf ' %10.1f' "$(awk -v v="$bi" 'BEGIN { print v / 1e9 }')"
     fi
-    ti=$(per_sample "$(instructions "$render" "$type" "$instr_instances" "$instr_seconds" "${settings[@]}")" \
-                    "$(instructions "$render" "$type" 0 "$instr_seconds" "${settings[@]}")" "$instr_instances" "$isamples")
+    ti=$(per_sample "$(render_instructions "$render" "$type" "$instr_instances" "$instr_seconds" "${settings[@]}")" \
+                    "$(render_instructions "$render" "$type" 0 "$instr_seconds" "${settings[@]}")" "$instr_instances" "$isamples")
     pi=$(awk -v v="$pi" 'BEGIN { print v / 1e9 }'); ti=$(awk -v v="$ti" 'BEGIN { print v / 1e9 }')
     printf ' %10.1f %10.1f %7.2f' "$ti" "$pi" "$(awk -v a="$ti" -v b="$pi" 'BEGIN { print (b > 0 ? a / b : 0) }')"
   fi
