@@ -11,3 +11,6 @@
 // out = in[0] * gains[0] + in[1] * gains[1] + ... (count >= 1).
 void MixScaledBlocks(const float* const* in, const double* gains, size_t count, float* out) noexcept;
 
+// left and right, each from every input with its own gain (count >= 1).
+void MixScaledBlocksStereo(const float* const* in, const double* leftGains, const double* rightGains, size_t count,
+                           float* left, float* right) noexcept;
