@@ -5,6 +5,10 @@
 # program runs with N stages and with none, interleaved, REPS times; the CPU time (user + system) of
 # the run without stages (start-up, source and sink) is subtracted, and the rest is divided by
 # N x samples. Prints the minimum and median ns per sample per stage of each and their ratio.
+# The one-pole chain is also rendered in the ways bench/README.md discusses (the chain in one pipe
+# in 64-sample slices, 2 or 4 stages fused in one loop); they compute the same samples.
+# Then every contraption type against its Pure Data recipe (bench/compare-types-with-puredata.sh;
+# TYPES="Drums TestGen" limits it to those types).
 #
 # Pure Data is needed only for this comparison: Debian's `puredata-core` package
 # (apt-get install puredata-core). Without `pd` the script says so and exits successfully.
@@ -92,3 +96,10 @@ compare() {  # <title> <stages> <pd stage> <tessivox stage>
 
 compare "1000-stage gain chain ([*~ 1])" 1000 "*~ 1" gain
 compare "200-stage one-pole low-pass chain ([lop~ 1000])" 200 "lop~ 1000" onepole
+compare "the same chain in one pipe, in 64-sample slices" 200 "lop~ 1000" onepole-sliced
+compare "the same chain in one pipe, 2 stages fused per loop" 200 "lop~ 1000" onepole-fused2
+compare "the same chain in one pipe, 4 stages fused per loop" 200 "lop~ 1000" onepole-fused4
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck disable=SC2086
+"$here/compare-types-with-puredata.sh" "$build" ${TYPES:-}

@@ -1,11 +1,13 @@
 #include "PXArpeggiator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "DQClockTicks.h"
 #include "DQDynSigContext.h"
 #include "DQPropertyUnits.h"
+#include "DQTableReads.h"
 #include "DQWorkingValue.h"
 #include "PXBassline.h"
 #include "PXSynthTables.h"
@@ -118,6 +120,10 @@ void PXArpeggiator::RenderSamples(uint32_t from, uint32_t to) noexcept
         return;
     }
     const float d = static_cast<float>(2.0 * Unit(OscFeedback));
+    if (d == 0.0f) {
+        RenderUncoupled(from, to);
+        return;
+    }
     const float perHz = static_cast<float>(kTableSize / DQSampleRate);  // table points per cycle per sample
     const float fa = frequency.a, fb = frequency.b, ft = frequency.target;
     const float aa = amplitude.a, ab = amplitude.b, at = amplitude.target;
@@ -136,6 +142,61 @@ void PXArpeggiator::RenderSamples(uint32_t from, uint32_t to) noexcept
         amp = aa * at + ab * amp;
         out[i] = amp * (a1 * g1 + a2 * g2);
     }
+    oscillator1 = osc1;
+    oscillator2 = osc2;
+    frequency.gain = f;
+    amplitude.gain = amp;
+    y1 = a1;
+    y2 = a2;
+}
+
+namespace {
+
+// The bits of a float, so that a value counts as unchanged only when every bit is.
+bool SameBits(float a, float b) noexcept { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+}  // namespace
+
+// Without feedback each oscillator's increment is f (times the ratio) per Hz: (a * 0 + 1) is 1
+// for every value a table holds. The oscillators then no longer wait on each other's output, so
+// the phases run first, sample by sample, and the tables are read for the whole stretch at once.
+// A glide or volume at rest (its next value is its value, bit for bit) stays where it is.
+void PXArpeggiator::RenderUncoupled(uint32_t from, uint32_t to) noexcept
+{
+    float position1[DQBlockSize], position2[DQBlockSize], gain[DQBlockSize];
+    const float perHz = static_cast<float>(kTableSize / DQSampleRate);
+    const float fa = frequency.a, fb = frequency.b, ft = frequency.target;
+    const float aa = amplitude.a, ab = amplitude.b, at = amplitude.target;
+    float f = frequency.gain, amp = amplitude.gain;
+    const float r = ratio;
+    // The oscillators as locals, so that their phases stay in registers through the loops.
+    DQFMOscillator osc1 = oscillator1, osc2 = oscillator2;
+    const bool fSettled = SameBits(fa * ft + fb * f, f);
+    const bool ampSettled = SameBits(aa * at + ab * amp, amp);
+    if (fSettled) {
+        osc1.increment = perHz * (1.0f * f);
+        osc2.increment = perHz * (1.0f * f * r);
+        for (uint32_t i = from; i < to; ++i) {
+            position1[i] = osc1.Advance();
+            position2[i] = osc2.Advance();
+        }
+    } else {
+        for (uint32_t i = from; i < to; ++i) {
+            f = fa * ft + fb * f;
+            osc1.increment = perHz * (1.0f * f);
+            osc2.increment = perHz * (1.0f * f * r);
+            position1[i] = osc1.Advance();
+            position2[i] = osc2.Advance();
+        }
+    }
+    if (ampSettled) {
+        for (uint32_t i = from; i < to; ++i) gain[i] = amp;
+    } else {
+        for (uint32_t i = from; i < to; ++i) gain[i] = amp = aa * at + ab * amp;
+    }
+    float a1 = y1, a2 = y2;
+    MixTwoTableReads(osc1.table->Points(), osc2.table->Points(), position1, position2, gain, w1, w2,
+                     OutletBuffer(0).Samples(), from, to, a1, a2);
     oscillator1 = osc1;
     oscillator2 = osc2;
     frequency.gain = f;

@@ -81,6 +81,8 @@ private:
     void ClockTick(int64_t t, bool running) noexcept;
     // Renders outlet samples [from, to).
     void RenderSamples(uint32_t from, uint32_t to) noexcept;
+    // RenderSamples without feedback between the oscillators.
+    void RenderUncoupled(uint32_t from, uint32_t to) noexcept;
     // One move of the place by Direction.
     void Advance() noexcept;
     bool Selected(int position) const noexcept;

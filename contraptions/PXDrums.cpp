@@ -1,10 +1,13 @@
 #include "PXDrums.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "DQClockTicks.h"
 #include "DQDynSigContext.h"
 #include "DQPropertyUnits.h"
+#include "DQTableReads.h"
 #include "DQWorkingValue.h"
 
 namespace {
@@ -159,7 +162,14 @@ void PXDrums::Render(uint32_t from, uint32_t to) noexcept
         double position = v.position;
         float gain = gains[n];
         uint32_t j = from;
-        if (fade == 0.0f) {
+        if (fade == 0.0f && rate == 1.0 && position >= 0.0 && position == std::floor(position)) {
+            // A sample at the output rate from a whole frame (every hit starts on one) reads
+            // whole frames, where the interpolation's fraction is 0: one vector loop.
+            const uint32_t first = static_cast<uint32_t>(position);
+            const uint32_t count = std::min(to - j, v.end - first);
+            AddWholePositionReads(points + first, gain, out + j, count);
+            position += count;
+        } else if (fade == 0.0f) {
             for (; j < to && end > position; ++j, position += rate) out[j] += LookupAt(points, position) * gain;
         } else {
             for (; j < to; ++j) {

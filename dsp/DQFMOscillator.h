@@ -19,4 +19,19 @@ public:
         else if (phase < 0.0) WrapUp(size);
         return value;
     }
+
+    // Audio thread. Tick without the read: the float position Tick would read at (the phase first
+    // brought into the table as Tick brings it), then the same advance and wrap. Reading the
+    // table there with _DQInterpLookup gives Tick's value.
+    [[gnu::always_inline]] float Advance() noexcept
+    {
+        const uint32_t points = table->Size();
+        if (!(phase >= 0.0 && phase <= points)) phase = Reduce(phase, points);
+        const float position = static_cast<float>(phase);
+        const double size = points;
+        phase += increment;
+        if (!(phase <= size)) WrapDown(size);  // also catches NaN
+        else if (phase < 0.0) WrapUp(size);
+        return position;
+    }
 };

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -215,6 +217,32 @@ TEST_F(DrumsTest, LongSamplesAreReadAtExactFramePositions)
     ASSERT_EQ(drums().GetVoice(0).end, frames);
     for (size_t j = j0; j < j0 + 1024; j += 2) ASSERT_GT(std::fabs(out[j]), 0.5) << j;  // whole frames
     for (size_t j = j0 + 1; j < j0 + 1024; j += 2) ASSERT_NEAR(out[j], 0.0, 1e-6) << j;  // midpoints
+}
+
+// Five voices at once, at 44.1 kHz, 22.05 kHz and 48 kHz, retriggered, faded and cut, hashed
+// over four bars: the samples are those the voice loop computed when the hash was taken.
+TEST_F(DrumsTest, FiveVoicesRenderTheSamplesTheyAlwaysRendered)
+{
+    const auto wave = [](double cycles, double level) {
+        return [cycles, level](uint32_t n, uint16_t) {
+            return static_cast<int16_t>(level * 32767.0 * std::sin(cycles * n) * std::exp(-0.0004 * n));
+        };
+    };
+    drums().Volume.Set(0.9);
+    drums().Gate0And1.Set(true);
+    SetVoice(0, Write("kick.wav", wavetest::Generated16(1, 44100, 9000, wave(0.011, 1.0))), 0x11111111, 0.8);
+    SetVoice(1, Write("snare.wav", wavetest::Generated16(1, 44100, 7000, wave(0.31, 0.7))), 0x10101010 | 0x01010101, 0.7);
+    SetVoice(2, Write("hat.wav", wavetest::Generated16(1, 22050, 3000, wave(0.9, 0.5))), 0x7777ffff, 0.6);
+    SetVoice(3, Write("tom.wav", wavetest::Generated16(1, 48000, 12000, wave(0.05, 0.9))), 0x22222222, 1.0);
+    SetVoice(4, Write("ride.wav", wavetest::Generated16(1, 44100, 30000, wave(0.7, 0.4))), 0x00ff00ff, 0.5);
+    render.Start(131.0, 3.0);
+    uint64_t hash = 14695981039346656037ull;
+    for (float v : render.Render(4 * 16 * 5050)) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int k = 0; k < 4; ++k) hash = (hash ^ ((bits >> (8 * k)) & 0xffu)) * 1099511628211ull;
+    }
+    EXPECT_EQ(hash, 15761407903973294305ull);
 }
 
 }  // namespace
