@@ -30,15 +30,23 @@ int Column(double t) { return 5 + static_cast<int>(t); }
 void Pump(int ms = 40) { QTest::qWait(ms); }
 
 // Steps run one after the other from a timer, so that they go on inside the event loop the preset
-// grid runs while it is open.
+// grid runs while it is open. A WaitFor step holds the script until its condition holds, so that
+// a step never looks before the X server's events have arrived, however busy the machine.
 class Script {
 public:
-    void Add(std::function<void()> step) { steps.push_back(std::move(step)); }
+    void Add(std::function<void()> step)
+    {
+        steps.push_back([step = std::move(step)] {
+            step();
+            return true;
+        });
+    }
+    void WaitFor(std::function<bool()> condition) { steps.push_back(std::move(condition)); }
     void Run()
     {
         timer.setInterval(80);
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (next < steps.size()) steps[next++]();
+            if (next < steps.size() && steps[next]()) ++next;
             if (next >= steps.size()) timer.stop();
         });
         timer.start();
@@ -47,7 +55,7 @@ public:
     }
 
 private:
-    std::vector<std::function<void()>> steps;
+    std::vector<std::function<bool()>> steps;  // each true once done
     size_t next = 0;
     QTimer timer;
 };
@@ -177,9 +185,10 @@ TEST_F(FlagEditorsX11, APresetPickedFromTheGridGoesToThatFlag)
     QPoint shownAt;
     Script s;
     s.Add([&] { input.Move(number); });
-    s.Add([&] { EXPECT_TRUE(presets->IsBoxHighlighted()) << "the number box is raised under the pointer"; });
+    s.WaitFor([&] { return presets->IsBoxHighlighted(); });  // the number box is raised under the pointer
     s.Add([&] { input.Press(number); });
     s.Add([&] { input.Release(number); });
+    s.WaitFor([&] { return grid.isVisible(); });
     s.Add([&] {
         open = grid.isVisible();
         shownAt = grid.pos();
@@ -188,6 +197,7 @@ TEST_F(FlagEditorsX11, APresetPickedFromTheGridGoesToThatFlag)
     });
     s.Add([&] { Screenshot("FlagEditorsWithPresetGrid.png"); });
     s.Add([&] { input.Click(grid.mapToGlobal(grid.CellRect(12).center())); });
+    s.WaitFor([&] { return !grid.isVisible(); });
     s.Run();
     EXPECT_TRUE(open);
     EXPECT_EQ(shownAt, At(presets, Column(200) + 3, 29));
@@ -199,8 +209,10 @@ TEST_F(FlagEditorsX11, APresetPickedFromTheGridGoesToThatFlag)
     // A click outside the grid closes it without a choice.
     Script t;
     t.Add([&] { input.Click(number); });
+    t.WaitFor([&] { return grid.isVisible(); });
     t.Add([&] { open = grid.isVisible(); });
     t.Add([&] { input.Click(At(bools, 600, 45)); });
+    t.WaitFor([&] { return !grid.isVisible(); });
     t.Run();
     EXPECT_TRUE(open);
     EXPECT_FALSE(grid.isVisible());

@@ -18,10 +18,13 @@
 // before the next step, so that a run is the same on a busy machine as on an idle one.
 
 // One step: the stream's threads first handle what is pending, then the clock moves by `frames`
-// and the threads handle what the devices handed back.
+// and the threads handle what the devices handed back. A closure may itself have moved the clock
+// on (work that takes time): the devices hand back what ended by then, and the threads handle it,
+// before the step's own time passes, or a buffer the thread was still computing would count late.
 inline bool Step(KWWaveStream& s, uint32_t frames)
 {
-    return s.WaitUntilThreadsIdle() && KWNullAudio::Advance(frames) && s.WaitUntilThreadsIdle();
+    return s.WaitUntilThreadsIdle() && KWNullAudio::Advance(0) && s.WaitUntilThreadsIdle() &&
+           KWNullAudio::Advance(frames) && s.WaitUntilThreadsIdle();
 }
 
 // Plays `buffers` of the stream's output buffers.
