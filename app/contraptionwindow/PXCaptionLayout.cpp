@@ -74,7 +74,8 @@ void FitCaptionsToRoom(QWidget* container, const QRect& client)
 
     struct Fit {
         QWidget* caption;
-        int left, right;  // the room, exclusive right
+        int left, right;          // the text's room, exclusive right
+        int widgetLeft, widgetRight;  // where the widget may reach, exclusive right
     };
     std::vector<Fit> fits;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -82,7 +83,15 @@ void FitCaptionsToRoom(QWidget* container, const QRect& client)
         if (!KWIsCaption(caption)) continue;
         const QRect g = caption->geometry();
         const Span own = texts[i];
-        int left = client.left(), right = client.left() + client.width();
+        Fit fit{caption, client.left(), client.left() + client.width(), client.left(), client.left() + client.width()};
+        const auto limitRight = [&fit](int text, int widget) {
+            fit.right = std::min(fit.right, text);
+            fit.widgetRight = std::min(fit.widgetRight, widget);
+        };
+        const auto limitLeft = [&fit](int text, int widget) {
+            fit.left = std::max(fit.left, text);
+            fit.widgetLeft = std::max(fit.widgetLeft, widget);
+        };
         for (size_t j = 0; j < children.size(); ++j) {
             QWidget* other = children[j];
             if (j == i || !RowsMeet(g, other->geometry())) continue;
@@ -90,9 +99,11 @@ void FitCaptionsToRoom(QWidget* container, const QRect& client)
                 // Two captions meet halfway between their texts.
                 const Span theirs = texts[j];
                 if (theirs.left >= own.left && theirs.right > own.right) {
-                    right = std::min(right, (own.right + theirs.left) / 2 - (kGap - kGap / 2));
+                    const int middle = (own.right + theirs.left) / 2;
+                    limitRight(middle - (kGap - kGap / 2), middle);
                 } else if (theirs.right <= own.right && theirs.left < own.left) {
-                    left = std::max(left, (own.left + theirs.right) / 2 + kGap / 2 + 1);
+                    const int middle = (own.left + theirs.right) / 2;
+                    limitLeft(middle + kGap / 2 + 1, middle);
                 }
                 continue;
             }
@@ -102,35 +113,36 @@ void FitCaptionsToRoom(QWidget* container, const QRect& client)
             const int anchor = AnchorOf(caption) == Anchor::Left    ? g.left()
                                : AnchorOf(caption) == Anchor::Right ? g.left() + g.width() - 1
                                                                     : g.center().x();
-            if (o.left() > anchor) right = std::min(right, o.left() - kGap);
-            else if (o.right() < anchor) left = std::max(left, o.right() + 1 + kGap);
+            if (o.left() > anchor) limitRight(o.left() - kGap, o.left());
+            else if (o.right() < anchor) limitLeft(o.right() + 1 + kGap, o.right() + 1);
         }
-        fits.push_back({caption, left, right});
+        fits.push_back(fit);
     }
 
+    // Each caption narrows to its text's room; its widget keeps its width where nothing is in the
+    // way, and gives way where something is.
     for (const Fit& fit : fits) {
         QWidget* caption = fit.caption;
         QRect g = caption->geometry();
         switch (AnchorOf(caption)) {
         case Anchor::Left: {
-            const int room = std::max(0, fit.right - g.left());
-            KWFitCaption(caption, room);
-            g.setWidth(std::min(room, std::max(g.width(), KWCaptionWidth(caption))));
+            KWFitCaption(caption, std::max(0, fit.right - g.left()));
+            g.setWidth(std::max(KWCaptionWidth(caption), std::min(g.width(), fit.widgetRight - g.left())));
             break;
         }
         case Anchor::Right: {
             const int end = g.left() + g.width();
-            const int room = std::max(0, end - fit.left);
-            KWFitCaption(caption, room);
-            g.setLeft(end - std::min(room, std::max(g.width(), KWCaptionWidth(caption))));
+            KWFitCaption(caption, std::max(0, end - fit.left));
+            g.setLeft(end - std::max(KWCaptionWidth(caption), std::min(g.width(), end - fit.widgetLeft)));
             break;
         }
         case Anchor::Centre: {
-            // Centre of the widget, doubled to keep odd widths exact.
+            // Twice the centre, to keep odd widths exact.
             const int twice = 2 * g.left() + g.width();
             const int half = std::max(0, std::min(twice - 2 * fit.left, 2 * fit.right - twice) / 2);
+            const int widgetHalf = std::max(0, std::min(twice - 2 * fit.widgetLeft, 2 * fit.widgetRight - twice) / 2);
             KWFitCaption(caption, 2 * half);
-            const int width = std::min(2 * half, std::max(g.width(), KWCaptionWidth(caption)));
+            const int width = std::max(KWCaptionWidth(caption), std::min(g.width(), 2 * widgetHalf));
             g.setLeft((twice - width) / 2);
             g.setWidth(width);
             break;

@@ -13,8 +13,8 @@ class QWidget;
 // round dial only where it reaches), less a gap, and never outside `client` (container
 // coordinates). Two captions in one row share the
 // space between their texts at its middle. A caption whose text needs more than its room is
-// narrowed (KWFitCaption); its widget then takes its room and no more, so no caption covers a
-// neighbour. A caption with room to spare grows to show its whole text. A drop-down list narrows
+// narrowed (KWFitCaption). Its widget keeps its width where nothing is in its way, grows to show
+// the whole text, and gives way to its neighbours, so no caption covers one. A drop-down list narrows
 // the same way until its widest item fits its text field. Child group boxes and panels get the
 // same within their contents. UI thread.
 void FitCaptionsToRoom(QWidget* container, const QRect& client);

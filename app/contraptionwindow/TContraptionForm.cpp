@@ -231,8 +231,9 @@ void TContraptionForm::Present(const std::string& caption, TContraptionFormState
     FilterChildren(this);
     PlaceInitially();
     RequestRefresh(true);
-    FitCaptionsToRoom(this, rect().adjusted(kFrame, kFrame, -kFrame, -kFrame));
     show();
+    // After the window's own showing, which may still move its controls.
+    FitCaptionsToRoom(this, rect().adjusted(kFrame, kFrame, -kFrame, -kFrame));
     if (contraption) contraption->SetModified();
 }
 
