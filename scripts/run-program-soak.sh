@@ -56,6 +56,6 @@ echo "program, $(basename "$document"), $buffers x 256 frames, $seconds s"
 echo "load average at the start: $load_start"
 echo "load average at the end:   $(cat /proc/loadavg)"
 echo "JACK server log lines that name an xrun: $((xruns_end - xruns_start))"
-grep -i xrun "$state/jack/jackd.log" | sort | uniq -c | sort -rn | head -4 || true
+grep -i xrun "$state/jack/jackd.log" | sed "s/[0-9]\\{2,\\}/N/g" | sort | uniq -c | sort -rn | head -4 || true
 echo "resident memory: $(grep VmRSS /proc/$program/status 2>/dev/null)"
 cat "$state/timing.txt" 2>/dev/null || echo "no timing log (did the program start the audio?)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the engine in real time on the JACK dummy device through ALSA (the set-up of the ALSA
 # tests: a clocked device that needs no sound card) and reports load, underruns a minute, ALSA
-# xruns and memory at start and end. Arguments after the build folder go to engine_soak, e.g.
+# xruns, memory at start and end, and the JACK server's xrun reports. Arguments after the build
+# folder go to engine_soak, e.g.
 #   scripts/run-soak.sh build --seconds 300 --testgens 40 --buffers 3
 set -euo pipefail
 
@@ -20,6 +21,10 @@ cleanup() {
 trap cleanup EXIT
 "$here/tests/alsa/jackd-fixture.sh" start "$name" "$state"
 
+status=0
 ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$here/tests/alsa/asound-test.conf" \
 JACK_DEFAULT_SERVER="$name" JACK_NO_START_SERVER=1 \
-  "$build/bench/engine_soak" "$@"
+  "$build/bench/engine_soak" "$@" || status=$?
+echo "JACK server log lines that name an xrun: $(grep -ci xrun "$state/jackd.log" || true)"
+grep -i xrun "$state/jackd.log" | sed 's/[0-9]\{2,\}/N/g' | sort | uniq -c | sort -rn | head -4 || true
+exit $status
