@@ -152,7 +152,7 @@ TEST_F(PatcherPicture, RebuiltPastedAndScrolledPatchesShowEveryNodeAndConnection
     ExpectFullPicture("after the paste");
 #ifdef TESSIVOX_RENDER_DIR
     QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
-    form->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/patcher-after-paste.png"));
+    panel->viewport()->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/patcher-after-paste.png"));
 #endif
 
     // A click on a node ends with the panel's extent brought up to date, which lets it scroll.
