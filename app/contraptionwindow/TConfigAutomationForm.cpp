@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -357,23 +358,25 @@ void TConfigAutomationForm::FormShow()
     QTreeWidgetItem* remembered = nullptr;
     QTreeWidgetItem* selected = nullptr;
     const std::vector<QPixmap>& images = PXModulationStates::Images();
-    const auto setImage = [&images](QTreeWidgetItem* item, int index) {
+    std::vector<QIcon> icons(images.begin(), images.end());
+    const auto setImage = [&icons](QTreeWidgetItem* item, int index) {
         item->setData(0, kImageRole, index);
-        item->setIcon(0, QIcon(images[static_cast<size_t>(index)]));
+        item->setIcon(0, icons[static_cast<size_t>(index)]);
     };
+    // The contraptions' items are made outside the tree and join it at once: a tree that grew by one
+    // item at a time would lay itself out again for each.
+    QList<QTreeWidgetItem*> contraptionItems;
     if (PXDocument* document = PXDocument::Instance()) {
         for (int c = 0; c < document->GetContraptionCount(); ++c) {
             PXContraption* contraption = document->GetContraption(c);
             DQSignalProcessor* processor = contraption ? contraption->GetSignalProcessor() : nullptr;
             DQPropertyTable* table = processor ? processor->GetPropertyTable() : nullptr;
             if (!table || table->GetCount() == 0) continue;
-            auto* node = new QTreeWidgetItem(TreeView1, {QString::fromStdString(contraption->GetName())});
+            auto* node = new QTreeWidgetItem(QStringList{QString::fromStdString(contraption->GetName())});
+            contraptionItems.append(node);
             node->setData(0, kContraptionRole, QVariant::fromValue(reinterpret_cast<quintptr>(contraption)));
             node->setFlags(Qt::ItemIsEnabled);  // contraptions open and close but are never selected
-            if (contraption == initialContraption) {
-                remembered = node;
-                node->setExpanded(true);
-            }
+            if (contraption == initialContraption) remembered = node;
             PXPropertyControllerTable& controllers = contraption->GetControllerTable();
             const auto addChild = [&](const QString& text, int index, PXPropertyController* controller) {
                 auto* child = new QTreeWidgetItem(node, {text});
@@ -393,6 +396,7 @@ void TConfigAutomationForm::FormShow()
             setImage(node, PXModulationStates::kContraptionBase + combined);
         }
     }
+    TreeView1->addTopLevelItems(contraptionItems);
     if (remembered) remembered->setExpanded(true);
     if (selected) {
         TreeView1->setCurrentItem(selected);

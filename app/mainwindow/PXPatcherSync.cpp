@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -87,6 +88,7 @@ KWPatcherNode* PXPatcherSync::NodeOf(const PXContraption* contraption) const
 void PXPatcherSync::Rebuild()
 {
     PXDocument* document = PXDocument::Instance();
+    KWPatcherPanel::UpdateBatch drawnOnce(panel);
     DetachedEditEvents detached(panel);
     panel.Clear();
     if (!document) return;
@@ -139,7 +141,12 @@ void PXPatcherSync::ShowSelectedHelp()
 
 void PXPatcherSync::DeleteSelection()
 {
-    panel.DeleteSelection();
+    {
+        KWPatcherPanel::UpdateBatch drawnOnce(panel);
+        std::optional<PXDocument::EditBatch> orderedOnce;
+        if (PXDocument* document = PXDocument::Instance()) orderedOnce.emplace(*document);
+        panel.DeleteSelection();
+    }
     Edited();
 }
 
@@ -224,8 +231,15 @@ int PXPatcherSync::Paste(std::string_view text, QPoint offset)
 {
     PXDocument* document = PXDocument::Instance();
     if (!document) return 0;
-    std::map<std::string, PXContraption*> made;  // copied name -> new contraption
+    struct Made {
+        PXContraption* contraption;
+        KWPatcherNode* node;
+    };
+    std::map<std::string, Made> made;  // copied name -> new contraption and its node
     std::vector<KWPatcherNode*> nodes;
+    // The panel draws the pasted group once, and the graph orders itself once, at the end.
+    KWPatcherPanel::UpdateBatch drawnOnce(panel);
+    std::optional<PXDocument::EditBatch> orderedOnce(std::in_place, *document);
     auto onContraption = [&](const PXPatchText::ContraptionEntry& entry) {
         PXContraption* contraption = nullptr;
         try {
@@ -234,7 +248,6 @@ int PXPatcherSync::Paste(std::string_view text, QPoint offset)
             return;  // a type without a maker, or no instance number left: the line is skipped
         }
         if (!contraption) return;
-        made[entry.name] = contraption;
         {
             std::istringstream rest(entry.rest);
             PXClassicNumberFormat format(rest);
@@ -249,19 +262,21 @@ int PXPatcherSync::Paste(std::string_view text, QPoint offset)
         };
         KWPatcherNode* node = AddNode(contraption, place(offset.x(), x), place(offset.y(), y));
         contraption->SetPosition(node->GetLeft(), node->GetTop());
+        made[entry.name] = {contraption, node};
         nodes.push_back(node);
     };
     auto onConnection = [&](const PXPatchText::ConnectionEntry& entry) {
         const auto source = made.find(entry.source);
         const auto target = made.find(entry.target);
         if (source == made.end() || target == made.end()) return;  // only within the pasted group
-        if (!PortsExist(source->second, entry.outlet, target->second, entry.inlet)) return;
-        if (!document->Connect(source->second, entry.outlet, target->second, entry.inlet)) return;
-        KWPatcherNode* from = NodeOf(source->second);
-        KWPatcherNode* to = NodeOf(target->second);
-        if (from && to) panel.AddConnection(from, entry.outlet, to, entry.inlet);
+        const Made& from = source->second;
+        const Made& to = target->second;
+        if (!PortsExist(from.contraption, entry.outlet, to.contraption, entry.inlet)) return;
+        if (!document->Connect(from.contraption, entry.outlet, to.contraption, entry.inlet)) return;
+        panel.AddConnection(from.node, entry.outlet, to.node, entry.inlet);
     };
     PXPatchText::Read(text, onContraption, onConnection);
+    orderedOnce.reset();
     if (nodes.empty()) return 0;
     panel.ClearSelection();
     for (KWPatcherNode* node : nodes) panel.AddNodeToSelection(node);

@@ -23,6 +23,23 @@ bool Contains(const std::vector<T*>& list, const T* item)
 }
 
 constexpr int ExtentMargin = 3;  // the extent reaches this far beyond the nodes
+// A node is drawn when its bounds grown by this much meet the visible area: drawing sizes a node
+// by the painter's font, which may make it a few pixels wider than its stored bounds.
+constexpr int NodeDrawMargin = 8;
+// A connection's line, 2 pixels wide with square caps at most, stays this close to its end points.
+constexpr int LineDrawMargin = 2;
+
+QRect DrawBounds(const KWPatcherNode* n)
+{
+    return n->Rect().adjusted(-NodeDrawMargin, -NodeDrawMargin, NodeDrawMargin, NodeDrawMargin);
+}
+
+QRect DrawBounds(const KWPatcherConnection* c)
+{
+    return QRect(c->StartPoint(), c->EndPoint())
+        .normalized()
+        .adjusted(-LineDrawMargin, -LineDrawMargin, LineDrawMargin, LineDrawMargin);
+}
 
 }  // namespace
 
@@ -225,17 +242,31 @@ void KWPatcherPanel::Render(bool excludeSelected)
     p.fillRect(QRect(QPoint(0, 0), client), palette().color(QPalette::Base));
     const bool focused = Focused();
     for (KWPatcherNode* n : nodes)
-        if (!(excludeSelected && n->Selected)) n->Draw(p, focused);
-    for (const KWPatcherConnection* c : connections) c->Draw(p, excludeSelected, focused);
+        if (!(excludeSelected && n->Selected) && Shows(DrawBounds(n))) n->Draw(p, focused);
+    for (const KWPatcherConnection* c : connections)
+        if (Shows(DrawBounds(c))) c->Draw(p, excludeSelected, focused);
 }
 
 void KWPatcherPanel::Repaint() { viewport()->update(); }
 
 void KWPatcherPanel::RenderAndRepaint()
 {
+    if (updateDepth > 0) {
+        renderPending = true;
+        return;
+    }
     Render(nodeDrag);
     Repaint();
 }
+
+void KWPatcherPanel::EndUpdate()
+{
+    if (updateDepth == 0 || --updateDepth > 0 || !renderPending) return;
+    renderPending = false;
+    RenderAndRepaint();
+}
+
+bool KWPatcherPanel::Shows(const QRect& r) const { return r.intersects(viewport()->rect()); }
 
 void KWPatcherPanel::PaintContents(QPainter& canvas)
 {
@@ -244,9 +275,11 @@ void KWPatcherPanel::PaintContents(QPainter& canvas)
     canvas.setFont(viewport()->font());
     const bool focused = Focused();
     if (nodeDrag) {  // the dragged nodes and their connections, over the rest
-        for (KWPatcherNode* n : selectedNodes) n->Draw(canvas, true);
+        for (KWPatcherNode* n : selectedNodes)
+            if (Shows(DrawBounds(n))) n->Draw(canvas, true);
         for (const KWPatcherConnection* c : connections)
-            if (c->Source->Selected || c->Destination->Selected) c->Draw(canvas, false, true);
+            if ((c->Source->Selected || c->Destination->Selected) && Shows(DrawBounds(c)))
+                c->Draw(canvas, false, true);
     } else if (hoveredNode != nullptr) {
         if (highlightedInlet >= 0) hoveredNode->DrawInlet(canvas, highlightedInlet, true);
         if (highlightedOutlet >= 0) hoveredNode->DrawOutlet(canvas, highlightedOutlet, focused, true);

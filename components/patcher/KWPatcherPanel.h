@@ -37,6 +37,24 @@ public:
 
     bool Modified = false;  // set by every change, never cleared here
 
+    // While a batch lives, the edits that redraw the panel (adding nodes and connections, deleting,
+    // selection changes, clearing) only note that the picture is out of date; the last batch to end
+    // renders and repaints once, so a rebuild or a paste of many nodes costs one picture. Batches
+    // nest.
+    class UpdateBatch {
+    public:
+        explicit UpdateBatch(KWPatcherPanel& panel) : panel(panel) { panel.BeginUpdate(); }
+        ~UpdateBatch() { panel.EndUpdate(); }
+        UpdateBatch(const UpdateBatch&) = delete;
+        UpdateBatch& operator=(const UpdateBatch&) = delete;
+
+    private:
+        KWPatcherPanel& panel;
+    };
+    void BeginUpdate() { ++updateDepth; }
+    void EndUpdate();
+    bool IsUpdating() const { return updateDepth > 0; }
+
     KWPatcherNode* AddNode(int x, int y, const QString& caption, int inletCount, int outletCount, void* data);
     // Deletes the node's connections, then the node. Returns false, keeping the node and the
     // connections the owner refused, when the owner refuses to let a connection go.
@@ -68,8 +86,9 @@ public:
 
     // Index of the first (bottom-most) node under the point, -1 when none.
     int NodeAt(int x, int y) const;
-    // Draws every node and connection on the back buffer, leaving out the selected nodes and their
-    // connections when `excludeSelected` (they are drawn over it while dragged).
+    // Draws the nodes and connections that meet the visible area on the back buffer, leaving out
+    // the selected nodes and their connections when `excludeSelected` (they are drawn over it while
+    // dragged). What lies outside the visible area is skipped: it cannot show.
     void Render(bool excludeSelected);
 
     // What is under way, for the owner and for tests.
@@ -101,6 +120,8 @@ private:
     void Hover(int x, int y);
     KWPatcherNode* TopNodeAt(int x, int y, KWPatcherHit& hit) const;
     bool Focused() const { return hasFocus(); }
+    // Whether a rectangle of panel pixels meets the visible area.
+    bool Shows(const QRect& r) const;
 
     std::vector<KWPatcherNode*> nodes;  // drawing order, the last on top
     std::vector<KWPatcherConnection*> connections;
@@ -120,4 +141,6 @@ private:
     int anchorIndex = 0;
     bool fromOutlet = false;
     KWPatcherNode* anchorNode = nullptr;
+    int updateDepth = 0;         // update batches under way
+    bool renderPending = false;  // a batch held back a render
 };

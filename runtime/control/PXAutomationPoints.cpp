@@ -1,6 +1,8 @@
 #include "PXAutomationPoints.h"
 
+#include <algorithm>
 #include <istream>
+#include <iterator>
 #include <ostream>
 
 #include "PXTextFormat.h"
@@ -9,14 +11,14 @@ namespace {
 
 // The index i of the point pair that brackets `t` strictly inside the list's span, with
 // p[i].time < t <= p[i + 1].time; the caller has handled t at or outside the first and last
-// point, so the pair's time span is never zero.
+// point, so the pair's time span is never zero. A binary search over the ordered list: the first
+// inner point not earlier than t ends the pair.
 template <class Point>
 size_t BracketIndex(const std::vector<Point>& p, double t) noexcept
 {
-    const size_t n = p.size();
-    size_t i = 0;
-    while (i < n - 2 && p[i + 1].time < t) ++i;
-    return i;
+    const auto end = std::lower_bound(p.begin() + 1, p.end() - 1, t,
+                                      [](const Point& point, double time) { return point.time < time; });
+    return static_cast<size_t>(end - p.begin()) - 1;
 }
 
 // First point, last point, or the bracketing pair with its interpolation fraction. A NaN time
@@ -100,6 +102,19 @@ void RangeValueAt(const std::vector<PXRangeBreakpoint>& list, double t, float& l
         low = static_cast<float>((b.low - a.low) * f + a.low);
         high = static_cast<float>((b.high - a.high) * f + a.high);
     });
+}
+
+int PresetPassedBetween(const std::vector<PXPresetTimepoint>& list, double last, double t) noexcept
+{
+    // The first point later than t splits the list.
+    const auto later = std::upper_bound(list.begin(), list.end(), t,
+                                        [](double time, const PXPresetTimepoint& p) { return time < p.time; });
+    if (t > last) {
+        if (later != list.begin() && std::prev(later)->time > last) return std::prev(later)->preset;
+    } else if (later != list.end() && later->time <= last) {
+        if (later != list.begin()) return std::prev(later)->preset;
+    }
+    return -1;
 }
 
 void WriteTimepoints(std::ostream& out, const std::vector<PXPresetTimepoint>& list)

@@ -61,6 +61,13 @@ bool BoolValueAt(const std::vector<PXBoolTimepoint>& list, double t) noexcept;
 double DoubleValueAt(const std::vector<PXDoubleBreakpoint>& list, double t) noexcept;
 void RangeValueAt(const std::vector<PXRangeBreakpoint>& list, double t, float& low, float& high) noexcept;
 
+// The preset a played preset list chooses when the song time goes from `last` to `t` (audio
+// thread): going forward, the preset of the last point passed (later than `last`, not later than
+// t); going back or standing, the preset of the point before the first one stepped back over (later
+// than t, not later than `last`). -1 when no point was passed, or when the first point was stepped
+// back over. A binary search: the list is in time order.
+int PresetPassedBetween(const std::vector<PXPresetTimepoint>& list, double last, double t) noexcept;
+
 // Text form of a point list: "{ ", the points joined by ", ", then " } ", each point written as
 // {96, 3} (preset), {0, 1} (bool), {48, -2} (integer), {24, 440} (double) or {0, {0.25, 0.75}}
 // (range). Numbers use "." whatever the stream's locale.

@@ -96,23 +96,7 @@ void PXPresetPropertyController::OnMidiValue(uint16_t value)
 void PXPresetPropertyController::Update(double t, uint8_t transport) noexcept
 {
     if (transport != kTransportRunning || mode != kModePlaying || points.empty()) return;
-    const double last = lastTime;
-    int chosen = -1;
-    if (t > last) {
-        for (size_t k = points.size(); k-- > 0;) {
-            if (points[k].time > last && points[k].time <= t) {
-                chosen = points[k].preset;
-                break;
-            }
-        }
-    } else {
-        for (size_t k = 0; k < points.size(); ++k) {
-            if (t < points[k].time && points[k].time <= last) {
-                if (k > 0) chosen = points[k - 1].preset;
-                break;
-            }
-        }
-    }
+    const int chosen = PresetPassedBetween(points, lastTime, t);
     if (chosen >= 0) Choose(chosen);
     lastTime = t;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,75 @@ TEST(TimepointText, MalformedTextStopsWithThePointsReadSoFar)
         EXPECT_EQ(ReadTimepoints(in, list), c.whole);
         EXPECT_EQ(Values(list), c.values);
         EXPECT_EQ(static_cast<bool>(in), c.streamGood);
+    }
+}
+
+// The lookups against a plain scan of the list from its start, over lists with runs of equal
+// times, at every point's own time, between points and beyond both ends.
+namespace reference {
+
+template <class Point>
+size_t Bracket(const std::vector<Point>& p, double t)
+{
+    size_t i = 0;
+    while (i < p.size() - 2 && p[i + 1].time < t) ++i;
+    return i;
+}
+
+double DoubleAt(const std::vector<PXDoubleBreakpoint>& p, double t)
+{
+    if (p.empty()) return 0.0;
+    if (!(t > p.front().time)) return p.front().value;
+    if (t >= p.back().time) return p.back().value;
+    const size_t i = Bracket(p, t);
+    const double f = (t - p[i].time) / (p[i + 1].time - p[i].time);
+    return (p[i + 1].value - p[i].value) * f + p[i].value;
+}
+
+int PresetPassed(const std::vector<PXPresetTimepoint>& points, double last, double t)
+{
+    if (t > last) {
+        for (size_t k = points.size(); k-- > 0;)
+            if (points[k].time > last && points[k].time <= t) return points[k].preset;
+    } else {
+        for (size_t k = 0; k < points.size(); ++k)
+            if (t < points[k].time && points[k].time <= last) return k > 0 ? points[k - 1].preset : -1;
+    }
+    return -1;
+}
+
+}  // namespace reference
+
+TEST(PointLookup, FindsWhatAScanFromTheStartFinds)
+{
+    std::mt19937 random(33);
+    for (int size : {1, 2, 3, 4, 7, 16, 100}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<PXDoubleBreakpoint> doubles;
+            std::vector<PXPresetTimepoint> presets;
+            double time = std::uniform_int_distribution<int>(-5, 5)(random);
+            for (int k = 0; k < size; ++k) {
+                time += std::uniform_int_distribution<int>(0, 2)(random) * 12.0;  // zero steps: equal times
+                doubles.push_back({time, std::uniform_real_distribution<double>(-1, 1)(random)});
+                presets.push_back({time, k % 20});
+            }
+            std::vector<double> times = {-std::numeric_limits<double>::infinity(), time + 100.0,
+                                         std::numeric_limits<double>::quiet_NaN()};
+            for (const auto& p : doubles) {
+                times.push_back(p.time);
+                times.push_back(p.time - 5.0);
+                times.push_back(p.time + 0.5);
+            }
+            for (double t : times) {
+                const double expected = reference::DoubleAt(doubles, t);
+                const double got = DoubleValueAt(doubles, t);
+                EXPECT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected)))
+                    << "size " << size << " t " << t << ": " << got << " vs " << expected;
+                for (double last : times)
+                    EXPECT_EQ(PresetPassedBetween(presets, last, t), reference::PresetPassed(presets, last, t))
+                        << "size " << size << " from " << last << " to " << t;
+            }
+        }
     }
 }
 
