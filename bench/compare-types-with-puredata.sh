@@ -212,8 +212,9 @@ chain_ns=""
 # Multiply + add steps in series that each sample of a type waits on, where that bounds it:
 # TestGen's rotating sine (each point is the last one times the step's cosine plus the other
 # coordinate times its sine); the Phaser's feedback loop (the feedback, three all-pass pairs of two
-# multiply + add each, and the DC blocker's multiply, subtract and add: 8.5).
-declare -A recursion=([TestGen]=1 [Phaser]=8.5)
+# multiply + add each, and the DC blocker's multiply, subtract and add: 8.5); the Bassline's
+# state-variable filter (low from band, high from low, band from high: 3, its bounds not counted).
+declare -A recursion=([TestGen]=1 [Phaser]=8.5 [Bassline]=3)
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)   $instances instances, $seconds s of audio, $reps interleaved runs, medians"
 [ -n "$chain_ns" ] && echo "latency of one multiply + add in series: $chain_ns ns"

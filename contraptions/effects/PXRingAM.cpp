@@ -33,8 +33,29 @@ void PXRingAM::Process() noexcept
     if (Frequency.TakeChanged())
         oscillator.SetFrequency(WorkingValue(Frequency.Get(), -kMaxFrequency, kMaxFrequency, kDefaultFrequency));
 
-    AddNoiseFloorAndBlockDC(noise, inputBlocker, InletSignal(0), out);
     const DQSignal& second = InletSignal(1);
+    if (&second != &DQSilentSignal && &second != &out) {
+        // Both inputs through their noise floor and DC blocker in one loop, so that the two
+        // blockers' recursions run side by side; the modulator's noise is the block after the
+        // input's, as two blocks in a row would draw it.
+        const DQSignal& in = InletSignal(0);
+        NoiseGenerator n1 = noise, n2 = noise;
+        n2.SkipBlock();
+        DCBlocker b1 = inputBlocker, b2 = modulatorBlocker;
+        for (uint32_t i = 0; i < DQBlockSize; ++i) {
+            const float x = b1.Tick(n1.Next() + 1.0f * in[i]);
+            const float m = b2.Tick(n2.Next() + 1.0f * second[i]);
+            modulator[i] = m;
+            out[i] = x * m;
+        }
+        noise = n2;
+        inputBlocker = b1;
+        modulatorBlocker = b2;
+        inputBlocker.KeepFinite();
+        modulatorBlocker.KeepFinite();
+        return;
+    }
+    AddNoiseFloorAndBlockDC(noise, inputBlocker, InletSignal(0), out);
     if (&second != &DQSilentSignal) {
         AddNoiseFloorAndBlockDC(noise, modulatorBlocker, second, modulator);
         out.Multiply(modulator);

@@ -12,7 +12,10 @@ namespace {
 // huge one) is folded into the line.
 float ReadDelayLineAt(const DQDelayLine& line, double delaySeconds) noexcept
 {
-    const float p = static_cast<float>(line.WrapPosition(line.WritePosition() - delaySeconds * DQSampleRate));
+    double position = line.WritePosition() - delaySeconds * DQSampleRate;
+    // A position inside the line is its own fold; only others take the call.
+    if (!(position >= 0.0 && position < line.Length())) position = line.WrapPosition(position);
+    const float p = static_cast<float>(position);
     // Rounding to float may land on the end, which the guard point (a copy of entry 0) serves.
     return _DQInterpLookup(line.Buffer(), p);
 }

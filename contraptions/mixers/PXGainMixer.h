@@ -40,7 +40,6 @@ private:
 template <class Family, int N>
 class PXSizedMixer final : public Family {
 public:
-    static_assert(N <= PXMixerMaxChannels);
     PXSizedMixer() : Family(N, Gain, ramps) {}
 
     // UI thread.

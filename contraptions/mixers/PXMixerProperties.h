@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <span>
 
 #include "DQDoubleProperty.h"
@@ -8,8 +7,6 @@
 
 // Upper end of every mixer gain (master and channels), linear.
 inline constexpr double PXMixerMaxGain = 1.0;
-// The most channels (input pairs) a mixer has.
-inline constexpr size_t PXMixerMaxChannels = 12;
 
 // Registers a mixer's properties in their table order: "MasterGain", then channel by channel
 // "Gain_k" and, when the mixer has pans, "Pan_k" (k from 0). UI thread.

@@ -1,6 +1,5 @@
 #include "PXPanPotMixer.h"
 
-#include "DQMixBlocks.h"
 #include "PXInputPair.h"
 #include "PXWorkingValue.h"
 
@@ -50,23 +49,6 @@ void PXPanPotMixer::Process() noexcept
 
     DQSignal& left = OutletBuffer(0);
     DQSignal& right = OutletBuffer(1);
-    const float* inputs[PXMixerMaxChannels];
-    double leftGains[PXMixerMaxChannels], rightGains[PXMixerMaxChannels];
-    size_t count = 0;
-    bool atRest = true;
-    for (size_t k = 0; k < gains.size(); ++k) {
-        const DQSignal& in = InletSignal(static_cast<int>(k));
-        if (!PXIsConnected(in)) continue;
-        atRest = atRest && leftRamps[k].steps <= 0 && rightRamps[k].steps <= 0 && &in != &left && &in != &right;
-        inputs[count] = in.Samples();
-        leftGains[count] = leftRamps[k].value;
-        rightGains[count++] = rightRamps[k].value;
-    }
-    // Every ramp at rest: each input is read once for both outlets, each outlet written once.
-    if (atRest && count > 0) {
-        MixScaledBlocksStereo(inputs, leftGains, rightGains, count, left.Samples(), right.Samples());
-        return;
-    }
     bool written = false;
     for (size_t k = 0; k < gains.size(); ++k) {
         const DQSignal& in = InletSignal(static_cast<int>(k));

@@ -52,7 +52,6 @@ private:
 template <int N>
 class PXPanPotMixerOf final : public PXPanPotMixer {
 public:
-    static_assert(N <= PXMixerMaxChannels);
     PXPanPotMixerOf() : PXPanPotMixer(Gain, Pan, leftRamps, rightRamps)
     {
         // Through the setter, so that the first block takes the centre like every other value.

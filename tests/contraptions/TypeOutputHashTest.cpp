@@ -244,9 +244,10 @@ TEST(TypeOutputHash, EveryTypeRendersAsBefore)
     int checked = 0;
     for (int i = 0; i < factory.GetMakerCount(); ++i) {
         const std::string name = factory.GetMaker(i)->GetTypeName();
+        const auto expected = kExpected.find(name);
+        if (expected == kExpected.end() && !print) continue;  // plug-ins are not rendered
         const uint64_t defaults = RenderType(i, false), ranged = RenderType(i, true);
         if (print) std::printf("    {\"%s\", {%lluull, %lluull}},\n", name.c_str(), static_cast<unsigned long long>(defaults), static_cast<unsigned long long>(ranged));
-        const auto expected = kExpected.find(name);
         if (expected == kExpected.end()) continue;
         EXPECT_EQ(defaults, expected->second.first) << name << " at its default settings";
         EXPECT_EQ(ranged, expected->second.second) << name << " with its numbers set inside their ranges";
