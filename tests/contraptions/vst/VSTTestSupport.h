@@ -42,7 +42,8 @@ struct Scanned {
     {
         namespace fs = std::filesystem;
         for (const char* name : {"FakeVST", "FakeLiar", "FakeAutomate", "FakeFloat", "FakeAdding", "FakeRefused",
-                                 "FakeNoIdentity", "FakeTexts", "FakeLong", "FakeGrid", "FakeEditor", "FakeEmpty"})
+                                 "FakeNoIdentity", "FakeTexts", "FakeLong", "FakeGrid", "FakeEditor", "FakeEmpty",
+                                 "FakeUnasked"})
             fs::copy_file(FAKE_VST_LIBRARY, fs::path(folder.path()) / (std::string(name) + ".so"));
         fs::create_directory(fs::path(folder.path()) / "more");
         std::FILE* text = std::fopen((fs::path(folder.path()) / "x.so").c_str(), "w");
