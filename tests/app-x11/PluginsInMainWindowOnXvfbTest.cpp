@@ -20,11 +20,13 @@
 
 #include "FakeVSTPlugin.h"
 #include "KWPatcherNode.h"
+#include "KWPluginMenu.h"
 #include "KWPatcherPanel.h"
 #include "MainWindowOnXvfbSupport.h"
 #include "PXContraption.h"
 #include "PXContraptionTypes.h"
 #include "PXDocument.h"
+#include "PXNewMenu.h"
 #include "PXPatcherSync.h"
 #include "TContraptionFormState.h"
 #include "TVSTContraptionForm.h"
@@ -52,6 +54,7 @@ protected:
         config.numParams = 3;
         config.flags = effFlagsCanReplacing | effFlagsHasEditor;
         Configure(config);
+        SetPluginMenuScan(KWBuildPluginMenu);  // as the program's start does
         ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
         if (HasFatalFailure()) return;
         form = MainForm;
@@ -63,8 +66,8 @@ protected:
     void TearDown() override
     {
         CloseMainWindowWithoutSaving();
+        SetPluginMenuScan(nullptr);
         PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
-        VSTUnloadPlugins();
         Configure(FakeVSTConfig{});
         unsetenv("TESSIVOX_VST_FOLDERS");
     }
@@ -72,8 +75,8 @@ protected:
     {
         void* handle = dlopen(fake.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
+        // Kept loaded: the program's maker opens the same library, configured.
         reinterpret_cast<FakeVSTConfigureFunction>(dlsym(handle, "FakeVSTConfigure"))(&config);
-        dlclose(handle);
     }
     QPoint Global(QPoint patcherPoint) { return panel->viewport()->mapToGlobal(patcherPoint); }
     void Click(QPoint global, int button = 1)
