@@ -140,18 +140,10 @@ TEST_F(VSTDebianPluginTest, EveryParameterComesBackFromTheDocument)
         values.push_back(p.GetParameterValue(i));
         displays.push_back(p.GetParameterDisplay(i));
     }
-    std::stringstream text;
-    ASSERT_TRUE(document->WriteTo(text));
-
     // A new patch, then the saved one read back: a new plug-in instance.
-    {
-        std::lock_guard guard(document->GetContext()->GetLock());
-        delete c;
-    }
-    bool changed = false;
-    ASSERT_TRUE(document->ReadFrom(text, changed));
-    ASSERT_EQ(document->GetContraptionCount(), 1);
-    VSTSignalProcessor& q = Processor(document->GetContraption(0));
+    VSTSignalProcessor* read = SavedAndReadBack(c);
+    ASSERT_NE(read, nullptr);
+    VSTSignalProcessor& q = *read;
     for (int i = 0; i < n; ++i) {
         const float v = q.GetParameterValue(i);
         EXPECT_EQ(std::memcmp(&v, &values[static_cast<size_t>(i)], sizeof v), 0) << i;

@@ -352,18 +352,10 @@ TEST_F(VSTFakePluginTest, EditorEditsAreSavedAtThePluginsOwnValue)
     EXPECT_TRUE(p.GetParameterProperty(1).IsChanged());
 
     // Saved and read back: the plug-in's values.
-    std::stringstream text;
-    ASSERT_TRUE(document->WriteTo(text));
-    {
-        std::lock_guard guard(document->GetContext()->GetLock());
-        delete c;
-    }
-    bool changed = false;
-    ASSERT_TRUE(document->ReadFrom(text, changed));
-    ASSERT_EQ(document->GetContraptionCount(), 1);
-    VSTSignalProcessor& q = Processor(document->GetContraption(0));
-    EXPECT_EQ(q.GetParameterValue(0), 0.7158f);
-    EXPECT_EQ(q.GetParameterValue(3), 0.4f);
+    VSTSignalProcessor* q = SavedAndReadBack(c);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GetParameterValue(0), 0.7158f);
+    EXPECT_EQ(q->GetParameterValue(3), 0.4f);
 }
 
 TEST_F(VSTFakePluginTest, APluginThatCannotBeAskedIsTakenAtItsWordInsideZeroToOne)
