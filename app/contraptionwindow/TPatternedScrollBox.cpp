@@ -82,7 +82,10 @@ void TPatternedScrollBox::ScrollInView(QWidget* child)
 {
     if (!child || child->parentWidget() != contents) return;
     UpdateContentsSize();
-    ensureWidgetVisible(child, 0, 0);
+    ensureWidgetVisible(child, 0, 0);  // centres what does not fit
+    const QRect r = child->geometry();
+    if (r.width() > viewport()->width()) horizontalScrollBar()->setValue(r.left());
+    if (r.height() > viewport()->height()) verticalScrollBar()->setValue(r.top());
 }
 
 void TPatternedScrollBox::UpdateContentsSize()

@@ -38,7 +38,8 @@ public:
     float TileShiftPercent() const { return tileShiftPercent; }
     void SetTileShiftPercent(float percent);  // repaints
 
-    // Scrolls so that `child` (a widget in Contents()) is in view.
+    // Scrolls so that `child` (a widget in Contents()) is in view; a child wider or taller than
+    // the view shows its left or top edge (where its header and buttons are), the rest scrolled to.
     void ScrollInView(QWidget* child);
     // Grows the contents to hold every child (called when a child moves or resizes).
     void UpdateContentsSize();

@@ -197,7 +197,13 @@ void TMainForm::PatcherPanelMouseDown(Qt::MouseButton button, int x, int y)
     PatcherEditItem->setEnabled(nodes && windows);
 }
 
-void TMainForm::PatcherPanelDblClick() { patcher->ShowSelectedWindows(); }
+void TMainForm::PatcherPanelDblClick()
+{
+    patcher->ShowSelectedWindows();
+    // A window that opened takes the mouse (a plug-in's editor may take the button's release): the
+    // press that completes the double click drags nothing.
+    PatcherPanel->EndMouseAction();
+}
 void TMainForm::PatcherEditItemClick() { patcher->ShowSelectedWindows(); }
 void TMainForm::PatcherHelpItemClick() { patcher->ShowSelectedHelp(); }
 void TMainForm::PatcherDeleteItemClick() { patcher->DeleteSelection(); }

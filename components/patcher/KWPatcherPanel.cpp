@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -450,6 +451,7 @@ void KWPatcherPanel::mouseMoveEvent(QMouseEvent* e)
 {
     const int x = e->position().toPoint().x();
     const int y = e->position().toPoint().y();
+    if (!(e->buttons() & Qt::LeftButton)) EndMouseAction();  // the release went elsewhere
     moved = true;
     if (nodeDrag) {
         const int dx = x - last.x(), dy = y - last.y();
@@ -537,8 +539,28 @@ void KWPatcherPanel::mouseDoubleClickEvent(QMouseEvent* e)
 {
     // Qt delivers the second press of a double click as this event alone: the owner hears of the
     // double click first, then the press is handled as any other (selection, drag, OnMouseDown).
+    reportingDoubleClick = true;
     if (OnDblClick) OnDblClick(this);
+    reportingDoubleClick = false;
     mousePressEvent(e);
+    if (std::exchange(endAfterPress, false)) EndMouseAction();
+}
+
+void KWPatcherPanel::EndMouseAction()
+{
+    if (reportingDoubleClick) {
+        endAfterPress = true;
+        return;
+    }
+    if (!nodeDrag && !rubberBand && !connecting) return;
+    if (connecting) {
+        connecting = false;
+        anchorNode = nullptr;
+        Repaint();
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(last), viewport()->mapToGlobal(QPointF(last)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    mouseReleaseEvent(&release);
 }
 
 void KWPatcherPanel::keyPressEvent(QKeyEvent* e)

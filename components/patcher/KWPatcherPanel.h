@@ -91,6 +91,13 @@ public:
     // dragged). What lies outside the visible area is skipped: it cannot show.
     void Render(bool excludeSelected);
 
+    // Ends what a press started (a node drag, a rubber band, a connection being drawn; a
+    // connection being drawn is dropped) as a release at the last mouse point would, for a button
+    // that went up where the panel could not see it: a window opened under the pointer took the
+    // release. Called while the panel reports a double click, it ends what the press completing
+    // the double click starts. A move without the button held ends it too.
+    void EndMouseAction();
+
     // What is under way, for the owner and for tests.
     bool IsDraggingNodes() const { return nodeDrag; }
     bool IsConnecting() const { return connecting; }
@@ -143,4 +150,6 @@ private:
     KWPatcherNode* anchorNode = nullptr;
     int updateDepth = 0;         // update batches under way
     bool renderPending = false;  // a batch held back a render
+    bool reportingDoubleClick = false;  // OnDblClick runs
+    bool endAfterPress = false;         // EndMouseAction was called meanwhile
 };

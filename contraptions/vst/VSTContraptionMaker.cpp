@@ -85,12 +85,13 @@ AEffect* VSTContraptionMaker::LoadAndCheck()
         Fail("no dispatcher");
         return nullptr;
     }
-    VSTHost::SetCurrentPluginId(effect->uniqueID);
+    // A structure with a wrong magic number is not a plug-in's: nothing in it is read or called
+    // (its "dispatcher" would run on garbage).
     if (effect->magic != kVSTMagic) {
         Fail("bad magic");
-        CloseUnused(effect);
         return nullptr;
     }
+    VSTHost::SetCurrentPluginId(effect->uniqueID);
     intptr_t identity;
     {
         VSTFloatingPointGuard guard;

@@ -53,6 +53,8 @@ public:
     void SetParameter(int index, float value) const noexcept;
     // The plug-in's value, brought to finite 0..1 (NaN reads 0); 0 outside the count.
     float GetParameter(int index) const noexcept;
+    // Whether the plug-in answers GetParameter (it gave a getParameter operation).
+    bool CanGetParameters() const noexcept { return effect->getParameter != nullptr; }
     // One call of the plug-in's replacing process, or of its accumulating one when it cannot
     // replace (the caller clears the outputs first). Entries beyond the counts must be null.
     void Process(float** inputs, float** outputs, int32_t frames) const noexcept;

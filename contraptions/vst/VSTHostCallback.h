@@ -11,10 +11,11 @@ class VSTSignalProcessor;
 // calls it from its editor, its audio call or threads of its own), with any effect pointer: a
 // null or unknown one is answered without being read. Never blocks, never allocates.
 //
-// audioMasterAutomate of a known instance writes the parameter's property (an index outside the
-// count or a value that is not finite is ignored; the value is brought to 0..1) and posts one
+// audioMasterAutomate of a known instance marks the parameter as changed by the plug-in (see
+// VSTSignalProcessor::TakeAutomation; an index outside the count is ignored) and posts one
 // kPluginAutomated message to the notify target, however many calls arrive before it is
-// delivered; the UI thread's VSTHost::DeliverAutomation then marks the edits.
+// delivered; the UI thread's VSTHost::DeliverAutomation then takes the plug-in's values into the
+// properties and marks the edits.
 intptr_t VSTHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
 namespace VSTHost {
@@ -33,8 +34,9 @@ void Detach(AEffect* effect) noexcept;
 // Where the automation message goes (the main window); null: no message, edits wait for the next
 // DeliverAutomation. UI thread.
 void SetNotifyTarget(PXEngineNotifyTarget* target) noexcept;
-// Marks every processor's plug-in edits since the last delivery: the open window's ParameterEdited,
-// else the contraption's PropertyEdited (no current preset, document modified). UI thread.
+// Takes every processor's plug-in edits since the last delivery into its properties and marks
+// them: the open window's ParameterEdited, else the contraption's PropertyEdited (no current
+// preset, document modified). UI thread.
 void DeliverAutomation();
 
 }  // namespace VSTHost

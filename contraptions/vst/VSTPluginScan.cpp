@@ -38,12 +38,32 @@ bool CaptionLess(const std::string& a, const std::string& b)
     return a < b;
 }
 
-// Inserts before the first entry whose caption is not less than the new one's.
+// Inserts before the first entry whose caption is not less than the new one's. The list is
+// sorted, and a folder's entries come in order: found by halving, added at the end.
 template <class T>
 void InsertSorted(std::vector<T>& list, T entry)
 {
-    auto at = std::find_if(list.begin(), list.end(), [&](const T& e) { return !CaptionLess(e.caption, entry.caption); });
+    auto at = std::partition_point(list.begin(), list.end(), [&](const T& e) { return CaptionLess(e.caption, entry.caption); });
     list.insert(at, std::move(entry));
+}
+
+size_t CommonPrefixIgnoringCase(const std::string& a, const std::string& b)
+{
+    size_t n = 0;
+    while (n < a.size() && n < b.size() &&
+           std::tolower(static_cast<unsigned char>(a[n])) == std::tolower(static_cast<unsigned char>(b[n])))
+        ++n;
+    return n;
+}
+
+// The beginning of `caption` that tells it from `neighbour` (none: its first character) and from
+// `partner`, the other end of its group.
+std::string Beginning(const std::string& caption, const std::string* neighbour, const std::string& partner)
+{
+    size_t length = 1;
+    if (neighbour) length = std::max(length, CommonPrefixIgnoringCase(caption, *neighbour) + 1);
+    if (&partner != &caption) length = std::max(length, CommonPrefixIgnoringCase(caption, partner) + 1);
+    return caption.substr(0, std::min(length, caption.size()));
 }
 
 void SplitAbsolute(const char* text, std::vector<fs::path>& into)
@@ -151,6 +171,24 @@ void ScanPluginFolder(const fs::path& folder, VSTPluginMenu& menu, bool& found, 
         InsertSorted(menu.items, VSTPluginMenu::Item{std::move(typeName), m});
         found = true;
     }
+}
+
+std::vector<VSTMenuGroup> VSTMenuGroups(const std::vector<std::string>& captions, size_t first, size_t count,
+                                        size_t groups)
+{
+    std::vector<VSTMenuGroup> made;
+    count = std::min(count, first < captions.size() ? captions.size() - first : 0);
+    groups = std::min(groups, count);
+    for (size_t k = 0; k < groups; ++k) {
+        const size_t from = first + k * count / groups;
+        const size_t end = first + (k + 1) * count / groups;
+        const std::string& a = captions[from];
+        const std::string& b = captions[end - 1];
+        const std::string start = Beginning(a, from > 0 ? &captions[from - 1] : nullptr, b);
+        const std::string last = Beginning(b, end < captions.size() ? &captions[end] : nullptr, a);
+        made.push_back({from, end - from, start == last ? start : start + " \u2013 " + last});
+    }
+    return made;
 }
 
 bool BuildPluginMenu(VSTPluginMenu& menu)

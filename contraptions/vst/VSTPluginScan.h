@@ -21,6 +21,23 @@ struct VSTPluginMenu {
     std::vector<Item> items;              // sorted
 };
 
+// A run of a long menu level's entries shown as one submenu: entries first .. first + count - 1,
+// and the submenu's caption.
+struct VSTMenuGroup {
+    size_t first = 0;
+    size_t count = 0;
+    std::string caption;
+};
+// The most entries one menu level shows; longer levels are shown in groups.
+inline constexpr size_t kVSTMenuMaximum = 30;
+// Splits the `count` captions from `first` on of `captions` (sorted, case ignored) into `groups`
+// runs of nearly equal length, in order. Each run is captioned with the beginnings of its first
+// and last captions, each as long as it takes to tell it from the caption next to it outside the
+// run and from the run's other end, joined by an en dash ("3 – Ma", "MV – Z"); a run whose two
+// beginnings are the same shows it once.
+std::vector<VSTMenuGroup> VSTMenuGroups(const std::vector<std::string>& captions, size_t first, size_t count,
+                                        size_t groups);
+
 // The plug-in folders, in scan order: "VSTplugins" beside the executable, each absolute entry of
 // $VST_PATH (":"-separated), ~/.vst, ~/.lxvst, /usr/local/lib/vst, /usr/local/lib/lxvst,
 // /usr/lib/vst, /usr/lib/lxvst. When TESSIVOX_VST_FOLDERS is set, its absolute entries alone

@@ -3,8 +3,8 @@
 // What a plug-in processor needs of its contraption's open window: the window registers itself
 // with VSTSignalProcessor::SetWindow while it is shown and clears the link when it closes.
 // Which parameters changed reaches the window as for every contraption, through
-// PXContraptionWindow::PropertyChanged (called on the thread the plug-in automates from, marking
-// controls for the next refresh).
+// PXContraptionWindow::PropertyChanged (called on the UI thread when the plug-in's edits are
+// delivered, marking controls for the next refresh).
 class VSTProcessorWindow {
 public:
     // The plug-in changed parameters itself (its editor, or automation from its audio call): the

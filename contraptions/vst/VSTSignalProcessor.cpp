@@ -52,7 +52,9 @@ VSTSignalProcessor::VSTSignalProcessor(DQDynSigContext* context, AEffect* effect
           return made;
       }()),
       table(info, Addresses(parameters)),
-      inputCopies(static_cast<size_t>(effect.InputCount()))
+      inputCopies(static_cast<size_t>(effect.InputCount())),
+      reported(std::make_unique<std::atomic<bool>[]>(parameters.size())),
+      reportedValues(std::make_unique<std::atomic<float>[]>(parameters.size()))
 {
 }
 
@@ -207,20 +209,37 @@ void VSTSignalProcessor::DetachFromHost() noexcept
 
 bool VSTSignalProcessor::TakeAutomation(int32_t index, float value) noexcept
 {
-    if (index < 0 || index >= GetParameterCount() || !std::isfinite(value)) return false;
-    DQDoubleProperty& p = *parameters[static_cast<size_t>(index)];
-    p.Set(ToParameterValue(value));
-    p.ClearChanged();  // the plug-in already holds the value
-    if (PXContraption* owner = GetOwner()) owner->PropertyChanged(index, false);
-    automated.store(true);
+    if (index < 0 || index >= GetParameterCount()) return false;
+    const auto i = static_cast<size_t>(index);
+    if (!effect.CanGetParameters()) {
+        if (!(value >= 0.0f && value <= 1.0f)) return false;  // NaN, infinities, other units
+        reportedValues[i].store(value, std::memory_order_relaxed);
+    }
+    reported[i].store(true, std::memory_order_release);
+    automated.store(true, std::memory_order_release);
     return true;
 }
 
 void VSTSignalProcessor::DeliverAutomation()
 {
-    if (!automated.exchange(false)) return;
+    if (!automated.exchange(false, std::memory_order_acq_rel)) return;
+    // Asked here, on the UI thread and after the report: an editor may report before it takes
+    // the value itself, and the audio thread must not wait for the plug-in's answer.
+    PXContraption* owner = GetOwner();
+    const int count = GetParameterCount();
+    for (int index = 0; index < count; ++index) {
+        const auto i = static_cast<size_t>(index);
+        if (!reported[i].exchange(false, std::memory_order_acq_rel)) continue;
+        DQDoubleProperty& p = *parameters[i];
+        if (p.IsChanged()) continue;  // the host's newer value goes to the plug-in at the next block
+        const float value = effect.CanGetParameters() ? effect.GetParameter(index)
+                                                      : reportedValues[i].load(std::memory_order_relaxed);
+        p.Set(value);
+        p.ClearChanged();  // the plug-in already holds the value
+        if (owner) owner->PropertyChanged(index, false);
+    }
     if (window)
         window->ParameterEdited();
-    else if (PXContraption* owner = GetOwner())
+    else if (owner)
         owner->PropertyEdited();
 }

@@ -78,12 +78,19 @@ public:
     // removes the record: after DetachFromHost no callback reaches the processor. UI thread.
     bool AttachToHost() noexcept;
     void DetachFromHost() noexcept;
-    // The plug-in set parameter `index` to `value` itself: the property takes it (ends with its
-    // changed bit clear: the plug-in holds the value) and the window's controls are marked.
-    // False, changing nothing, for an index outside the count or a value that is not finite.
-    // Any thread, allocation-free.
+    // The plug-in reports that it set parameter `index` itself, `value` being what it says the
+    // value is. Many editors report a control's own units (decibels, a gain) rather than 0..1,
+    // so the report only marks the parameter: DeliverAutomation asks the plug-in for its value.
+    // A plug-in that cannot be asked (no getParameter) is taken at its word when `value` is a
+    // finite 0..1. False, changing nothing, for an index outside the count or a value that
+    // cannot be used. Any thread (the plug-in's editor, its audio call, threads of its own);
+    // lock- and allocation-free.
     bool TakeAutomation(int32_t index, float value) noexcept;
-    // Reports the plug-in's edits since the last call, once (see VSTProcessorWindow). UI thread.
+    // Takes the value of every parameter the plug-in reported since the last call from the
+    // plug-in (its getParameter), the property's changed bit left clear because the plug-in holds
+    // the value; a property with a change of its own still on its way to the plug-in keeps it.
+    // The window's controls are marked, and the edits are reported once (see
+    // VSTProcessorWindow). UI thread.
     void DeliverAutomation();
 
 private:
@@ -98,6 +105,8 @@ private:
     std::array<float*, VSTEffect::kMaxChannels> inputs{};      // per block; null beyond the count
     std::array<float*, VSTEffect::kMaxChannels> outputs{};
     std::atomic<bool> automated{false};                        // plug-in edits not yet delivered
+    std::unique_ptr<std::atomic<bool>[]> reported;             // per parameter: reported, not delivered
+    std::unique_ptr<std::atomic<float>[]> reportedValues;      // per parameter: the last value reported
     bool editorOpen = false;
     bool attached = false;                                     // the host callback knows the effect
 };

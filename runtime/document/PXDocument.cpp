@@ -127,6 +127,7 @@ public:
 
     bool damaged = false;               // something could not be read and was left out
     std::vector<std::string> unknown;   // type names without a maker, one per contraption
+    bool refused = false;               // a type's maker made nothing (it said why)
 
 private:
     // The next entry line of the current section without its tab; over-long entries are skipped.
@@ -170,8 +171,10 @@ private:
                 auto& factory = PXContraptionFactory::Instance();
                 std::istringstream peek(entry);
                 PXContraptionMaker* maker = factory.FindMaker(ReadToken(peek));
-                MakeInGraph(*document.context, maker,
-                            [&] { return factory.ReadContraption(text, document.context.get()); });
+                // A type that refuses (a plug-in that cannot be loaded) leaves its line out.
+                if (!MakeInGraph(*document.context, maker,
+                                 [&] { return factory.ReadContraption(text, document.context.get()); }))
+                    refused = true;
             } catch (const PXUnknownContraptionTypeError& error) {
                 if (error.typeName.empty())
                     damaged = true;
@@ -545,5 +548,7 @@ bool PXDocument::ReadFrom(std::istream& first, bool& changed)
         dialogs->ShowMessage(kOpenErrorMessage, kCaption);
         return false;
     }
-    return reader.unknown.empty();
+    // Contraptions left out (unknown or refused types, and with them their connections): the
+    // document stays untitled, so that a plain Save cannot overwrite the file without them.
+    return reader.unknown.empty() && !reader.refused;
 }

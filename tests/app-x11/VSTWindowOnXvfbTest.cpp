@@ -14,6 +14,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <sstream>
+#include <string>
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
@@ -243,27 +245,92 @@ INSTANTIATE_TEST_SUITE_P(Plugins, DebianEditorTest,
                              return name;
                          });
 
-TEST_F(DebianPluginTest, DraggingAControlOfTheEditorIsAUserEdit)
+// The 3-band equaliser packaged by Debian with its editor open.
+class EqualiserEditorTest : public DebianPluginTest {
+protected:
+    void SetUp() override
+    {
+        DebianPluginTest::SetUp();
+        if (HasFatalFailure()) return;
+        constexpr const char* kEqualiser = "/usr/lib/vst/3BandEQ-vst.so";
+        if (!fs::exists(kEqualiser)) GTEST_SKIP() << kEqualiser << " is not installed (Debian package dpf-plugins-vst)";
+        c = Make("3BandEQ-vst");
+        ASSERT_NE(c, nullptr);
+        p = dynamic_cast<VSTSignalProcessor*>(c->GetSignalProcessor());
+        f = Open(c);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->ShowsEditor());
+        Pump(400);
+    }
+    // The handle of the "Low" fader at its middle position (0 dB).
+    QPoint LowHandle() const { return f->mapToGlobal(QPoint(87, 160)); }
+
+    PXContraption* c = nullptr;
+    VSTSignalProcessor* p = nullptr;
+    TVSTContraptionForm* f = nullptr;
+};
+
+TEST_F(EqualiserEditorTest, DraggingAControlOfTheEditorIsAUserEdit)
 {
-    constexpr const char* kEqualiser = "/usr/lib/vst/3BandEQ-vst.so";
-    if (!fs::exists(kEqualiser)) GTEST_SKIP() << kEqualiser << " is not installed (Debian package dpf-plugins-vst)";
-    PXContraption* c = Make("3BandEQ-vst");
-    ASSERT_NE(c, nullptr);
-    auto& p = *dynamic_cast<VSTSignalProcessor*>(c->GetSignalProcessor());
-    TVSTContraptionForm* f = Open(c);
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(f->ShowsEditor());
-    Pump(400);
+    VSTSignalProcessor& p = *this->p;
     const double low = p.GetParameterProperty(0).Get();
     c->StorePreset(0);
     marks = 0;
-    // The handle of the "Low" fader, at its middle position.
-    Drag(f->mapToGlobal(QPoint(87, 160)), QPoint(0, 5), 8, 60);
-    EXPECT_LT(p.GetParameterProperty(0).Get(), low) << "the plug-in's edit reached the property";
-    EXPECT_FALSE(p.GetParameterProperty(0).IsChanged()) << "not sent back to the plug-in";
+    Drag(LowHandle(), QPoint(0, 5), 8, 60);
     VSTHost::DeliverAutomation();
+    EXPECT_LT(p.GetParameterProperty(0).Get(), low) << "the plug-in's edit reached the property";
+    EXPECT_EQ(p.GetParameterProperty(0).Get(), p.GetParameterValue(0)) << "the plug-in's own value";
+    EXPECT_FALSE(p.GetParameterProperty(0).IsChanged()) << "not sent back to the plug-in";
     EXPECT_GT(marks.load(), 0) << "the document is modified";
     EXPECT_EQ(c->GetCurrentPreset(), -1);
+}
+
+// The equaliser's editor reports its faders in decibels, not in 0..1: "Low" dragged up to +10 dB
+// in the editor is saved at +10 dB and comes back so.
+TEST_F(EqualiserEditorTest, AnEditorEditComesBackFromTheDocument)
+{
+    VSTSignalProcessor& p = *this->p;
+    ASSERT_EQ(p.GetPropertyTable()->IndexOf("Low"), 0);
+    const auto decibels = [&] { return std::stod(p.GetParameterDisplay(0)); };
+    ASSERT_NEAR(decibels(), 0.0, 0.01);
+
+    // The "Low" fader's handle pushed up a pixel at a time until the plug-in shows +10 dB.
+    const QPoint handle = LowHandle();
+    input.Move(handle);
+    Pump(60);
+    input.Press(handle);
+    Pump(60);
+    int up = 0;
+    while (decibels() < 10.0 && up < 200) {
+        input.Move(handle - QPoint(0, ++up));
+        Pump(30);
+    }
+    input.Release(handle - QPoint(0, up));
+    Pump(200);
+    const std::string shown = p.GetParameterDisplay(0);
+    ASSERT_GE(decibels(), 10.0);
+    EXPECT_LT(decibels(), 10.6) << "one pixel's step past +10 dB";
+    VSTHost::DeliverAutomation();
+    const float value = p.GetParameterValue(0);
+    EXPECT_EQ(p.GetParameterProperty(0).Get(), value);
+    EXPECT_GT(value, 0.5f);
+    EXPECT_LT(value, 1.0f) << "not the clamped report";
+
+    // Saved, the contraption gone, and read back: a new instance of the plug-in at +10 dB.
+    const std::string text = DocumentText();
+    {
+        std::lock_guard guard(doc->GetContext()->GetLock());
+        delete c;
+        c = nullptr;
+    }
+    bool changed = false;
+    std::istringstream in(text);
+    ASSERT_TRUE(doc->ReadFrom(in, changed));
+    ASSERT_EQ(doc->GetContraptionCount(), 1);
+    auto& q = *dynamic_cast<VSTSignalProcessor*>(doc->GetContraption(0)->GetSignalProcessor());
+    EXPECT_EQ(q.GetParameterValue(0), value);
+    EXPECT_EQ(q.GetParameterDisplay(0), shown);
+    std::printf("3BandEQ Low dragged to %s dB, read back as %s dB\n", shown.c_str(), q.GetParameterDisplay(0).c_str());
 }
 
 TEST_F(VSTWindowOnXvfbTest, GridWithTwentyParametersAsAUserDrivesIt)
@@ -320,6 +387,46 @@ int EditorPixelsOutside(QRect area, QRect allowed)
         for (int x = 0; x < shot.width(); ++x)
             if ((shot.pixel(x, y) & 0xffffff) == 0x2f5f8f && !allowed.contains(area.topLeft() + QPoint(x, y))) ++n;
     return n;
+}
+
+// An editor taller than the pane (a multiband processor's 940 x 930 on a smaller screen) opens
+// with its header and close button in view; the pane scrolls to the rest.
+TEST_F(VSTWindowOnXvfbTest, ATallEditorOpensWithItsHeaderInView)
+{
+    FakeVSTConfig config;
+    config.numParams = 3;
+    config.flags = effFlagsCanReplacing | effFlagsHasEditor;
+    config.editorWidth = 940;
+    config.editorHeight = 930;
+    vsttest::ConfigureFake("FakeEditor", config);
+    host->pane.setGeometry(40, 40, 1000, 600);
+    Pump(100);
+    // Scrolled down first, with a window placed further down, as in a working session.
+    PXContraption* gen = Make("TestGen");
+    gen->GetFormState().left = 0;
+    gen->GetFormState().top = 700;
+    gen->ShowForm();
+    Pump(100);
+    PXContraption* c = Make("FakeEditor");
+    ASSERT_NE(c, nullptr);
+    TVSTContraptionForm* f = Open(c);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->ShowsEditor());
+    EXPECT_EQ(f->Panel1->size(), QSize(940, 930));
+    Pump(200);
+    QWidget* viewport = host->pane.viewport();
+    const QRect view(QPoint(0, 0), viewport->size());
+    ASSERT_LT(f->width(), view.width());
+    const QRect header(f->mapTo(viewport, QPoint(0, 0)), QSize(f->width(), 21));
+    EXPECT_TRUE(view.contains(header)) << "header at " << header.y() << " in a view of " << view.height();
+    const QRect close(f->_PXCloseButton->mapTo(viewport, QPoint(0, 0)), f->_PXCloseButton->size());
+    EXPECT_TRUE(view.contains(close));
+    Screenshot(&host->pane, "vst-window-tall-editor");
+
+    // The rest of the editor is reached by scrolling.
+    host->pane.verticalScrollBar()->setValue(host->pane.verticalScrollBar()->maximum());
+    Pump(100);
+    EXPECT_LE(f->mapTo(viewport, QPoint(0, f->height())).y(), viewport->height());
 }
 
 TEST_F(VSTWindowOnXvfbTest, EditorStaysInsideThePaneAndUnderWindowsAboveIt)

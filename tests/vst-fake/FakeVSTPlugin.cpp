@@ -26,6 +26,7 @@ intptr_t sampleRateAnswer = 0;
 intptr_t blockSizeAnswer = 0;
 
 FakeVSTEditorRecord editor;
+FakeVSTBadStructureRecord badStructure;
 
 struct Instance {
     AEffect effect{};
@@ -184,13 +185,20 @@ void Render(AEffect* e, float** inputs, float** outputs, int32_t frames, bool ad
     if (config.automateInProcess && in->host) {
         const float value = 0.25f + 0.125f * static_cast<float>(in->automateRound++ % 4);
         if (in->params.size() > 1) in->params[1] = value;  // a plug-in changes its own value first
-        in->host(e, audioMasterAutomate, 1, 0, nullptr, value);
+        in->host(e, audioMasterAutomate, 1, 0, nullptr, value * config.automateScale);
         in->host(e, audioMasterAutomate, 1000, 0, nullptr, 0.5f);
         in->host(e, audioMasterAutomate, -1, 0, nullptr, 0.5f);
         in->host(e, audioMasterAutomate, 2, 0, nullptr, std::numeric_limits<float>::quiet_NaN());
         in->host(nullptr, audioMasterAutomate, 0, 0, nullptr, 0.5f);
         in->host(reinterpret_cast<AEffect*>(0x1234), audioMasterAutomate, 0, 0, nullptr, 0.5f);
     }
+}
+
+// The dispatcher of a structure whose magic number is wrong: a host must not call it.
+intptr_t CountingDispatcher(AEffect*, int32_t, int32_t, intptr_t, void*, float)
+{
+    ++badStructure.dispatcherCalls;
+    return 0;
 }
 
 void ProcessReplacing(AEffect* e, float** i, float** o, int32_t n) { Render(e, i, o, n, false); }
@@ -210,6 +218,12 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(VSTHost
         orphan.effect.magic = config.magic;
         return &orphan.effect;
     }
+    if (config.magic != kVSTMagic) {
+        static Instance stranger;  // not a plug-in structure: nothing of it may be used
+        stranger.effect.magic = config.magic;
+        stranger.effect.dispatcher = CountingDispatcher;
+        return &stranger.effect;
+    }
     auto* in = new Instance;
     in->host = host;
     AEffect& e = in->effect;
@@ -217,7 +231,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(VSTHost
     e.dispatcher = Dispatcher;
     e.process = ProcessAdding;
     e.setParameter = SetParameter;
-    e.getParameter = GetParameter;
+    e.getParameter = config.noGetParameter ? nullptr : GetParameter;
     e.numParams = madeInstances > 0 && config.paramsAfterFirst >= 0 ? config.paramsAfterFirst : config.numParams;
     e.numInputs = config.numInputs;
     e.numOutputs = config.numOutputs;
@@ -237,9 +251,21 @@ extern "C" __attribute__((visibility("default"))) void FakeVSTConfigure(const Fa
     config = c ? *c : FakeVSTConfig{};
     madeInstances = 0;
     editor = FakeVSTEditorRecord{};
+    badStructure = FakeVSTBadStructureRecord{};
 }
 extern "C" __attribute__((visibility("default"))) int FakeVSTLiveInstances() { return liveInstances; }
 extern "C" __attribute__((visibility("default"))) intptr_t FakeVSTIdSeenAtEntry() { return idSeenAtEntry; }
 extern "C" __attribute__((visibility("default"))) intptr_t FakeVSTSampleRateAnswer() { return sampleRateAnswer; }
 extern "C" __attribute__((visibility("default"))) intptr_t FakeVSTBlockSizeAnswer() { return blockSizeAnswer; }
 extern "C" __attribute__((visibility("default"))) FakeVSTEditorRecord FakeVSTEditor() { return editor; }
+extern "C" __attribute__((visibility("default"))) FakeVSTBadStructureRecord FakeVSTBadStructure()
+{
+    return badStructure;
+}
+extern "C" __attribute__((visibility("default"))) void FakeVSTEdit(AEffect* e, int32_t index, float value,
+                                                                    float reported)
+{
+    Instance* in = Of(e);
+    if (in->host) in->host(e, audioMasterAutomate, index, 0, nullptr, reported);
+    if (index >= 0 && index < static_cast<int>(in->params.size())) in->params[static_cast<size_t>(index)] = value;
+}

@@ -16,6 +16,8 @@ struct FakeVSTConfig {
     bool nullDispatcher = false;
     bool longTexts = false;            // every text written far past the interface's limits
     bool automateInProcess = false;    // the audio call automates: good, bad index, NaN, null effect
+    float automateScale = 1.0f;        // the audio call reports its value times this (plain units)
+    bool noGetParameter = false;       // the structure gives no getParameter operation
     bool changeFloatingPoint = false;  // every call leaves rounding toward zero, FTZ off
     bool nanOutput = false;            // the audio call writes NaN into its first output
     int32_t paramsAfterFirst = -1;     // >= 0: what the second and later instances report
@@ -37,7 +39,18 @@ struct FakeVSTEditorRecord {
     int parentAliveAtClose = -1;  // X11 builds: 1 when the parent still existed at effEditClose
 };
 
+// The structure a plug-in with a wrong magic number gives: any call into it is counted.
+struct FakeVSTBadStructureRecord {
+    int dispatcherCalls = 0;
+};
+
 using FakeVSTConfigureFunction = void (*)(const FakeVSTConfig*);
 using FakeVSTCountFunction = int (*)();
 using FakeVSTIdFunction = intptr_t (*)();
 using FakeVSTEditorFunction = FakeVSTEditorRecord (*)();
+using FakeVSTBadStructureFunction = FakeVSTBadStructureRecord (*)();
+struct AEffect;
+// An edit in the plug-in's editor, on the calling thread: the host hears `reported` through its
+// automate request first, then the plug-in takes `value` (0..1) as its own, as editors that
+// report a control's own units do.
+using FakeVSTEditFunction = void (*)(AEffect* effect, int32_t index, float value, float reported);

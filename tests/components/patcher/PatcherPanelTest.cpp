@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -204,6 +205,55 @@ TEST_F(PatcherFixture, DraggingMovesEverySelectedNodeOnce)
     EXPECT_EQ(c->StartPoint(), a->OutletPoint(0));
     EXPECT_EQ(c->EndPoint(), b->InletPoint(0));
     EXPECT_FALSE(panel.IsDraggingNodes());
+}
+
+// The button went up where the panel could not see it (a window opened under the pointer took the
+// release): what the press started ends, and a node drag that moved reaches the owner.
+TEST_F(PatcherFixture, AReleaseThePanelNeverSawEndsTheDrag)
+{
+    KWPatcherNode* a = panel.AddNode(20, 30, "A", 1, 1, nullptr);
+    KWPatcherNode* b = panel.AddNode(150, 30, "B", 1, 1, nullptr);
+    const auto moveWithoutButton = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), View()->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(View(), &move);
+    };
+
+    // A node drag: the first move without the button ends it where it stands.
+    const QPoint from = Body(a);
+    Move(from);
+    Press(from);
+    Move(from + QPoint(10, 20));
+    ASSERT_TRUE(panel.IsDraggingNodes());
+    moveWithoutButton(from + QPoint(60, 60));
+    EXPECT_FALSE(panel.IsDraggingNodes());
+    EXPECT_EQ(QPoint(a->GetLeft(), a->GetTop()), QPoint(30, 50));
+    EXPECT_EQ(log, Names{"move A"});
+    Release(from + QPoint(60, 60));
+
+    // A connection being drawn is dropped, even over an inlet.
+    log.clear();
+    Move(Outlet(a, 0));
+    Press(Outlet(a, 0));
+    Move(Inlet(b, 0));
+    ASSERT_TRUE(panel.IsConnecting());
+    moveWithoutButton(Inlet(b, 0));
+    EXPECT_FALSE(panel.IsConnecting());
+    EXPECT_EQ(panel.GetConnectionCount(), 0);
+    Release(Inlet(b, 0));
+    EXPECT_TRUE(log.empty());
+
+    // The owner ends the press that completes a double click (it opened a window): no drag.
+    panel.OnDblClick = [&](QObject*) { panel.EndMouseAction(); };
+    Click(Body(b));
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, Body(b));
+    EXPECT_FALSE(panel.IsDraggingNodes());
+    EXPECT_EQ(Selected(), Names{"B"});
+    Move(Body(b) + QPoint(30, 30));
+    EXPECT_EQ(QPoint(b->GetLeft(), b->GetTop()), QPoint(150, 30));
+    EXPECT_TRUE(log.empty());
+    panel.EndMouseAction();  // nothing under way: nothing happens
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(PatcherFixture, ConnectionDragsMakeOutletToInletConnections)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <sstream>
 
@@ -43,22 +44,37 @@ TEST_F(VSTDebianPluginTest, ScanListsFoldersThenPluginsInOrder)
     const VSTPluginMenu& menu = Plugins().menu;
     EXPECT_TRUE(Plugins().found);
     EXPECT_EQ(menu.caption, "VST Plugins");
+    // Other plug-in packages may add folders and plug-ins of their own: the test's own are
+    // checked against each other, in the order they stand in.
+    const auto ofOurs = [](const std::vector<std::string>& all, const std::vector<std::string>& ours) {
+        std::vector<std::string> kept;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(kept),
+                     [&](const std::string& c) { return std::find(ours.begin(), ours.end(), c) != ours.end(); });
+        return kept;
+    };
+    const auto lessIgnoringCase = [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) { return std::tolower(x) < std::tolower(y); });
+    };
     std::vector<std::string> folders;
     for (const auto& m : menu.submenus) folders.push_back(m.caption);
+    EXPECT_TRUE(std::is_sorted(folders.begin(), folders.end(), lessIgnoringCase));
     // The fake folder's empty "more" gives no submenu.
-    EXPECT_EQ(folders, (std::vector<std::string>{"lsp-plugins", "ProM.vst"}));
+    EXPECT_EQ(std::find(folders.begin(), folders.end(), "more"), folders.end());
+    EXPECT_EQ(ofOurs(folders, {"lsp-plugins", "ProM.vst"}), (std::vector<std::string>{"lsp-plugins", "ProM.vst"}));
     std::vector<std::string> items;
     for (const auto& item : menu.items) items.push_back(item.caption);
     // The plug-ins of every folder in one sorted list after the folders (case ignored).
-    EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](char x, char y) { return std::tolower(x) < std::tolower(y); });
-    }));
-    for (const char* name : {"3BandEQ-vst", "DragonflyRoomReverb-vst", "FakeVST", "MVerb-vst", "x"})
-        EXPECT_NE(std::find(items.begin(), items.end(), name), items.end()) << name;
-    const auto& lsp = menu.submenus[0].items;
+    EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), lessIgnoringCase));
+    const std::vector<std::string> ours = {"3BandEQ-vst", "DragonflyRoomReverb-vst", "FakeVST", "MVerb-vst", "x"};
+    EXPECT_EQ(ofOurs(items, ours), ours);
+    const auto folder = [&](const char* caption) -> const VSTPluginMenu& {
+        return *std::find_if(menu.submenus.begin(), menu.submenus.end(),
+                             [&](const VSTPluginMenu& m) { return m.caption == caption; });
+    };
+    const auto& lsp = folder("lsp-plugins").items;
     EXPECT_TRUE(std::any_of(lsp.begin(), lsp.end(), [](const auto& i) { return i.caption == "para-equalizer-x16-mono"; }));
-    EXPECT_EQ(menu.submenus[1].items.at(0).caption, "ProM");
+    EXPECT_EQ(folder("ProM.vst").items.at(0).caption, "ProM");
 }
 
 TEST_F(VSTDebianPluginTest, CoreLibraryWithoutEntryPointIsRefused)
@@ -124,18 +140,10 @@ TEST_F(VSTDebianPluginTest, EveryParameterComesBackFromTheDocument)
         values.push_back(p.GetParameterValue(i));
         displays.push_back(p.GetParameterDisplay(i));
     }
-    std::stringstream text;
-    ASSERT_TRUE(document->WriteTo(text));
-
     // A new patch, then the saved one read back: a new plug-in instance.
-    {
-        std::lock_guard guard(document->GetContext()->GetLock());
-        delete c;
-    }
-    bool changed = false;
-    ASSERT_TRUE(document->ReadFrom(text, changed));
-    ASSERT_EQ(document->GetContraptionCount(), 1);
-    VSTSignalProcessor& q = Processor(document->GetContraption(0));
+    VSTSignalProcessor* read = SavedAndReadBack(c);
+    ASSERT_NE(read, nullptr);
+    VSTSignalProcessor& q = *read;
     for (int i = 0; i < n; ++i) {
         const float v = q.GetParameterValue(i);
         EXPECT_EQ(std::memcmp(&v, &values[static_cast<size_t>(i)], sizeof v), 0) << i;

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -30,8 +33,13 @@ protected:
         VSTHost::SetNotifyTarget(nullptr);
         VSTDocumentTest::TearDown();
         for (const char* name : {"FakeVST", "FakeLiar", "FakeAutomate", "FakeFloat", "FakeAdding", "FakeRefused",
-                                 "FakeNoIdentity", "FakeTexts", "FakeLong"})
+                                 "FakeNoIdentity", "FakeTexts", "FakeLong", "FakeUnasked"})
             ConfigureFake(name, FakeVSTConfig{});
+    }
+    // An edit in the fake plug-in's editor: the host hears `reported`, then the plug-in takes `value`.
+    static void EditorEdit(const char* fake, VSTSignalProcessor& p, int index, float value, float reported)
+    {
+        FakeFunction<FakeVSTEditFunction>(fake, "FakeVSTEdit")(p.GetEffect().Get(), index, value, reported);
     }
 };
 
@@ -260,6 +268,8 @@ TEST_F(VSTFakePluginTest, FailuresShowTheirMessagesAndMakeNothing)
         ASSERT_EQ(messages.size(), 2u) << k.what;
         EXPECT_EQ(messages[0], k.message) << k.what;
         EXPECT_EQ(messages[1], kGeneralFailure) << k.what;
+        EXPECT_EQ(FakeFunction<FakeVSTBadStructureFunction>("FakeRefused", "FakeVSTBadStructure")().dispatcherCalls, 0)
+            << k.what << ": a structure with a wrong magic number is never called";
     }
     EXPECT_EQ(FakeFunction<FakeVSTCountFunction>("FakeRefused", "FakeVSTLiveInstances")(), 0);
 
@@ -283,6 +293,7 @@ TEST_F(VSTFakePluginTest, AutomationFromTheAudioThreadIsTakenAndPostedOnce)
 {
     FakeVSTConfig config;
     config.automateInProcess = true;
+    config.automateScale = 24.0f;  // reported in the control's own units
     ConfigureFake("FakeAutomate", config);
     CountingTarget target;
     VSTHost::SetNotifyTarget(&target);
@@ -298,16 +309,142 @@ TEST_F(VSTFakePluginTest, AutomationFromTheAudioThreadIsTakenAndPostedOnce)
     });
     audio.join();
     EXPECT_EQ(target.posts.load(), 1) << "one message however many calls";
-    EXPECT_FLOAT_EQ(p.GetParameterProperty(1).Get(), 0.625f);
-    EXPECT_FALSE(p.GetParameterProperty(1).IsChanged()) << "the plug-in holds the value already";
-    EXPECT_FLOAT_EQ(p.GetParameterProperty(2).Get(), 0.2f) << "NaN ignored";
     EXPECT_EQ(c->GetCurrentPreset(), 3);
 
     VSTHost::DeliverAutomation();
+    EXPECT_FLOAT_EQ(p.GetParameterProperty(1).Get(), 0.625f) << "the plug-in's own value, not the 15 it reported";
+    EXPECT_FALSE(p.GetParameterProperty(1).IsChanged()) << "the plug-in holds the value already";
+    EXPECT_FLOAT_EQ(p.GetParameterProperty(2).Get(), 0.2f) << "a NaN report leaves the plug-in's value";
     EXPECT_EQ(c->GetCurrentPreset(), -1) << "a plug-in edit is a user edit";
     EXPECT_TRUE(document->IsModified());
     Block(source, p);
     EXPECT_EQ(target.posts.load(), 2) << "posts again after a delivery";
+}
+
+TEST_F(VSTFakePluginTest, EditorEditsAreSavedAtThePluginsOwnValue)
+{
+    PXContraption* c = Make("FakeVST");
+    ASSERT_NE(c, nullptr);
+    VSTSignalProcessor& p = Processor(c);
+    c->StorePreset(2);
+
+    // Reports in the control's own units, made before the plug-in takes the value, on the UI
+    // thread and on a thread of the plug-in's own.
+    EditorEdit("FakeVST", p, 0, 0.7158f, 3.31f);
+    std::thread own([&] { EditorEdit("FakeVST", p, 3, 0.4f, -12.0f); });
+    own.join();
+    EditorEdit("FakeVST", p, 2, 0.25f, 0.9f);  // a wrong value that looks like 0..1
+    EXPECT_EQ(c->GetCurrentPreset(), 2) << "nothing is marked before the delivery";
+    VSTHost::DeliverAutomation();
+    EXPECT_EQ(p.GetParameterProperty(0).Get(), 0.7158f);
+    EXPECT_EQ(p.GetParameterProperty(2).Get(), 0.25f);
+    EXPECT_EQ(p.GetParameterProperty(3).Get(), 0.4f);
+    EXPECT_FLOAT_EQ(p.GetParameterProperty(1).Get(), 0.1f) << "not reported, not touched";
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(p.GetParameterProperty(i).IsChanged()) << i;
+    EXPECT_EQ(c->GetCurrentPreset(), -1);
+    EXPECT_TRUE(document->IsModified());
+
+    // A change of the host's own still on its way to the plug-in is kept.
+    p.GetParameterProperty(1).Set(0.9);
+    EditorEdit("FakeVST", p, 1, 0.3f, 7.0f);
+    VSTHost::DeliverAutomation();
+    EXPECT_EQ(p.GetParameterProperty(1).Get(), 0.9);
+    EXPECT_TRUE(p.GetParameterProperty(1).IsChanged());
+
+    // Saved and read back: the plug-in's values.
+    VSTSignalProcessor* q = SavedAndReadBack(c);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GetParameterValue(0), 0.7158f);
+    EXPECT_EQ(q->GetParameterValue(3), 0.4f);
+}
+
+TEST_F(VSTFakePluginTest, APluginThatCannotBeAskedIsTakenAtItsWordInsideZeroToOne)
+{
+    FakeVSTConfig config;
+    config.noGetParameter = true;
+    ConfigureFake("FakeUnasked", config);
+    CountingTarget target;
+    VSTHost::SetNotifyTarget(&target);
+    PXContraption* c = Make("FakeUnasked");
+    ASSERT_NE(c, nullptr);
+    VSTSignalProcessor& p = Processor(c);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EditorEdit("FakeUnasked", p, 1, 0.1f, 3.31f);
+    EditorEdit("FakeUnasked", p, 2, 0.1f, nan);
+    EditorEdit("FakeUnasked", p, 3, 0.1f, -0.5f);
+    EXPECT_EQ(target.posts.load(), 0) << "nothing usable was reported";
+    EditorEdit("FakeUnasked", p, 0, 0.1f, 0.375f);
+    EXPECT_EQ(target.posts.load(), 1);
+    VSTHost::DeliverAutomation();
+    EXPECT_EQ(p.GetParameterProperty(0).Get(), 0.375);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(p.GetParameterProperty(i).Get(), 0.0) << i;
+}
+
+// A plug-in of the document that cannot be made: the document keeps what it could read but
+// opens untitled, so that a Save never writes the file without the plug-in's line and its
+// connections.
+TEST_F(VSTFakePluginTest, DocumentWithAPluginThatCannotBeMadeOpensUntitled)
+{
+    static VSTContraptionMaker gone("GoneVST", Plugins().folder.path() + "/gone/GoneVST.so");
+    auto& factory = PXContraptionFactory::Instance();
+    if (!factory.FindMaker("GoneVST")) factory.RegisterMaker(&gone);
+
+    struct Case {
+        const char* what;
+        const char* type;    // the plug-in that the reopened document cannot make
+        FakeVSTConfig refusal;
+        std::string firstMessage;
+    };
+    FakeVSTConfig wide, noEffect, plain;
+    wide.numOutputs = 33;
+    noEffect.returnNull = true;
+    const Case cases[] = {
+        {"missing library", "GoneVST", plain, Plugins().folder.path() + "/gone/GoneVST.so"},
+        {"more than 32 channels", "FakeRefused", wide, "The plug-in has more than 32 inputs or outputs."},
+        {"failed opening", "FakeRefused", noEffect, "no dispatcher"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // The document as it was saved while the plug-in could be made; the missing library's
+        // line is written by hand.
+        ConfigureFake("FakeRefused", FakeVSTConfig{});
+        TempDir folder;
+        const std::string path = folder.path() + "/set.pxh";
+        {
+            PXContraption* kept = Make("FakeVST");
+            PXContraption* lost = Make("FakeRefused");
+            ASSERT_NE(kept, nullptr);
+            ASSERT_NE(lost, nullptr);
+            document->Connect(kept, 0, lost, 1);
+            std::stringstream text;
+            ASSERT_TRUE(document->WriteTo(text));
+            std::string saved = text.str();
+            if (std::string(k.type) == "GoneVST") {
+                const size_t at = saved.find("\tFakeRefused\tFakeRefused_1\t");
+                ASSERT_NE(at, std::string::npos);
+                saved.replace(at, 12, "\tGoneVST");
+            }
+            std::ofstream(path, std::ios::binary) << saved;
+        }
+        ConfigureFake("FakeRefused", k.refusal);
+        messages.clear();
+        ASSERT_TRUE(document->OpenFile(path.c_str()));
+        EXPECT_EQ(document->GetPath(), nullptr) << "untitled";
+        EXPECT_FALSE(document->IsModified());
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].first, k.firstMessage);
+        EXPECT_EQ(messages[1], kGeneralFailure);
+        ASSERT_EQ(document->GetContraptionCount(), 1) << "what could be made stays";
+        EXPECT_EQ(document->GetContraption(0)->GetName(), "FakeVST_1");
+
+        // Save asks for a name (none given here) and leaves the file whole.
+        EXPECT_FALSE(document->Save());
+        std::ifstream in(path, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(after.find("FakeRefused_1"), std::string::npos);
+        EXPECT_NE(after.find("FakeVST_1\t0\tFakeRefused_1\t1"), std::string::npos) << after;
+        ASSERT_TRUE(document->New());
+    }
 }
 
 TEST_F(VSTFakePluginTest, FloatingPointModeSurvivesEveryCall)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +43,8 @@ struct Scanned {
     {
         namespace fs = std::filesystem;
         for (const char* name : {"FakeVST", "FakeLiar", "FakeAutomate", "FakeFloat", "FakeAdding", "FakeRefused",
-                                 "FakeNoIdentity", "FakeTexts", "FakeLong", "FakeGrid", "FakeEditor", "FakeEmpty"})
+                                 "FakeNoIdentity", "FakeTexts", "FakeLong", "FakeGrid", "FakeEditor", "FakeEmpty",
+                                 "FakeUnasked"})
             fs::copy_file(FAKE_VST_LIBRARY, fs::path(folder.path()) / (std::string(name) + ".so"));
         fs::create_directory(fs::path(folder.path()) / "more");
         std::FILE* text = std::fopen((fs::path(folder.path()) / "x.so").c_str(), "w");
@@ -130,6 +132,21 @@ protected:
     static VSTSignalProcessor& Processor(PXContraption* c)
     {
         return *dynamic_cast<VSTSignalProcessor*>(c->GetSignalProcessor());
+    }
+    // The document with its one plug-in contraption `c` saved, `c` deleted, and the text read
+    // back: the new instance's processor, null (with a failure) when that went wrong.
+    VSTSignalProcessor* SavedAndReadBack(PXContraption* c)
+    {
+        std::stringstream text;
+        EXPECT_TRUE(document->WriteTo(text));
+        {
+            std::lock_guard guard(document->GetContext()->GetLock());
+            delete c;
+        }
+        bool changed = false;
+        EXPECT_TRUE(document->ReadFrom(text, changed));
+        EXPECT_EQ(document->GetContraptionCount(), 1);
+        return document->GetContraptionCount() == 1 ? &Processor(document->GetContraption(0)) : nullptr;
     }
     // Processes the source and the plug-in for one block under the graph lock.
     void Block(DQSignalProcessor& source, VSTSignalProcessor& plugin)

@@ -227,9 +227,9 @@ TEST_F(VSTWindowTest, PluginEditsReachTheWindowAndCountAsUserEdits)
     Connect(source, p, 0);
     marks = 0;
     Block(source, p);  // the plug-in automates parameter 1 to 0.25
+    VSTHost::DeliverAutomation();
     FlushAllContraptionForms();
     EXPECT_EQ(f->ParametersGrid->item(1, 1)->text(), QStringLiteral("0.2500"));
-    VSTHost::DeliverAutomation();
     EXPECT_GT(marks.load(), 0);
     EXPECT_EQ(c->GetCurrentPreset(), -1);
     EXPECT_EQ(f->_PXPresetButton->GetCaption(), QStringLiteral("--"));
