@@ -156,7 +156,8 @@ void TMainForm::FormCreate()
 {
     RestoreMainWindowPlacement(this, StatusBar);
     RestoreMeterVisibility(InputMeters, OutputMeters);
-    LoadToolWindowPositions(this, kToolbarsKey);
+    // Arranged at the size the window is shown at: the docks are still a few pixels long here.
+    LoadToolWindowPositions(this, kToolbarsKey, true);
     connect(qApp, &QApplication::focusChanged, this, [this] { FocusChanged(); });
 
     for (QAction* item : {StandardItem, TransportItem, InputMetersItem, OutputMetersItem, N15, ConfigureLevelMetersItem}) {

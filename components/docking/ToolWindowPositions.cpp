@@ -64,7 +64,7 @@ private:
 
 // Suspends a dock's arrangement for a scope, or until the form is shown.
 struct DockUpdates {
-    QWidget* form;
+    QWidget* form;  // null: arranged at the end of the scope
     std::vector<QPointer<TDock>> docks;
     ~DockUpdates()
     {
@@ -128,10 +128,10 @@ void SavePositionsVia(QWidget* Form, const TPositionWriteIntProc& WriteInt, cons
 }
 
 void LoadPositionsVia(QWidget* Form, const TPositionReadIntProc& ReadInt, const TPositionReadStringProc& ReadString,
-                      void* ExtraData)
+                      void* ExtraData, bool ArrangeWhenShown)
 {
     if (!Form) return;
-    DockUpdates updates{Form, {}};
+    DockUpdates updates{ArrangeWhenShown ? Form : nullptr, {}};
     for (TDock* dock : Form->findChildren<TDock*>()) {
         dock->BeginUpdate();
         updates.docks.emplace_back(dock);
@@ -179,7 +179,7 @@ void SaveToolWindowPositions(QWidget* Form, const std::string& BaseKey)
     SavePositionsVia(Form, writeInt, writeString, &store);
 }
 
-void LoadToolWindowPositions(QWidget* Form, const std::string& BaseKey)
+void LoadToolWindowPositions(QWidget* Form, const std::string& BaseKey, bool ArrangeWhenShown)
 {
     RegistryStore store{BaseKey, {}};
     auto readString = [](const std::string& bar, const std::string& value, const std::string& def,
@@ -194,5 +194,5 @@ void LoadToolWindowPositions(QWidget* Form, const std::string& BaseKey)
     auto readInt = [readString](const std::string& bar, const std::string& value, int def, void* extra) {
         return ParseInt(readString(bar, value, std::to_string(def), extra), def);
     };
-    LoadPositionsVia(Form, readInt, readString, &store);
+    LoadPositionsVia(Form, readInt, readString, &store, ArrangeWhenShown);
 }

@@ -14,9 +14,12 @@ class QWidget;
 
 // BaseKey: a settings-store path such as "\Software\Vellomark\Tessivox\0.8\Toolbars".
 void SaveToolWindowPositions(QWidget* Form, const std::string& BaseKey);
-void LoadToolWindowPositions(QWidget* Form, const std::string& BaseKey);
+// ArrangeWhenShown: a form not shown yet has its docks arranged first when it is shown, at the size
+// it is shown at; until then the bars keep their stored positions (a dock a few pixels long would
+// push them back to its start).
+void LoadToolWindowPositions(QWidget* Form, const std::string& BaseKey, bool ArrangeWhenShown = false);
 
 void SavePositionsVia(QWidget* Form, const TPositionWriteIntProc& WriteInt, const TPositionWriteStringProc& WriteString,
                       void* ExtraData);
 void LoadPositionsVia(QWidget* Form, const TPositionReadIntProc& ReadInt, const TPositionReadStringProc& ReadString,
-                      void* ExtraData);
+                      void* ExtraData, bool ArrangeWhenShown = false);

@@ -181,9 +181,11 @@ TEST_P(FirstStartOnXvfb, PanesHaveTheirDesignSizesAndTheTimelineItsFirstView)
     EXPECT_NE(text.find("visual1:\r\n\t180\r\n\t1\r\n\t1\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("visual2:\r\n\t109\r\n\t1\r\n"), std::string::npos) << text;
 
+    // For a person to look at: the screen and the saved document, when a folder is named.
     if (const char* dir = getenv("TESSIVOX_FIRST_START_SHOT")) {
         const QString name = QString("%1/first-start-%2.png").arg(dir, GetParam() == WindowManager::Absent ? "no-wm" : "openbox");
         QGuiApplication::primaryScreen()->grabWindow(0).save(name);
+        std::ofstream(QString(name).replace(".png", ".pxh").toStdString(), std::ios::binary) << text;
     }
 
     // View > Automation off and on again brings the pane back at its size.

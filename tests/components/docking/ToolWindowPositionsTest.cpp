@@ -130,3 +130,27 @@ TEST_F(ToolWindowPositions, DamagedOrForeignValuesAreHandledSafely)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolWindowPositions, AFormNotShownYetIsArrangedWhenShown)
+{
+    {
+        Form saved;
+        saved.b->SetDockPos(500);
+        SaveToolWindowPositions(saved.form.get(), kKey);
+    }
+    Form loaded;
+    loaded.top->resize(20, loaded.top->height());  // the dock before its form has a size
+    const int arrangements = loaded.top->ArrangementCount();
+    LoadToolWindowPositions(loaded.form.get(), kKey, true);
+    EXPECT_EQ(loaded.top->ArrangementCount(), arrangements) << "nothing arranged in a dock 20 pixels long";
+    EXPECT_EQ(loaded.b->DockPos(), 500);
+    loaded.top->resize(600, loaded.top->height());
+    loaded.form->show();
+    EXPECT_GT(loaded.top->ArrangementCount(), arrangements);
+    EXPECT_EQ(loaded.b->DockPos(), 500);
+    EXPECT_EQ(loaded.b->x() - loaded.top->contentsRect().left(), 500);
+}
+
+}  // namespace
