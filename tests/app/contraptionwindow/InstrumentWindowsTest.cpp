@@ -31,6 +31,7 @@
 #include "PXDrums.h"
 #include "PXLoopPlayer.h"
 #include "PXRememberedDirectories.h"
+#include "PXSampleSlot.h"
 #include "PXSoundfileDialog.h"
 #include "SoundfilePaths.h"
 #include "TAdditive10Form.h"
@@ -46,9 +47,11 @@ namespace windowtest {
 namespace {
 
 // Blocks of one processor of the document, played with the document's song clock at 120 bpm as
-// the engine plays them (the clock advancing after each block).
+// the engine plays them (the clock advancing after each block). Rendered offline: a block that
+// asks for a sound file waits for it, as the export does.
 std::vector<float> Play(DQDynSigContext& graph, DQSignalProcessor& p, size_t samples)
 {
+    const PXWaitForSampleLoads offline;
     graph.samplesPerTick = DQSampleRate / 48.0;
     graph.running = true;
     std::vector<float> out;
