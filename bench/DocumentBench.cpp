@@ -3,6 +3,8 @@
 // a feedback ring.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +44,7 @@ void ReadRepeatedConnections(benchmark::State& state)
 }
 // Second argument 1: the clear is measured with the read.
 BENCHMARK(ReadRepeatedConnections)
-    ->Args({1000, 0})->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})
+    ->Args({1000, 0})->Args({10000, 0})->Args({32768, 0})->Args({100000, 0})->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
 
 // The single document over the program's types, taken down at the end of the benchmark.
@@ -108,6 +110,10 @@ void ReadDelayRing(benchmark::State& state)
     for (int64_t i = 0; i < state.range(0); ++i) ring.push_back(doc->NewContraption("SDelay", nullptr));
     for (size_t i = 0; i < ring.size(); ++i) doc->Connect(ring[i], 0, ring[(i + 1) % ring.size()], 0);
     const std::string text = doc.Text();
+    const size_t connections = text.find("connections:"), controllers = text.find("controllers:");
+    state.counters["connection lines"] = static_cast<double>(
+        std::count(text.begin() + static_cast<std::ptrdiff_t>(connections),
+                   text.begin() + static_cast<std::ptrdiff_t>(controllers), '\n') - 1);
     doc->New();
     doc.Read(state, text);
 }
