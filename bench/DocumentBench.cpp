@@ -1,13 +1,20 @@
-// Reading a document whose connections section repeats one connection N times (the duplicates are
-// kept and summed), and clearing it again.
+// Reading documents that grow by one kind of line: one connection repeated N times (the duplicates
+// are kept and summed), one controllers line repeated N times (its points add up), and N SDelays in
+// a feedback ring.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXContraptionTypes.h"
 #include "PXDocument.h"
+#include "PXPropertyController.h"
+#include "PXPropertyControllerTable.h"
 #include "PXSilentDocumentDialogs.h"
 #include "PXStoredDocAppData.h"
 
@@ -37,7 +44,79 @@ void ReadRepeatedConnections(benchmark::State& state)
 }
 // Second argument 1: the clear is measured with the read.
 BENCHMARK(ReadRepeatedConnections)
-    ->Args({1000, 0})->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})
+    ->Args({1000, 0})->Args({10000, 0})->Args({32768, 0})->Args({100000, 0})->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The single document over the program's types, taken down at the end of the benchmark.
+class BenchDocument {
+public:
+    BenchDocument()
+    {
+        PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
+        PXDocument::CreateInstance(&dialogs, &appData);
+    }
+    ~BenchDocument() { delete PXDocument::Instance(); }
+    PXDocument& operator*() const { return *PXDocument::Instance(); }
+    PXDocument* operator->() const { return PXDocument::Instance(); }
+
+    // The document's text as a save writes it.
+    std::string Text() const
+    {
+        std::ostringstream out;
+        PXDocument::Instance()->WriteTo(out);
+        return out.str();
+    }
+
+    // Reads `text` (and leaves the document empty again, outside the timing).
+    void Read(benchmark::State& state, const std::string& text) const
+    {
+        for (auto _ : state) {
+            std::istringstream in(text);
+            bool changed = false;
+            PXDocument::Instance()->ReadFrom(in, changed);
+            state.PauseTiming();
+            PXDocument::Instance()->New();
+            state.ResumeTiming();
+        }
+    }
+
+private:
+    PXSilentDocumentDialogs dialogs;
+    PXStoredDocAppData appData;
+};
+
+void ReadRepeatedControllerLine(benchmark::State& state)
+{
+    BenchDocument doc;
+    PXContraption* tone = doc->NewContraption("TestGen", nullptr);
+    PXPropertyController* controller = tone->GetControllerTable().Controller(1);
+    for (const double time : {96.0, 0.0, 48.0}) controller->RecordPoint(time);
+    const std::string text = doc.Text();
+    const std::string marker = "controllers:\r\n";
+    const size_t lineStart = text.find(marker) + marker.size();
+    const std::string line = text.substr(lineStart, text.find("end\r\n", lineStart) - lineStart);
+    std::string repeated = text.substr(0, lineStart);
+    for (int64_t i = 0; i < state.range(0); ++i) repeated += line;
+    repeated += "end\r\n";
+    doc->New();
+    doc.Read(state, repeated);
+}
+BENCHMARK(ReadRepeatedControllerLine)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond);
+
+void ReadDelayRing(benchmark::State& state)
+{
+    BenchDocument doc;
+    std::vector<PXContraption*> ring;
+    for (int64_t i = 0; i < state.range(0); ++i) ring.push_back(doc->NewContraption("SDelay", nullptr));
+    for (size_t i = 0; i < ring.size(); ++i) doc->Connect(ring[i], 0, ring[(i + 1) % ring.size()], 0);
+    const std::string text = doc.Text();
+    const size_t connections = text.find("connections:"), controllers = text.find("controllers:");
+    state.counters["connection lines"] = static_cast<double>(
+        std::count(text.begin() + static_cast<std::ptrdiff_t>(connections),
+                   text.begin() + static_cast<std::ptrdiff_t>(controllers), '\n') - 1);
+    doc->New();
+    doc.Read(state, text);
+}
+BENCHMARK(ReadDelayRing)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

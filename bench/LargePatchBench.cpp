@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,46 @@ void WriteDocument(PXDocument& document, int count, const std::filesystem::path&
     document.WriteTo(out);
     if (static_cast<int>(made.size()) != count)
         std::printf("only %d of %d contraptions could be made\n", static_cast<int>(made.size()), count);
+}
+
+// N SDelays in one feedback ring, each one's first outlet wired to the next one's first inlet.
+void WriteDelayRing(PXDocument& document, int count, const std::filesystem::path& path)
+{
+    document.New();
+    std::vector<PXContraption*> ring;
+    {
+        PXDocument::EditBatch batch(document);
+        const int maker = MakerIndex(document, "SDelay");
+        for (int i = 0; i < count; ++i) {
+            PXContraption* c = document.NewContraption(maker);
+            if (!c) break;
+            c->SetPosition(20 + (i % 25) * 120, 20 + (i / 25) * 70);
+            ring.push_back(c);
+        }
+        for (size_t i = 0; i < ring.size(); ++i) document.Connect(ring[i], 0, ring[(i + 1) % ring.size()], 0);
+    }
+    std::ofstream out(path, std::ios::binary);
+    document.WriteTo(out);
+}
+
+// Two contraptions and `count` copies of the one connection between them (the copies are kept and
+// summed).
+void WriteRepeatedConnection(PXDocument& document, int count, const std::filesystem::path& path)
+{
+    document.New();
+    PXContraption* source = document.NewContraption(MakerIndex(document, "TestGen"));
+    PXContraption* target = document.NewContraption(MakerIndex(document, "MGain"));
+    if (source && target) document.Connect(source, 0, target, 0);
+    std::ostringstream text;
+    document.WriteTo(text);
+    std::string repeated = text.str();
+    const size_t start = repeated.find("connections:\r\n") + std::string("connections:\r\n").size();
+    const size_t end = repeated.find("controllers:", start);
+    const std::string line = repeated.substr(start, end - start);
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += line;
+    repeated.replace(start, end - start, lines);
+    std::ofstream(path, std::ios::binary) << repeated;
 }
 
 }  // namespace
@@ -187,6 +228,24 @@ int main(int argc, char** argv)
                         afterPaste, afterDelete);
         std::fflush(stdout);
     }
+    const std::filesystem::path ringFile = folder / "ring.pxh";
+    WriteDelayRing(document, largest, ringFile);
+    document.New();
+    form->RebuildPatcher();
+    Settle();
+    const double ringOpen = Measure([&] { form->ReopenItemClick(ringFile.string()); });
+    std::printf("open %d SDelays in a feedback ring: %.3f s (%d nodes, %d connections)\n", largest, ringOpen,
+                form->PatcherPanel->GetNodeCount(), form->PatcherPanel->GetConnectionCount());
+    const std::filesystem::path repeatedFile = folder / "repeated.pxh";
+    WriteRepeatedConnection(document, 32768, repeatedFile);
+    document.New();
+    form->RebuildPatcher();
+    Settle();
+    const double repeatedOpen = Measure([&] { form->ReopenItemClick(repeatedFile.string()); });
+    std::printf("open 32768 copies of one connection: %.3f s (%d connections)\n", repeatedOpen,
+                form->PatcherPanel->GetConnectionCount());
+    const double repeatedNew = Measure([&] { form->FileNewItemClick(); });
+    std::printf("and New after it: %.3f s\n", repeatedNew);
     document.New();
     answer.stop();
     DestroyAutoCreatedForms();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <ostream>
 #include <queue>
@@ -198,17 +199,19 @@ bool DQDynSigContext::Disconnect(DQDynSigPipe* source, int outlet, DQDynSigPipe*
 {
     if (outlet < 0 || outlet >= source->OutletCount() || inlet < 0 || inlet >= target->InletCount()) return false;
 
+    // Copies of one connection are alike, so the last copy goes: removing a connection made many
+    // times, as taking a contraption down does one by one from the end, moves nothing.
     auto& targets = source->outlets[outlet].targets;
-    const auto t = std::find_if(targets.begin(), targets.end(),
+    const auto t = std::find_if(targets.rbegin(), targets.rend(),
                                 [&](const auto& r) { return r.pipe == target && r.inlet == inlet; });
     auto& in = target->inlets[inlet];
-    const auto s = std::find_if(in.sources.begin(), in.sources.end(),
+    const auto s = std::find_if(in.sources.rbegin(), in.sources.rend(),
                                 [&](const auto& r) { return r.pipe == source && r.outlet == outlet; });
     // A connection that does not exist changes nothing.
-    if (t == targets.end() && s == in.sources.end()) return true;
-    if (t != targets.end()) targets.erase(t);
-    if (s != in.sources.end()) {
-        in.sources.erase(s);
+    if (t == targets.rend() && s == in.sources.rend()) return true;
+    if (t != targets.rend()) targets.erase(std::next(t).base());
+    if (s != in.sources.rend()) {
+        in.sources.erase(std::next(s).base());
         if (in.sources.size() <= 1) {
             in.signal = in.sources.empty() ? &DQSilentSignal
                                            : &in.sources[0].pipe->outlets[in.sources[0].outlet].buffer;

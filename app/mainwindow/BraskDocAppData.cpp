@@ -18,7 +18,7 @@ void BraskDocAppData::Reset()
 {
     if (!NotesForm) return;
     NotesForm->hide();
-    NotesForm->Memo->clear();
+    NotesForm->SetText(QString());
 }
 
 bool BraskDocAppData::ReadSection(const std::string& name, std::istream& in)
@@ -42,14 +42,14 @@ bool BraskDocAppData::ReadSection(const std::string& name, std::istream& in)
         NotesForm->SetBounds(layout.notesLeft, layout.notesTop, layout.notesWidth, layout.notesHeight);
         if (!layout.notes.empty()) {
             // Each line read is one more line of the text (a cleared document's text is empty).
-            QString text = NotesForm->Memo->toPlainText();
+            QString text = NotesForm->Text();
             bool first = text.isEmpty();
             for (const std::string& line : layout.notes) {
                 if (!first) text += '\n';
                 text += QString::fromStdString(line);
                 first = false;
             }
-            NotesForm->Memo->setPlainText(text);
+            NotesForm->SetText(text);
         }
         if (layout.notesVisible) window.ShowNotesWindow();
     }
@@ -71,7 +71,7 @@ void BraskDocAppData::WriteSections(std::ostream& out)
         layout.notesTop = b.top;
         layout.notesWidth = b.width;
         layout.notesHeight = b.height;
-        layout.SetNotesText(NotesForm->Memo->toPlainText().toStdString());
+        layout.SetNotesText(NotesForm->Text().toStdString());
     }
     layout.WriteSections(out);
 }

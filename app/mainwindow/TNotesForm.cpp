@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,6 +62,66 @@ TNotesForm::TNotesForm(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool | Qt:
     Memo->viewport()->installEventFilter(this);
 
     FormCreate();
+}
+
+TNotesForm::~TNotesForm() = default;
+
+void TNotesForm::SetText(const QString& text)
+{
+    pieceStarts.clear();
+    QString shown;
+    shown.reserve(text.size() + text.size() / kPiece);
+    std::vector<qsizetype> breaks;  // positions in `shown` where a piece continues a line
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0) lineEnd = text.size();
+        qsizetype at = lineStart;
+        if (lineEnd - lineStart > kLongLine) {
+            while (lineEnd - at > kPiece) {
+                qsizetype cut = at + kPiece;
+                if (text.at(cut).isLowSurrogate()) --cut;  // a character stays whole
+                shown += QStringView(text).mid(at, cut - at);
+                shown += u'\n';
+                breaks.push_back(shown.size());
+                at = cut;
+            }
+        }
+        shown += QStringView(text).mid(at, lineEnd - at);
+        if (lineEnd == text.size()) break;
+        shown += u'\n';
+        lineStart = lineEnd + 1;
+    }
+    Memo->setPlainText(shown);
+    pieceStarts.reserve(breaks.size());
+    for (const qsizetype at : breaks) {
+        QTextCursor cursor(Memo->document());
+        cursor.setPosition(static_cast<int>(at) - 1);
+        cursor.setPosition(static_cast<int>(at), QTextCursor::KeepAnchor);
+        pieceStarts.push_back(cursor);
+    }
+}
+
+QString TNotesForm::Text() const
+{
+    QString text = Memo->toPlainText();
+    if (pieceStarts.empty()) return text;
+    // Each cursor selects the break before its piece; typing on either side leaves the break at the
+    // start of the selection, deleting it empties the selection or starts it with other text.
+    std::vector<int> joins;
+    for (const QTextCursor& cursor : pieceStarts)
+        if (cursor.hasSelection() && text.at(cursor.selectionStart()) == u'\n') joins.push_back(cursor.selectionStart());
+    std::sort(joins.begin(), joins.end());
+    joins.erase(std::unique(joins.begin(), joins.end()), joins.end());
+    QString joined;
+    joined.reserve(text.size());
+    qsizetype from = 0;
+    for (const int at : joins) {
+        joined += QStringView(text).mid(from, at - from);
+        from = at + 1;
+    }
+    joined += QStringView(text).mid(from);
+    return joined;
 }
 
 void TNotesForm::FormCreate() { bounds = {kNoPosition, kNoPosition, width(), height()}; }

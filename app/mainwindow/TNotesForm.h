@@ -5,10 +5,12 @@
 
 #include <climits>
 #include <functional>
+#include <vector>
 
 #include "PXWindowPlacement.h"
 
 class QPlainTextEdit;
+class QTextCursor;
 
 // The notes window: free text kept with the document, in a small tool window above the main
 // window. Its text, visibility, position and size belong to the document ("notes:"); every user
@@ -21,8 +23,16 @@ public:
     static constexpr int kMinWidth = 120, kMinHeight = 60;
 
     explicit TNotesForm(QWidget* mainWindow);
+    ~TNotesForm() override;
 
     QPlainTextEdit* Memo;
+
+    // The notes text. A line longer than kLongLine characters is shown in pieces of kPiece, one
+    // paragraph each, so that the memo lays out only the pieces in view and never megabytes at
+    // once; Text gives the pieces joined again, so an unedited text comes back as it was set.
+    static constexpr int kLongLine = 8192, kPiece = 1024;
+    void SetText(const QString& text);
+    QString Text() const;
 
     // The window's bounds as the document keeps them: left and top are kNoPosition until the
     // window was placed. Setting them applies them to the window (size at least the minimum).
@@ -52,6 +62,9 @@ private:
     void TakeGeometry();
 
     PXWindowBounds bounds;  // as the document keeps them
+    // One cursor on the break before every piece that continues a long line; the memo moves them
+    // with the user's edits.
+    std::vector<QTextCursor> pieceStarts;
     bool applying = false;  // the program itself is moving or sizing the window
 };
 

@@ -5,6 +5,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <iterator>
 
 #include "KWPatcherNode.h"
 #include "KWPatcherPanel.h"
@@ -34,9 +35,12 @@ KWPatcherConnection::KWPatcherConnection(KWPatcherNode* source, int outlet, KWPa
 KWPatcherConnection::~KWPatcherConnection()
 {
     if (!attached) return;
+    // Attach put the connection into each end's list once; looking from the end finds it at once
+    // when a node's connections go newest first.
     for (KWPatcherNode* n : {Source, Destination}) {
         auto& list = n->connections;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        const auto found = std::find(list.rbegin(), list.rend(), this);
+        if (found != list.rend()) list.erase(std::next(found).base());
     }
 }
 

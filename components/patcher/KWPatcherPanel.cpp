@@ -7,20 +7,24 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace {
 
+// The panel's lists hold each node or connection once. Both look from the end, where taking a
+// node's connections down newest first finds each one at once.
 template <typename T>
 void Remove(std::vector<T*>& list, T* item)
 {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+    const auto found = std::find(list.rbegin(), list.rend(), item);
+    if (found != list.rend()) list.erase(std::next(found).base());
 }
 
 template <typename T>
 bool Contains(const std::vector<T*>& list, const T* item)
 {
-    return std::find(list.begin(), list.end(), item) != list.end();
+    return std::find(list.rbegin(), list.rend(), item) != list.rend();
 }
 
 constexpr int ExtentMargin = 3;  // the extent reaches this far beyond the nodes

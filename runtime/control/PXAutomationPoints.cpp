@@ -49,7 +49,7 @@ void Write(std::ostream& out, const std::vector<Point>& list, WriteValue writeVa
 }
 
 template <class Point, class ReadValue>
-bool Read(std::istream& in, std::vector<Point>& list, ReadValue readValue)
+bool Read(std::istream& in, std::vector<Point>& list, PXTimepointOrder order, ReadValue readValue)
 {
     bool whole;
     {
@@ -62,7 +62,7 @@ bool Read(std::istream& in, std::vector<Point>& list, ReadValue readValue)
             return static_cast<bool>(i);
         });
     }
-    std::stable_sort(list.begin(), list.end(), [](const Point& a, const Point& b) { return a.time < b.time; });
+    if (order == PXTimepointOrder::Now) OrderTimepoints(list);
     return whole;
 }
 
@@ -144,33 +144,33 @@ void WriteTimepoints(std::ostream& out, const std::vector<PXRangeBreakpoint>& li
     });
 }
 
-bool ReadTimepoints(std::istream& in, std::vector<PXPresetTimepoint>& list)
+bool ReadTimepoints(std::istream& in, std::vector<PXPresetTimepoint>& list, PXTimepointOrder order)
 {
-    return Read(in, list, [](std::istream& i, PXPresetTimepoint& p) { i >> p.preset; });
+    return Read(in, list, order, [](std::istream& i, PXPresetTimepoint& p) { i >> p.preset; });
 }
 
-bool ReadTimepoints(std::istream& in, std::vector<PXBoolTimepoint>& list)
+bool ReadTimepoints(std::istream& in, std::vector<PXBoolTimepoint>& list, PXTimepointOrder order)
 {
-    return Read(in, list, [](std::istream& i, PXBoolTimepoint& p) {
+    return Read(in, list, order, [](std::istream& i, PXBoolTimepoint& p) {
         int value = 0;
         i >> value;
         p.value = value != 0;
     });
 }
 
-bool ReadTimepoints(std::istream& in, std::vector<PXIntegerBreakpoint>& list)
+bool ReadTimepoints(std::istream& in, std::vector<PXIntegerBreakpoint>& list, PXTimepointOrder order)
 {
-    return Read(in, list, [](std::istream& i, PXIntegerBreakpoint& p) { i >> p.value; });
+    return Read(in, list, order, [](std::istream& i, PXIntegerBreakpoint& p) { i >> p.value; });
 }
 
-bool ReadTimepoints(std::istream& in, std::vector<PXDoubleBreakpoint>& list)
+bool ReadTimepoints(std::istream& in, std::vector<PXDoubleBreakpoint>& list, PXTimepointOrder order)
 {
-    return Read(in, list, [](std::istream& i, PXDoubleBreakpoint& p) { i >> p.value; });
+    return Read(in, list, order, [](std::istream& i, PXDoubleBreakpoint& p) { i >> p.value; });
 }
 
-bool ReadTimepoints(std::istream& in, std::vector<PXRangeBreakpoint>& list)
+bool ReadTimepoints(std::istream& in, std::vector<PXRangeBreakpoint>& list, PXTimepointOrder order)
 {
-    return Read(in, list, [](std::istream& i, PXRangeBreakpoint& p) {
+    return Read(in, list, order, [](std::istream& i, PXRangeBreakpoint& p) {
         PXSkipPunctuation(i) >> p.low;
         PXSkipPunctuation(i) >> p.high;
         PXSkipPunctuation(i);

@@ -77,12 +77,29 @@ void WriteTimepoints(std::ostream& out, const std::vector<PXIntegerBreakpoint>& 
 void WriteTimepoints(std::ostream& out, const std::vector<PXDoubleBreakpoint>& list);
 void WriteTimepoints(std::ostream& out, const std::vector<PXRangeBreakpoint>& list);
 
-// Reads a point list and appends its points to `list`, which is then put in time order by a stable
-// sort, so a list saved out of order plays as if its points had been inserted one by one. Reading
-// stops at the first point whose numbers cannot be read (the stream is left failed) or at the end
-// of input; the points before it are kept. Returns true when the whole list was read.
-bool ReadTimepoints(std::istream& in, std::vector<PXPresetTimepoint>& list);
-bool ReadTimepoints(std::istream& in, std::vector<PXBoolTimepoint>& list);
-bool ReadTimepoints(std::istream& in, std::vector<PXIntegerBreakpoint>& list);
-bool ReadTimepoints(std::istream& in, std::vector<PXDoubleBreakpoint>& list);
-bool ReadTimepoints(std::istream& in, std::vector<PXRangeBreakpoint>& list);
+// Puts `list` in time order by a stable sort: points of equal time keep their order.
+template <class Point>
+void OrderTimepoints(std::vector<Point>& list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const Point& a, const Point& b) { return a.time < b.time; });
+}
+
+// When ReadTimepoints orders the list: at once, or later by the caller with OrderTimepoints (one
+// sort after many lists were appended costs n log n where a sort after each costs n squared; the
+// result is the same, as the sort is stable).
+enum class PXTimepointOrder { Now, Later };
+
+// Reads a point list and appends its points to `list`, which is then put in time order
+// (OrderTimepoints), so a list saved out of order plays as if its points had been inserted one by
+// one. Reading stops at the first point whose numbers cannot be read (the stream is left failed) or
+// at the end of input; the points before it are kept. Returns true when the whole list was read.
+bool ReadTimepoints(std::istream& in, std::vector<PXPresetTimepoint>& list,
+                    PXTimepointOrder order = PXTimepointOrder::Now);
+bool ReadTimepoints(std::istream& in, std::vector<PXBoolTimepoint>& list,
+                    PXTimepointOrder order = PXTimepointOrder::Now);
+bool ReadTimepoints(std::istream& in, std::vector<PXIntegerBreakpoint>& list,
+                    PXTimepointOrder order = PXTimepointOrder::Now);
+bool ReadTimepoints(std::istream& in, std::vector<PXDoubleBreakpoint>& list,
+                    PXTimepointOrder order = PXTimepointOrder::Now);
+bool ReadTimepoints(std::istream& in, std::vector<PXRangeBreakpoint>& list,
+                    PXTimepointOrder order = PXTimepointOrder::Now);

@@ -34,7 +34,7 @@ void PXPropertyController::Write(std::ostream& out) const
     WriteTail(out);
 }
 
-void PXPropertyController::Read(std::istream& in)
+void PXPropertyController::Read(std::istream& in, PXTimepointOrder order)
 {
     PXClassicNumberFormat format(in);
     ReadHeader(in);
@@ -43,7 +43,7 @@ void PXPropertyController::Read(std::istream& in)
     mode = static_cast<uint8_t>(modeRead & 0xFF);
     flag = flagRead != 0;
     AfterBaseFieldsRead();
-    ReadTail(in);
+    ReadTail(in, order);
 }
 
 void PXPropertyController::WriteHeader(std::ostream& out) const { out << -1 << " " << -1 << " " << 0 << " { } "; }

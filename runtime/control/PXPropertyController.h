@@ -47,8 +47,11 @@ public:
     virtual void Update(double time, uint8_t transport) noexcept = 0;
     // Inserts a point holding the property's present value. UI thread.
     virtual void RecordPoint(double time) = 0;
-    // The controller's text (see the .cpp). Read expects a stream that holds the text.
-    void Read(std::istream& in);
+    // The controller's text (see the .cpp). Read expects a stream that holds the text; with
+    // PXTimepointOrder::Later the points read are appended as they come and OrderPoints must follow.
+    void Read(std::istream& in, PXTimepointOrder order = PXTimepointOrder::Now);
+    // Puts the point list in time order (equal times keep their order).
+    virtual void OrderPoints() = 0;
     void Write(std::ostream& out) const;
 
     PXContraption& GetContraption() const noexcept;
@@ -66,7 +69,7 @@ protected:
     virtual void ReadHeader(std::istream& in);
     virtual void AfterBaseFieldsRead() {}
     virtual void WriteTail(std::ostream& out) const = 0;  // bindings and points
-    virtual void ReadTail(std::istream& in) = 0;
+    virtual void ReadTail(std::istream& in, PXTimepointOrder order) = 0;
 
     static void WriteBinding(std::ostream& out, const PXMidiControlClient& client);
     static void ReadBinding(std::istream& in, PXMidiControlClient& client);
@@ -95,6 +98,7 @@ public:
         this->mode = 0;
         points.clear();
     }
+    void OrderPoints() override { OrderTimepoints(points); }
 
     std::vector<Point> points;
 
@@ -106,10 +110,10 @@ protected:
         for (const PXMidiControlClient& c : Self().clients) PXPropertyController::WriteBinding(out, c);
         WriteTimepoints(out, points);
     }
-    void ReadTail(std::istream& in) override
+    void ReadTail(std::istream& in, PXTimepointOrder order) override
     {
         for (PXMidiControlClient& c : Self().clients) PXPropertyController::ReadBinding(in, c);
-        ReadTimepoints(in, points);
+        ReadTimepoints(in, points, order);
     }
 
     // Writes the property and tells the contraption, so that an open window shows the value. Audio

@@ -135,6 +135,7 @@ PXPropertyController* PXPropertyControllerTable::Controller(int index)
 
 void PXPropertyControllerTable::UpdateAll(double time, uint8_t transport) noexcept
 {
+    if (pointsUnordered) return;  // lists still being read: a lookup needs them in time order
     if (presetController) presetController->Update(time, transport);
     for (const auto& c : controllers)
         if (c) c->Update(time, transport);
@@ -158,8 +159,18 @@ void PXPropertyControllerTable::Write(std::ostream& out) const
     }
 }
 
-void PXPropertyControllerTable::Read(std::istream& in)
+void PXPropertyControllerTable::OrderPoints()
 {
+    if (!pointsUnordered) return;
+    if (presetController) presetController->OrderPoints();
+    for (const auto& c : controllers)
+        if (c) c->OrderPoints();
+    pointsUnordered = false;
+}
+
+void PXPropertyControllerTable::Read(std::istream& in, PXTimepointOrder order)
+{
+    if (order == PXTimepointOrder::Later) pointsUnordered = true;
     char c = 0;
     if (!(in >> c)) return;
     if (c != '.') {
@@ -168,7 +179,7 @@ void PXPropertyControllerTable::Read(std::istream& in)
         if (!ExtractController(in, text)) return;
         if (text.curveEmpty && text.bindingNumbers == 3) {
             std::istringstream one(text.text);
-            PresetController()->Read(one);
+            PresetController()->Read(one, order);
         }
     }
     if (!(in >> c) || c == '*') return;
@@ -185,6 +196,6 @@ void PXPropertyControllerTable::Read(std::istream& in)
         PXPropertyController* controller = Controller(i);
         if (!controller || !Fits(*controller, text)) continue;
         std::istringstream one(text.text);
-        controller->Read(one);
+        controller->Read(one, order);
     }
 }

@@ -37,8 +37,13 @@ public:
 
     // The table's text: the preset controller (or ". "), then "*" when no controller was ever
     // asked for, else each entry (". " for none) in index order. Read expects the text of one
-    // document line: it skips entries that no longer fit the processor's properties.
-    void Read(std::istream& in);
+    // document line: it skips entries that no longer fit the processor's properties. With
+    // PXTimepointOrder::Later the points are appended as read and the table plays nothing until
+    // OrderPoints (graph lock held for both): a reader of many lines for one table sorts once.
+    void Read(std::istream& in, PXTimepointOrder order = PXTimepointOrder::Now);
+    // Puts every controller's points in time order and lets UpdateAll play them again; nothing to
+    // do after a Read that ordered them. Graph lock held.
+    void OrderPoints();
     void Write(std::ostream& out) const;
 
 private:
@@ -48,6 +53,7 @@ private:
     PXContraption* contraption;  // owner
     std::unique_ptr<PXPresetPropertyController> presetController;
     std::vector<std::unique_ptr<PXPropertyController>> controllers;  // by property index
+    bool pointsUnordered = false;  // a Read with PXTimepointOrder::Later awaits OrderPoints; graph lock
 };
 
 inline std::istream& operator>>(std::istream& in, PXPropertyControllerTable& table)

@@ -209,9 +209,12 @@ private:
         }
     }
 
+    // A contraption may have many lines: their points are appended as read and each table read is
+    // put in time order once, at the end of the section.
     void ReadControllers()
     {
         auto& factory = PXContraptionFactory::Instance();
+        std::vector<PXPropertyControllerTable*> tablesRead;
         std::string entry;
         while (NextEntry(entry)) {
             std::istringstream text(entry);
@@ -223,9 +226,13 @@ private:
             }
             PXContraption* contraption = factory.FindByName(name);
             if (!contraption) continue;
+            PXPropertyControllerTable& table = contraption->GetControllerTable();
             std::lock_guard guard(document.context->GetLock());
-            contraption->GetControllerTable().Read(text);
+            table.Read(text, PXTimepointOrder::Later);
+            if (tablesRead.empty() || tablesRead.back() != &table) tablesRead.push_back(&table);
         }
+        std::lock_guard guard(document.context->GetLock());
+        for (PXPropertyControllerTable* table : tablesRead) table->OrderPoints();
     }
 
     // The application gets exactly the section's entry lines, so that it can neither read past

@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "PXNewMenu.h"
 #include "PXPaneLayout.h"
 #include "PXTestSignalGenerator.h"
+#include "TNotesForm.h"
 #include "TStatusBar.h"
 #include "TToolbar.h"
 #include "TToolbarButton.h"
@@ -436,6 +439,68 @@ TEST_F(MainWindowTest, LayoutSectionsRoundTripThroughTheDocument)
     ASSERT_TRUE(document->ReadFrom(bareIn, changed));
     EXPECT_TRUE(NotesForm->Memo->toPlainText().isEmpty());
     EXPECT_FALSE(NotesForm->isVisible());
+}
+
+// Lines of many megabytes are shown in pieces, so that the memo never lays one out at once; the
+// pieces are one line again in what is saved, and edits at the joins keep the text the user sees.
+TEST_F(MainWindowTest, LongNotesLinesAreShownInPiecesAndSavedWhole)
+{
+    StartShown();
+    PXDocument* document = PXDocument::Instance();
+    std::string huge(3 << 20, 'x');
+    for (size_t i = 0; i < huge.size(); i += 37) huge[i] = static_cast<char>('a' + i % 26);
+    // A character of two UTF-16 units across the first piece's end stays whole.
+    std::string split(TNotesForm::kLongLine + 1, 'y');
+    split.replace(TNotesForm::kPiece - 1, 1, "\xF0\x9F\x8E\xB5");
+    const std::string whole(TNotesForm::kLongLine, 'z');  // at the limit: one paragraph
+    const std::string notes = "first\n" + huge + "\n\n" + split + "\n" + whole + "\nlast";
+    NotesForm->SetText(QString::fromStdString(notes));
+    form->ShowNotesWindow();
+    QApplication::processEvents();
+    EXPECT_GT(NotesForm->Memo->document()->blockCount(), static_cast<int>(huge.size()) / TNotesForm::kPiece + 5);
+    int longest = 0;
+    for (QTextBlock b = NotesForm->Memo->document()->begin(); b.isValid(); b = b.next())
+        longest = std::max(longest, b.length() - 1);
+    EXPECT_EQ(longest, TNotesForm::kLongLine);
+    EXPECT_EQ(NotesForm->Text().toStdString(), notes);
+
+    std::ostringstream saved;
+    ASSERT_TRUE(document->WriteTo(saved));
+    EXPECT_NE(saved.str().find("\tfirst\r\n\t" + huge + "\r\n\t\r\n\t" + split + "\r\n\t" + whole + "\r\n\tlast\r\n"),
+              std::string::npos);
+    NotesForm->SetText("other");
+    std::istringstream in(saved.str());
+    bool changed = false;
+    ASSERT_TRUE(document->ReadFrom(in, changed));
+    EXPECT_EQ(NotesForm->Text().toStdString(), notes);
+    std::ostringstream again;
+    ASSERT_TRUE(document->WriteTo(again));
+    EXPECT_EQ(again.str(), saved.str());
+
+    // The user types on both sides of the first join and breaks the line inside the second piece.
+    const int join = static_cast<int>(std::string("first\n").size()) + TNotesForm::kPiece;
+    QTextCursor cursor(NotesForm->Memo->document());
+    cursor.setPosition(join + 1);
+    NotesForm->Memo->setTextCursor(cursor);
+    QTest::keyClicks(NotesForm->Memo, "B");
+    cursor.setPosition(join);
+    NotesForm->Memo->setTextCursor(cursor);
+    QTest::keyClicks(NotesForm->Memo, "A");
+    cursor.setPosition(join + 3 + 10);
+    NotesForm->Memo->setTextCursor(cursor);
+    QTest::keyClick(NotesForm->Memo, Qt::Key_Return);
+    std::string edited = notes;
+    const size_t at = std::string("first\n").size() + TNotesForm::kPiece;
+    edited.insert(at + 10, "\n");
+    edited.insert(at, "AB");
+    EXPECT_EQ(NotesForm->Text().toStdString(), edited);
+    // Deleting a join with the character before it takes out only that character.
+    cursor.setPosition(join);
+    cursor.setPosition(join + 2, QTextCursor::KeepAnchor);
+    NotesForm->Memo->setTextCursor(cursor);
+    QTest::keyClick(NotesForm->Memo, Qt::Key_Delete);
+    edited.erase(at, 1);
+    EXPECT_EQ(NotesForm->Text().toStdString(), edited);
 }
 
 TEST_F(MainWindowTest, Visual1WithBothFlagsZeroHidesBothUpperPanes)

@@ -1,5 +1,6 @@
 // The document text: what a save writes, what a read accepts, refuses and survives.
 #include <signal.h>
+#include <cmath>
 #include <sys/resource.h>
 
 #include "DocumentTestSupport.h"
@@ -394,4 +395,75 @@ TEST_F(DocumentTest, UnknownSectionsAndOlderHeadersArePassedOver)
         EXPECT_NEAR(doc->GetTempo(), 90.0, 1e-9);
         EXPECT_STREQ(doc->GetTitle(), "sections");
     }
+}
+
+namespace {
+
+// The table text of `contraption` (of type Kinds) with a point at each of `times` on every
+// controller; `tag` marks the values, so that points of equal time show which line they came from.
+std::string ControllerText(PXContraption* contraption, const std::vector<double>& times, int tag)
+{
+    PXPropertyControllerTable& table = contraption->GetControllerTable();
+    auto& preset = table.PresetController()->points;
+    auto& on = dynamic_cast<PXBoolPropertyController&>(*table.Controller(0)).points;
+    auto& steps = dynamic_cast<PXIntegerPropertyController&>(*table.Controller(1)).points;
+    auto& level = dynamic_cast<PXDoublePropertyController&>(*table.Controller(2)).points;
+    auto& band = dynamic_cast<PXRangePropertyController&>(*table.Controller(3)).points;
+    preset.clear(), on.clear(), steps.clear(), level.clear(), band.clear();
+    for (const double t : times) {
+        preset.push_back({t, tag % 20});
+        on.push_back({t, tag % 2 != 0});
+        steps.push_back({t, tag});
+        level.push_back({t, tag + t / 1000.0});
+        band.push_back({t, static_cast<float>(tag), static_cast<float>(tag + 1)});
+    }
+    std::ostringstream out;
+    out << table;
+    return out.str();
+}
+
+std::string TableText(PXContraption* contraption)
+{
+    std::ostringstream out;
+    out << contraption->GetControllerTable();
+    return out.str();
+}
+
+}  // namespace
+
+// Many lines for one contraption, repeated and interleaved with another's, give the points that
+// reading the lines one at a time into a table, each line put in order at once, gives.
+TEST_F(DocumentTest, RepeatedAndInterleavedControllerLinesGiveTheSamePointsAsOneLineAtATime)
+{
+    PXContraption* kinds = doc->NewContraption("Kinds", nullptr);
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"Kinds_1", ControllerText(kinds, {96, 0, 48}, 1)}, {"Kinds_2", ControllerText(kinds, {24}, 2)},
+        {"Kinds_1", ControllerText(kinds, {48, 12}, 3)},    {"Kinds_1", ControllerText(kinds, {96, 0, 48}, 1)},
+        {"Kinds_2", ControllerText(kinds, {24, 0}, 4)},     {"Kinds_1", ControllerText(kinds, {}, 5)},
+        {"Kinds_1", ControllerText(kinds, {0, 200}, 6)},
+    };
+    std::string controllers;
+    for (const auto& [name, text] : lines) controllers += "\t" + name + "\t" + text + "\r\n";
+    const std::string kindsValues = "F, 0, 0, 0.25 0.75, \"\", 2";
+    ASSERT_TRUE(doc->OpenFile(WriteFile("many.pxh", Document(ToneLine("Kinds", "Kinds_1", kindsValues) +
+                                                                 ToneLine("Kinds", "Kinds_2", kindsValues),
+                                                             "", controllers))
+                                  .c_str()));
+    ASSERT_TRUE(dialogs.messages.empty());
+    const std::string first = TableText(Find("Kinds_1")), second = TableText(Find("Kinds_2"));
+
+    auto& level = dynamic_cast<PXDoublePropertyController&>(*Find("Kinds_1")->GetControllerTable().ExistingController(2));
+    std::vector<std::pair<double, int>> points;  // time and the tag of the line
+    for (const auto& p : level.points) points.emplace_back(p.time, static_cast<int>(std::floor(p.value)));
+    EXPECT_EQ(points, (std::vector<std::pair<double, int>>{{0, 1}, {0, 1}, {0, 6}, {12, 3}, {48, 1}, {48, 3}, {48, 1},
+                                                           {96, 1}, {96, 1}, {200, 6}}));
+
+    ASSERT_TRUE(doc->New());
+    PXContraption* oneAtATime[] = {doc->NewContraption("Kinds", "Kinds_1"), doc->NewContraption("Kinds", "Kinds_2")};
+    for (const auto& [name, text] : lines) {
+        std::istringstream in(text);
+        oneAtATime[name == "Kinds_1" ? 0 : 1]->GetControllerTable().Read(in);
+    }
+    EXPECT_EQ(first, TableText(oneAtATime[0]));
+    EXPECT_EQ(second, TableText(oneAtATime[1]));
 }
