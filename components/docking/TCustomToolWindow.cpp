@@ -122,6 +122,7 @@ void TCustomToolWindow::SetCaption(const QString& value)
     if (FCaption == value) return;
     FCaption = value;
     setWindowTitle(value);
+    if (Floating()) RelayoutBar();
     update();
 }
 
@@ -129,6 +130,7 @@ void TCustomToolWindow::SetCloseButton(bool value)
 {
     if (FCloseButton == value) return;
     FCloseButton = value;
+    if (Floating()) RelayoutBar();
     update();
 }
 
@@ -222,6 +224,14 @@ QRect TCustomToolWindow::CloseButtonRect() const
     const int f = FloatingFrameThickness();
     const int side = kFloatingCaptionHeight - 1;
     return QRect(width() - f - side, f, side, side);
+}
+
+QSize TCustomToolWindow::FloatingClientSize(QSize laidOut) const
+{
+    const int closeButton = FCloseButton ? kFloatingCaptionHeight - 1 : 0;
+    const int caption = KWToolCaptionNeed(font(), FCaption);
+    if (caption > 0) laidOut.setWidth(std::max(laidOut.width(), caption + closeButton));
+    return laidOut;
 }
 
 int TCustomToolWindow::SizingHitTest(const QPoint& p) const
@@ -385,6 +395,8 @@ void TCustomToolWindow::RelayoutBar()
             else
                 client.setWidth(dc.width() - frame.left() - frame.right());
         }
+    } else if (Floating()) {
+        client = FloatingClientSize(client);
     }
     if (client != contentsRect().size()) {
         const QRect b = BoundsRect();

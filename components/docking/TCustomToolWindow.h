@@ -114,6 +114,9 @@ public:
     // The client rectangle within the widget.
     QRect ClientRect() const { return contentsRect(); }
     QRect CloseButtonRect() const;
+    // The client size of the floating bar for its controls' `laidOut` size: at least as wide as its
+    // caption needs beside the close button, so that the caption reads whole.
+    QSize FloatingClientSize(QSize laidOut) const;
     // Sizing hit code at a widget point of a floating bar (see ToolWindowDrag.h), 0 when none.
     int SizingHitTest(const QPoint& p) const;
 

@@ -229,7 +229,7 @@ void TToolWindowDrag::BuildCandidates()
     QSize client;
     FBar->LayoutControls(false, currentAxis, client, nullptr);
     const QMargins fm = FBar->FloatingFrame();
-    FSizes.push_back({nullptr, client.grownBy(fm)});
+    FSizes.push_back({nullptr, FBar->FloatingClientSize(client).grownBy(fm)});
     for (const auto& dock : FCandidates) {
         QSize c;
         if (dock == FBar->DockedTo())
@@ -258,7 +258,7 @@ void TToolWindowDrag::StartSizing(int hit, QPoint pointer)
 {
     FSizing = true;
     FHit = hit;
-    FMinimum = FBar->MinimumClientSize().grownBy(FBar->FloatingFrame());
+    FMinimum = FBar->FloatingClientSize(FBar->MinimumClientSize()).grownBy(FBar->FloatingFrame());
     FBar->SizingBegin(hit);
     FOutline = new TDragOutline;
     FBar->grabMouse();

@@ -9,6 +9,23 @@
 #include "KWBevel.h"
 #include "KWCaptionFit.h"
 
+namespace {
+constexpr int kCaptionPadding = 4;  // the text starts 2 pixels into its strip and keeps 2 free at its end
+}
+
+QFont KWToolCaptionFont(QFont font)
+{
+    font.setPixelSize(11);
+    return font;
+}
+
+int KWToolCaptionNeed(const QFont& font, const QString& caption)
+{
+    if (caption.isEmpty()) return 0;
+    const QFont narrowest = KWNarrowedToFit(KWToolCaptionFont(font), caption, 0);
+    return QFontMetrics(narrowest).horizontalAdvance(caption) + kCaptionPadding;
+}
+
 void KWPaintToolWindowEdge(QPainter& p, const QRect& r, const QPalette& pal)
 {
     p.fillRect(r, pal.color(QPalette::Button));
@@ -26,9 +43,8 @@ void KWPaintToolCaption(QPainter& p, const QRect& strip, const QRect& textStrip,
 {
     const QColor textColor = active ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Light);
     p.fillRect(strip, KWToolCaptionColor(pal, active));
-    QFont font = p.font();
-    font.setPixelSize(11);
-    const int room = textStrip.width() - 4;
+    QFont font = KWToolCaptionFont(p.font());
+    const int room = textStrip.width() - kCaptionPadding;
     // A caption wider than the strip is first narrowed, as every caption is (KWNarrowedToFit); only
     // what even that cannot fit is shortened, by deleting the character before a "..." suffix.
     font = KWNarrowedToFit(font, caption, room);

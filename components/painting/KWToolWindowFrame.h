@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 
 class QPainter;
 class QPalette;
@@ -18,3 +19,8 @@ QColor KWToolCaptionColor(const QPalette& pal, bool active);
 // `textStrip` (the strip less a close button); a caption too long for it is cut short before a "...".
 void KWPaintToolCaption(QPainter& p, const QRect& strip, const QRect& textStrip, const QString& caption,
                         bool active, const QPalette& pal);
+// The font a caption is written in: `font` at 11 pixels.
+QFont KWToolCaptionFont(QFont font);
+// The text strip's width (as KWPaintToolCaption takes it) that shows `caption` whole, written in
+// `font` (the painter's font) narrowed as far as captions are narrowed; 0 for no caption.
+int KWToolCaptionNeed(const QFont& font, const QString& caption);

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 
+#include "KWCaptionFit.h"
 #include "KWMeter.h"
 #include "KWMidiInput.h"
 #include "KWMillisecondClock.h"
@@ -315,6 +316,35 @@ TEST_F(Meters, MeterAndTransportToolbarsFollowTheirDock)
     ASSERT_EQ(form->InputMetersToolbar->DockedTo(), form->LeftDock);
     orientations(form->InputMeters, trVertical, QSize(22, 77));
     orientations(form->OutputMeters, trHorizontal, QSize(77, 22));
+}
+
+// A floated meter toolbar holds one narrow meter; its caption still reads whole, measured in the
+// font the caption strip is written in, beside the close button.
+TEST_F(Meters, FloatedMeterToolbarsShowTheirCaptionsWhole)
+{
+    StartShown();
+    for (TToolbar* bar : {form->InputMetersToolbar, form->OutputMetersToolbar}) {
+        const std::string name = bar->objectName().toStdString();
+        if (!bar->Visible()) bar == form->InputMetersToolbar ? form->InputMetersItemClick() : form->OutputMetersItemClick();
+        ASSERT_TRUE(bar->Visible()) << name;
+        bar->SetDockedTo(nullptr);
+        bar->RefreshFloatingVisibility();
+        QApplication::processEvents();
+        ASSERT_TRUE(bar->Floating()) << name;
+        ASSERT_TRUE(bar->isVisible()) << name;
+
+        const int frame = bar->FloatingFrameThickness();
+        const int room = bar->CloseButtonRect().left() - frame - 4;
+        QFont font = bar->font();
+        font.setPixelSize(11);
+        font = KWNarrowedToFit(font, bar->Caption(), room);
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(bar->Caption()), room)
+            << name << ": \"" << bar->Caption().toStdString() << "\" in " << room << " px";
+        // The meter keeps its place below the caption.
+        KWMeter* meter = bar == form->InputMetersToolbar ? form->InputMeters[0] : form->OutputMeters[0];
+        EXPECT_TRUE(bar->ClientRect().contains(meter->geometry())) << name;
+        SaveRender(bar, bar == form->InputMetersToolbar ? "input-meters-floating" : "output-meters-floating", 4);
+    }
 }
 
 TEST_F(Meters, LevelMetersDialogShowsAndSetsTheVisibleMeters)
