@@ -200,11 +200,18 @@ PXNumberEditBinding<Property, Value>::PXNumberEditBinding(TContraptionForm* form
         if (control->Editor()->isModified()) return;
         Changed(value);
     };
-    QObject::connect(control->Editor(), &QLineEdit::editingFinished, form, [this] {
+    editingFinished = QObject::connect(control->Editor(), &QLineEdit::editingFinished, form, [this] {
         if (!control->Editor()->isModified()) return;
         control->Editor()->setModified(false);
         Changed(control->GetValue());
     });
+}
+
+template <class Property, class Value>
+PXNumberEditBinding<Property, Value>::~PXNumberEditBinding()
+{
+    QObject::disconnect(editingFinished);
+    control->OnChange = nullptr;
 }
 
 template <class Property, class Value>

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 
+#include <QMetaObject>
 #include <QString>
 
 class DQProperty;
@@ -100,6 +101,9 @@ template <class Property, class Value>
 class PXNumberEditBinding : public PXPropertyControlBinding {
 public:
     PXNumberEditBinding(TContraptionForm* form, int propertyIndex, int notifyId, KWNumberEdit* control);
+    // The window's bindings go before its controls: an edit that loses the focus while it is
+    // destroyed must not reach this binding any more.
+    ~PXNumberEditBinding() override;
     void UpdateControl() override;
     QWidget* Control() const override;
     bool OffersSetValue() const override { return false; }
@@ -108,6 +112,7 @@ private:
     void Changed(double value);
 
     KWNumberEdit* control;
+    QMetaObject::Connection editingFinished;  // the edit's end of typing, to this binding
     bool updating = false;
 };
 
