@@ -20,19 +20,11 @@
 #include "DQDynSigContext.h"
 #include "DQFlushToZeroGuard.h"
 #include "DQSignalProcessor.h"
-#include "PhasorOscillator.h"
+#include "BenchSupport.h"
 
 namespace {
 
-struct Sine : DQSignalProcessor {
-    explicit Sine(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1)
-    {
-        phasor.SetStep(2.0f * 3.14159265f * 440.0f / 44100.0f);
-        SetOutletsRewrittenEveryBlock();
-    }
-    void Process() noexcept override { phasor.Process(OutletBuffer(0)); }
-    PhasorOscillator phasor;
-};
+using benchsupport::Sine;
 
 // Pure Data's [*~ 1].
 struct Gain : DQSignalProcessor {

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DQDynSigContext.h"
 #include "DQFlushToZeroGuard.h"
 #include "PXAdditive10.h"
@@ -28,28 +28,14 @@ std::string DrumSample()
 {
     static const std::string path = [] {
         const std::string p = (std::filesystem::temp_directory_path() / "px-instruments-bench.wav").string();
-        const uint32_t frames = 44100, bytes = frames * 2;
-        std::ofstream out(p, std::ios::binary);
-        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        out.write("RIFF", 4);
-        u32(36 + bytes);
-        out.write("WAVEfmt ", 8);
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(44100);
-        u32(88200);
-        u16(2);
-        u16(16);
-        out.write("data", 4);
-        u32(bytes);
+        std::vector<int16_t> samples(44100);
         uint32_t seed = 1;
-        for (uint32_t n = 0; n < frames; ++n) {
+        for (uint32_t n = 0; n < samples.size(); ++n) {
             seed = seed * 1103515245u + 12345u;
             const double v = ((seed >> 16) & 0x7fff) / 16384.0 - 1.0;
-            u16(static_cast<uint16_t>(static_cast<int16_t>(20000.0 * v * std::exp(-n / 8000.0))));
+            samples[n] = static_cast<int16_t>(20000.0 * v * std::exp(-n / 8000.0));
         }
+        benchsupport::WriteMono16Wave(p, samples);
         return p;
     }();
     return path;

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,19 +32,11 @@
 #include "PXContraptionTypes.h"
 #include "PXDrums.h"
 #include "PXIOContraptionPool.h"
-#include "PhasorOscillator.h"
+#include "BenchSupport.h"
 
 namespace {
 
-struct Sine : DQSignalProcessor {
-    explicit Sine(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1)
-    {
-        phasor.SetStep(2.0f * 3.14159265f * 440.0f / 44100.0f);
-        SetOutletsRewrittenEveryBlock();
-    }
-    void Process() noexcept override { phasor.Process(OutletBuffer(0)); }
-    PhasorOscillator phasor;
-};
+using benchsupport::Sine;
 
 struct Out : DQSignalProcessor {
     Out(DQDynSigContext* c, int inlets) : DQSignalProcessor(c, inlets, 0) {}
@@ -74,27 +65,11 @@ bool Apply(DQPropertyTable* table, const std::string& setting)
 // A decaying 180 Hz tone with a click, one second, mono, 16-bit, 44.1 kHz.
 bool WriteSample(const char* path)
 {
-    const uint32_t frames = 44100, bytes = frames * 2;
+    const uint32_t frames = 44100;
     std::vector<int16_t> s(frames);
     for (uint32_t n = 0; n < frames; ++n)
         s[n] = static_cast<int16_t>(30000.0 * std::exp(-n / 8000.0) * std::sin(2.0 * 3.14159265 * 180.0 * n / 44100.0 + 0.3));
-    std::ofstream out(path, std::ios::binary);
-    const auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(88200);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    out.write(reinterpret_cast<const char*>(s.data()), bytes);
-    return static_cast<bool>(out);
+    return benchsupport::WriteMono16Wave(path, s);
 }
 
 // Drums load their files outside the block work; waits (a bounded while) until every named voice has its sample.

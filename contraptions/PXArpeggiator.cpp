@@ -142,12 +142,7 @@ void PXArpeggiator::RenderSamples(uint32_t from, uint32_t to) noexcept
         amp = aa * at + ab * amp;
         out[i] = amp * (a1 * g1 + a2 * g2);
     }
-    oscillator1 = osc1;
-    oscillator2 = osc2;
-    frequency.gain = f;
-    amplitude.gain = amp;
-    y1 = a1;
-    y2 = a2;
+    StoreRenderState(osc1, osc2, f, amp, a1, a2);
 }
 
 namespace {
@@ -197,6 +192,12 @@ void PXArpeggiator::RenderUncoupled(uint32_t from, uint32_t to) noexcept
     float a1 = y1, a2 = y2;
     MixTwoTableReads(osc1.table->Points(), osc2.table->Points(), position1, position2, gain, w1, w2,
                      OutletBuffer(0).Samples(), from, to, a1, a2);
+    StoreRenderState(osc1, osc2, f, amp, a1, a2);
+}
+
+void PXArpeggiator::StoreRenderState(const DQFMOscillator& osc1, const DQFMOscillator& osc2, float f,
+                                     float amp, float a1, float a2) noexcept
+{
     oscillator1 = osc1;
     oscillator2 = osc2;
     frequency.gain = f;

@@ -83,6 +83,10 @@ private:
     void RenderSamples(uint32_t from, uint32_t to) noexcept;
     // RenderSamples without feedback between the oscillators.
     void RenderUncoupled(uint32_t from, uint32_t to) noexcept;
+    // Stores what a render kept in locals: the oscillators, the glide and volume ramps' values and
+    // the oscillators' last outputs.
+    void StoreRenderState(const DQFMOscillator& osc1, const DQFMOscillator& osc2, float f, float amp,
+                          float a1, float a2) noexcept;
     // One move of the place by Direction.
     void Advance() noexcept;
     bool Selected(int position) const noexcept;
