@@ -62,16 +62,6 @@ double Measure(F&& step)
     return ThreadSeconds() - t0;
 }
 
-int MakerIndex(PXDocument& document, const std::string& type)
-{
-    for (int i = 0; i < document.GetMakerCount(); ++i) {
-        const char *name = nullptr, *category = nullptr;
-        document.GetMakerInfo(i, name, category);
-        if (name && type == name) return i;
-    }
-    return -1;
-}
-
 // N contraptions on a grid of 25 columns, each one's first outlet wired to the next one's first
 // inlet and every fifth one's also to the inlet of the one ten places on.
 void WriteDocument(PXDocument& document, int count, const std::filesystem::path& path)
@@ -81,7 +71,7 @@ void WriteDocument(PXDocument& document, int count, const std::filesystem::path&
     {
         PXDocument::EditBatch batch(document);
         for (int i = 0; i < count; ++i) {
-            const int maker = MakerIndex(document, kTypes[i % std::size(kTypes)]);
+            const int maker = document.FindMakerIndex(kTypes[i % std::size(kTypes)]);
             PXContraption* c = maker >= 0 ? document.NewContraption(maker) : nullptr;
             if (!c) continue;
             c->SetPosition(20 + (i % 25) * 120, 20 + (i / 25) * 70);
@@ -110,7 +100,7 @@ void WriteDelayRing(PXDocument& document, int count, const std::filesystem::path
     std::vector<PXContraption*> ring;
     {
         PXDocument::EditBatch batch(document);
-        const int maker = MakerIndex(document, "SDelay");
+        const int maker = document.FindMakerIndex("SDelay");
         for (int i = 0; i < count; ++i) {
             PXContraption* c = document.NewContraption(maker);
             if (!c) break;
@@ -128,8 +118,8 @@ void WriteDelayRing(PXDocument& document, int count, const std::filesystem::path
 void WriteRepeatedConnection(PXDocument& document, int count, const std::filesystem::path& path)
 {
     document.New();
-    PXContraption* source = document.NewContraption(MakerIndex(document, "TestGen"));
-    PXContraption* target = document.NewContraption(MakerIndex(document, "MGain"));
+    PXContraption* source = document.NewContraption(document.FindMakerIndex("TestGen"));
+    PXContraption* target = document.NewContraption(document.FindMakerIndex("MGain"));
     if (source && target) document.Connect(source, 0, target, 0);
     std::ostringstream text;
     document.WriteTo(text);

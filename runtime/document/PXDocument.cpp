@@ -316,6 +316,16 @@ void PXDocument::GetMakerInfo(int makerIndex, const char*& typeName, const char*
     category = maker->GetCategory();
 }
 
+int PXDocument::FindMakerIndex(const std::string& typeName) const
+{
+    auto& factory = PXContraptionFactory::Instance();
+    for (int i = 0; i < factory.GetMakerCount(); ++i) {
+        const char* name = factory.GetMaker(i)->GetTypeName();
+        if (name && typeName == name) return i;
+    }
+    return -1;
+}
+
 bool PXDocument::CanNewContraption(int makerIndex) const
 {
     auto& factory = PXContraptionFactory::Instance();

@@ -44,6 +44,8 @@ public:
     int GetMakerCount() const;
     // Texts owned by the maker; the category may be null or empty. Nulls for an index out of range.
     void GetMakerInfo(int makerIndex, const char*& typeName, const char*& category) const;
+    // The index of the maker of that type, or -1.
+    int FindMakerIndex(const std::string& typeName) const;
     bool CanNewContraption(int makerIndex) const;
     // A new contraption with a generated name, or null.
     PXContraption* NewContraption(int makerIndex);

@@ -64,16 +64,7 @@ void EditingTypes(PXContraptionFactory& factory)
     factory.RegisterMaker(&blankMaker);
 }
 
-int MakerIndex(const char* type)
-{
-    PXDocument* d = PXDocument::Instance();
-    for (int i = 0; i < d->GetMakerCount(); ++i) {
-        const char *name = nullptr, *category = nullptr;
-        d->GetMakerInfo(i, name, category);
-        if (name && std::string(name) == type) return i;
-    }
-    return -1;
-}
+int MakerIndex(const char* type) { return PXDocument::Instance()->FindMakerIndex(type); }
 
 QMenu* SubmenuOf(const QMenu* menu, const QString& caption)
 {

@@ -25,16 +25,6 @@ namespace {
 // Mixed types with ports of several counts.
 const char* const kTypes[] = {"TestGen", "MGain", "SGain", "M4Mixer", "Invert", "SDelay", "S2Mixer", "QGain"};
 
-int MakerIndex(PXDocument& document, const std::string& type)
-{
-    for (int i = 0; i < document.GetMakerCount(); ++i) {
-        const char *name = nullptr, *category = nullptr;
-        document.GetMakerInfo(i, name, category);
-        if (name && type == name) return i;
-    }
-    return -1;
-}
-
 // Every node, then every connection, drawn on a fresh buffer of the panel's client size: the
 // picture with nothing left out.
 QImage FullPicture(KWPatcherPanel& panel)
@@ -93,7 +83,7 @@ protected:
         PXDocument& document = *PXDocument::Instance();
         std::vector<PXContraption*> made;
         for (int i = 0; i < count; ++i) {
-            PXContraption* c = document.NewContraption(MakerIndex(document, kTypes[i % std::size(kTypes)]));
+            PXContraption* c = document.NewContraption(document.FindMakerIndex(kTypes[i % std::size(kTypes)]));
             if (!c) continue;
             c->SetPosition(10 + (i % 12) * 110, 10 + (i / 12) * 65);
             made.push_back(c);
