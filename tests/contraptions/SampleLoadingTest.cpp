@@ -266,7 +266,7 @@ TEST_F(PlayingSamplers, OnlyTheNewestNameIsLoadedAndADeletedPlayerIsNeverWritten
 }
 
 // The size limit: a file with more sound data to read than a sample may take is refused, exactly
-// as an unreadable file is (silent, failed, asked for again about once a second).
+// as an unreadable file is (silent, failed, looked for again about once a second).
 
 TEST(SampleSizeLimit, AFileAboveTheLimitIsRefusedAsAnUnreadableFileIs)
 {
@@ -313,7 +313,7 @@ TEST(SampleSizeLimit, AFileAboveTheLimitIsRefusedAsAnUnreadableFileIs)
         for (float v : drums.Render(8 * DQBlockSize)) ASSERT_EQ(v, 0.0f);
         EXPECT_EQ(drums.processor->GetVoice(0).end, 0u);
 
-        // Asked for again after about a second, as an unreadable file is; the file now fits.
+        // Read again after about a second of blocks in this offline render, as an unreadable file is; the file now fits.
         std::filesystem::copy_file(fine, path, std::filesystem::copy_options::overwrite_existing);
         loop.Render(PXSampleFile::kRetryBlocks * DQBlockSize);
         EXPECT_EQ(loop.processor->GetSample().FrameCount(), kRate);
