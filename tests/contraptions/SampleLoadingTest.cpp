@@ -313,7 +313,7 @@ TEST(SampleSizeLimit, AFileAboveTheLimitIsRefusedAsAnUnreadableFileIs)
         for (float v : drums.Render(8 * DQBlockSize)) ASSERT_EQ(v, 0.0f);
         EXPECT_EQ(drums.processor->GetVoice(0).end, 0u);
 
-        // Read again after about a second of blocks in this offline render, as an unreadable file is; the file now fits.
+        // Read again after a second of blocks (offline), as an unreadable file is; the file now fits.
         std::filesystem::copy_file(fine, path, std::filesystem::copy_options::overwrite_existing);
         loop.Render(PXSampleFile::kRetryBlocks * DQBlockSize);
         EXPECT_EQ(loop.processor->GetSample().FrameCount(), kRate);
