@@ -82,10 +82,6 @@ void PXDrums::Process() noexcept
         ticks.Run([this](uint32_t from, uint32_t to) { Render(from, to); },
                   [this, samplesPerTick](int64_t t) { ApplyTick(t, samplesPerTick); });
     }
-
-    // A name that failed is offered again as a changed name: the next block takes it.
-    for (int n = 0; n < kVoiceCount; ++n)
-        if (samples[n].RetryDue()) File[n].SetChanged();
 }
 
 void PXDrums::LoadVoice(int n) noexcept

@@ -19,7 +19,8 @@
 // Each voice's file is read whole by the sample loader's thread when its name changes: the block
 // that takes the change asks for it and silences the voice, and the voice plays the new sample
 // from the next hit after it has arrived (in the same block when rendering offline). A name that
-// fails to load is asked for again about once a second, so a file that appears later is picked up.
+// fails to load is looked for by the loader about once a second, so a file that appears later is
+// picked up.
 // The window writes the gate words from the UI thread without a lock; the processor reads them per
 // tick.
 class PXDrums : public DQSignalProcessor {

@@ -55,7 +55,6 @@ void PXLoopPlayer::Process() noexcept
     if (sample.FrameCount() == 0 || !running || !playing || !ticks.IsTicking()) {
         left.Fill(0.0f);
         right.Fill(0.0f);
-        if (sample.RetryDue()) File.SetChanged();
         return;
     }
 

@@ -18,8 +18,8 @@
 //
 // The file is read whole by the sample loader's thread when its name changes: the player is silent
 // from the block that takes the change until the sample has arrived (in that same block when
-// rendering offline). A name that fails to load is asked for again about once a second. Mute is
-// latched at bar starts.
+// rendering offline). A name that fails to load is looked for by the loader about once a second.
+// Mute is latched at bar starts.
 class PXLoopPlayer : public DQSignalProcessor {
 public:
     static constexpr int64_t kTicksPerBar = 96;

@@ -93,10 +93,7 @@ void PXVaziraDezavu::Process() noexcept
     DQSignal& right = OutletBuffer(1);
     left.Fill(0.0f);
     right.Fill(0.0f);
-    if (sample.FrameCount() == 0) {
-        if (sample.RetryDue()) File.SetChanged();
-        return;
-    }
+    if (sample.FrameCount() == 0) return;
 
     for (PXBubbleGrain* grain = voices.First(); grain; grain = voices.Next())
         if (!grain->Process(left, right, sourceLeft, sourceRight)) voices.ReleaseCurrent();

@@ -22,8 +22,8 @@
 //
 // The file is read by the sample loader's thread when its name changes: the block that takes the
 // change releases every grain and asks for it, and grains start again once the sample has arrived
-// (in that same block when rendering offline). A name that fails to load is asked for again about
-// once a second.
+// (in that same block when rendering offline). A name that fails to load is looked for by the
+// loader about once a second.
 //
 // Working copies: the properties keep what was stored, but Density is brought into 0.1 .. 2000
 // (NaN: 10), MaxGrains into 0 .. the pool's 20, durations into 0 .. 60 s, the envelope's ratios

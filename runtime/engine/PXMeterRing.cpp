@@ -1,5 +1,6 @@
 #include "PXMeterRing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "PXDocument.h"
@@ -7,18 +8,15 @@
 
 void PXMeterRing::Reset(const PXDocument* doc) noexcept
 {
-    ringRead = ringWrite = 0;
     snapshotCountdown = 0;
+    writeNumber = 0;
+    written.store(0, std::memory_order_relaxed);
     inputMeters.fill({});
     outputMeters.fill({});
-    MeterSnapshot& first = ring[0];
-    first.inputMeters.fill({});
-    first.outputMeters.fill({});
-    first.clockRunning = doc && doc->IsClockRunning();
-    first.position = 0;
-    first.tempo = doc ? doc->GetTempo() : 100.0;
-    first.chasing = false;
-    first.time = 0;
+    shown = MeterSnapshot{};
+    shown.clockRunning = doc && doc->IsClockRunning();
+    shown.tempo = doc ? doc->GetTempo() : 100.0;
+    shownNumber = 0;
 }
 
 void PXMeterRing::UpdateInput(int channel, float leftPeak, float rightPeak) noexcept
@@ -41,18 +39,31 @@ void PXMeterRing::UpdateOutput(int channel, float leftPeak, float rightPeak) noe
 
 void PXMeterRing::SnapshotBlock(const PXDocument& doc, double blockTime, bool chasing) noexcept
 {
+    // The document is read only when a snapshot is due.
+    if (snapshotCountdown != 0) {
+        --snapshotCountdown;
+        return;
+    }
+    SnapshotBlock(doc.IsClockRunning(), doc.GetClockPosition(), doc.GetTempo(), blockTime, chasing);
+}
+
+void PXMeterRing::SnapshotBlock(bool clockRunning, double position, double tempo, double blockTime,
+                                bool chasing) noexcept
+{
     if (snapshotCountdown == 0) {
-        ringWrite = (ringWrite + 1) % kRingSize;
-        MeterSnapshot& s = ring[ringWrite];
+        Entry entry;
+        entry.number = ++writeNumber;
+        MeterSnapshot& s = entry.snapshot;
         s.inputMeters = inputMeters;
         s.outputMeters = outputMeters;
-        s.clockRunning = doc.IsClockRunning();
-        const double position = doc.GetClockPosition();
+        s.clockRunning = clockRunning;
         s.position = std::fabs(position) < 2147483647.0 ? static_cast<int32_t>(position) : 0;
-        s.tempo = doc.GetTempo();
+        s.tempo = tempo;
         s.chasing = chasing;
         // The wrapping millisecond stamp of the block's play time.
         s.time = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(std::trunc(blockTime))));
+        ring[writeNumber % kRingSize].Store(entry);
+        written.store(writeNumber, std::memory_order_release);
         snapshotCountdown = kSnapshotInterval;
     }
     --snapshotCountdown;
@@ -60,10 +71,24 @@ void PXMeterRing::SnapshotBlock(const PXDocument& doc, double blockTime, bool ch
 
 MeterSnapshot PXMeterRing::Newest(uint32_t now) noexcept
 {
-    while (ringRead != ringWrite) {
-        const int next = (ringRead + 1) % kRingSize;
-        if (static_cast<int32_t>(static_cast<uint32_t>(ring[next].time) - now) > 0) break;
-        ringRead = next;
+    uint64_t newest = written.load(std::memory_order_acquire);
+    bool skipped = false;
+    while (shownNumber < newest) {
+        const uint64_t next = shownNumber + 1;
+        Entry entry;
+        if (!ring[next % kRingSize].TryLoad(entry) || entry.number != next) {
+            // The writer came round the ring to this entry: go on from half a ring behind it (once
+            // a call, so that a reader kept off the processor still returns).
+            if (skipped) break;
+            skipped = true;
+            newest = written.load(std::memory_order_acquire);
+            constexpr uint64_t kHalfRing = kRingSize / 2;
+            shownNumber = std::max(next, newest > kHalfRing ? newest - kHalfRing : 0);
+            continue;
+        }
+        if (static_cast<int32_t>(static_cast<uint32_t>(entry.snapshot.time) - now) > 0) break;
+        shown = entry.snapshot;
+        shownNumber = next;
     }
-    return ring[ringRead];
+    return shown;
 }

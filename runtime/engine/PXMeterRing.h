@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "MeterSnapshot.h"
+#include "PXSeqlock.h"
 
 class PXDocument;
 
@@ -12,8 +14,15 @@ class PXDocument;
 // writes a snapshot every eighth block; the timer shows the newest snapshot whose block has
 // started to sound.
 //
+// The ring is handed over without a lock, so that a window that is slow to paint never holds up a
+// block: each entry is a seqlock (PXSeqlock) carrying the snapshot's number, and the audio thread
+// raises the count of snapshots written once an entry is complete. The reader keeps its own copy
+// of the snapshot it shows and walks on through the entries written since; an entry rewritten
+// while it was read (a reader that fell a whole ring behind) makes it skip ahead to entries the
+// writer is not near.
+//
 // Threads: Reset with the stream closed (UI thread); the meter and snapshot writers on the audio
-// thread; Newest by the UI thread holding the stream lock.
+// thread; Newest on one reader thread (the UI thread), which takes no lock the audio thread takes.
 class PXMeterRing {
 public:
     static constexpr int kChannels = 8;
@@ -34,16 +43,31 @@ public:
     // Every eighth block (the first after Reset included): the meters and the clock state at the
     // block's play time `blockTime` (ms).
     void SnapshotBlock(const PXDocument& doc, double blockTime, bool chasing) noexcept;
+    // The same with the clock state given: running flag, position (ticks) and tempo.
+    void SnapshotBlock(bool clockRunning, double position, double tempo, double blockTime, bool chasing) noexcept;
 
-    // The newest snapshot whose time is not after `now` (KWMilliseconds). Caller holds the stream lock.
+    // The newest snapshot whose time is not after `now` (KWMilliseconds); the one shown before
+    // while none newer is due. Never waits for the audio thread.
     MeterSnapshot Newest(uint32_t now) noexcept;
 
 private:
     using Pair = MeterSnapshot::Pair;
+    struct Entry {
+        uint64_t number = 0;  // snapshots written since Reset, this one included
+        MeterSnapshot snapshot;
+    };
 
-    std::array<Pair, kChannels> inputMeters{};   // audio thread while running
+    // Audio thread while running.
+    std::array<Pair, kChannels> inputMeters{};
     std::array<Pair, kChannels> outputMeters{};
-    std::array<MeterSnapshot, kRingSize> ring{};  // under the stream lock
-    int ringRead = 0, ringWrite = 0;               // newest entry shown / written
-    int snapshotCountdown = 0;                     // blocks until the next snapshot
+    int snapshotCountdown = 0;  // blocks until the next snapshot
+    uint64_t writeNumber = 0;   // snapshots written since Reset
+
+    // Shared: snapshot n lives in ring[n % kRingSize]; `written` is raised (release) after it.
+    std::array<PXSeqlock<Entry>, kRingSize> ring{};
+    std::atomic<uint64_t> written{0};
+
+    // Reader.
+    MeterSnapshot shown{};     // the snapshot shown (Reset's clock state before the first one)
+    uint64_t shownNumber = 0;  // its number, 0 for Reset's
 };

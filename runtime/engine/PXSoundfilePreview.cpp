@@ -68,12 +68,15 @@ void PXSoundfilePreview::Start(PXEngineNotifyTarget* notifyTarget, const char* f
 void PXSoundfilePreview::Stop()
 {
     if (ownsStream && stream.IsActive()) stream.Close();
+    std::unique_ptr<FileStream> closing;
     {
         PXStreamLock lock(stream);
-        file.reset();
+        closing = std::move(file);
         finished = false;
         notify = nullptr;
     }
+    // Closed and freed after the lock: the audio thread never waits for the file system.
+    closing.reset();
     ownsStream = false;
 }
 

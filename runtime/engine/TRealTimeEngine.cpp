@@ -12,7 +12,6 @@
 #include "PXIOContraptionPool.h"
 #include "PXMidiControlServer.h"
 #include "PXSoundIn.h"
-#include "PXStreamLock.h"
 
 namespace {
 
@@ -176,11 +175,7 @@ void TRealTimeEngine::StopSoundfilePreview() { preview.Stop(); }
 
 // ---- meters ----------------------------------------------------------------------------------
 
-MeterSnapshot TRealTimeEngine::GetMeterSnapshot()
-{
-    PXStreamLock lock(WaveStream);
-    return meters.Newest(KWMilliseconds());
-}
+MeterSnapshot TRealTimeEngine::GetMeterSnapshot() { return meters.Newest(KWMilliseconds()); }
 
 // ---- audio thread ----------------------------------------------------------------------------
 

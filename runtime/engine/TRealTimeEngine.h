@@ -80,7 +80,8 @@ public:
     double GetCpuLoad() const noexcept { return WaveStream.GetCpuLoad(); }
     // An error the input thread met (the input then stops, the output goes on); once.
     std::optional<EWaveInError> TakeInputThreadError() { return WaveStream.TakeInputThreadError(); }
-    // The newest snapshot whose block has started to sound, copied out under the stream lock.
+    // The newest snapshot whose block has started to sound. Takes no lock: the audio thread never
+    // waits for the reader. One reader thread (the UI thread).
     MeterSnapshot GetMeterSnapshot();
     // The audio thread's buffer timing since the latest Start: worst buffers with their lock waits
     // and slowest pipes. Read it from one thread (the UI thread, or a bench's main thread).
@@ -152,7 +153,7 @@ private:
     std::atomic<bool> running{false};          // audio started
     std::atomic<bool> overloadLatch{false};    // an output buffer was late since the last question
     PXEngineChannels channels;                 // built by Start; read by the audio thread while open
-    PXMeterRing meters;                        // meters on the audio thread, snapshots under the stream lock
+    PXMeterRing meters;                        // meters on the audio thread, snapshots handed over lock-free
     PXBlockTimingRecorder timing;              // written by the audio thread, read without a lock
     DQSignal workLeft, workRight;              // sums of output channels sharing a device pair
     PXEngineMidiInputs midi{WaveStream};

@@ -15,14 +15,14 @@
 // named pipe or a device would hold the loading thread for ever), the table's size is computed in
 // 64 bits, an allocation that fails leaves the sample empty (silence), and an empty name touches
 // neither the disk nor the heap. A file whose sound data to be read is larger than kMaxSoundBytes
-// is refused as an unreadable file is. A non-empty name that did not load is remembered as failed;
-// RetryDue tells its owner, about once a second of blocks, to ask for the name again, so a file
-// that appears later (copied in, a drive mounted) is picked up.
+// is refused as an unreadable file is. A non-empty name that did not load is remembered as failed,
+// so that a file that appears later (copied in, a drive mounted) can be picked up: the loader
+// looks for it on its own, and an offline render asks again every kRetryBlocks blocks (RetryDue).
 //
 // One owner at a time; no locks.
 class PXSampleFile {
 public:
-    // Blocks between two attempts at a name that failed (about one second).
+    // Blocks between two attempts at a name that failed in an offline render (about one second).
     static constexpr uint32_t kRetryBlocks = 172;
     // The most sound data a sample is read from (frames read x bytes per frame as the file stores
     // them): 512 MiB, about 50 minutes of 16-bit stereo at 44.1 kHz. Held as floats, that is 1 GiB

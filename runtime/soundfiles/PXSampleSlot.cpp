@@ -2,8 +2,10 @@
 
 const PXSampleFile PXSampleSlot::kNone;
 
-PXSampleSlot::PXSampleSlot(PXSampleFile::Layout layout)
-    : loader(PXSampleLoader::Instance()), mailbox(new PXSampleLoader::Mailbox(layout))
+PXSampleSlot::PXSampleSlot(PXSampleFile::Layout layout) : PXSampleSlot(layout, PXSampleLoader::Instance()) {}
+
+PXSampleSlot::PXSampleSlot(PXSampleFile::Layout layout, PXSampleLoader& loader_)
+    : loader(loader_), mailbox(new PXSampleLoader::Mailbox(layout))
 {
 }
 
@@ -31,7 +33,13 @@ void PXSampleSlot::Request(const char* name) noexcept
 
 bool PXSampleSlot::TakeLoaded() noexcept
 {
-    if (!pending) return false;
+    if (!pending) {
+        if (!HasFailed()) return false;
+        if (!PXWaitForSampleLoads::IsWaiting()) return TakeFound();
+        // Offline: the name is read again on this thread's count of blocks, and waited for below.
+        if (!held->sample.RetryDue()) return false;
+        Request(mailbox->name.load(std::memory_order_relaxed));
+    }
     if (PXWaitForSampleLoads::IsWaiting()) {
         for (uint32_t d = mailbox->delivered.load(std::memory_order_acquire); d != generation;
              d = mailbox->delivered.load(std::memory_order_acquire))
@@ -51,5 +59,19 @@ bool PXSampleSlot::TakeLoaded() noexcept
     }
     held = result;
     pending = false;
+    return true;
+}
+
+bool PXSampleSlot::TakeFound() noexcept
+{
+    if (!mailbox->ready.load(std::memory_order_relaxed)) return false;
+    PXSampleLoader::Result* result = mailbox->ready.exchange(nullptr, std::memory_order_acq_rel);
+    if (!result) return false;
+    if (result->generation != generation || result->sample.HasFailed()) {
+        loader.Retire(result);
+        return false;
+    }
+    loader.Retire(held);
+    held = result;
     return true;
 }

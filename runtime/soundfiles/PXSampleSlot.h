@@ -11,16 +11,24 @@
 // block takes the loaded sample (TakeLoaded) and plays it from then on. Only the newest request
 // counts: a sample loaded for a name that has been replaced since is thrown away unplayed.
 //
+// A name that did not load (missing, unreadable) is watched for by the loader's thread: when the
+// file appears, TakeLoaded takes its sample at the top of a later block, about a second later. The
+// block never asks again.
+//
 // A thread that renders offline (the export, tests) holds a PXWaitForSampleLoads: TakeLoaded then
 // waits for the newest request, so that the render holds what reading the file inside the block
-// would give, whatever the disk's speed. The audio thread never holds one.
+// would give, whatever the disk's speed; and a name that failed is read again on that thread's
+// own count, every PXSampleFile::kRetryBlocks blocks (TakeLoaded waiting for it), so a render
+// does not depend on when the loader looks. The audio thread never holds one.
 //
 // Made and destroyed on the UI thread (the owner's destruction may leave a load running: the
-// loader drops it); Request, TakeLoaded, RetryDue and the accessors on the audio thread, without
-// locks or allocation.
+// loader drops it); Request, TakeLoaded and the accessors on the audio thread, without locks or
+// allocation.
 class PXSampleSlot {
 public:
     explicit PXSampleSlot(PXSampleFile::Layout layout = {});
+    // On a loader of its own (tests); the loader must outlive the slot.
+    PXSampleSlot(PXSampleFile::Layout layout, PXSampleLoader& loader);
     ~PXSampleSlot();
     PXSampleSlot(const PXSampleSlot&) = delete;
     PXSampleSlot& operator=(const PXSampleSlot&) = delete;
@@ -28,8 +36,9 @@ public:
     // Asks for the file `name` resolves to (null or empty: no sample). `name` must stay valid and
     // unchanged while the slot lives (a text property's text does). The sample held is dropped.
     void Request(const char* name) noexcept;
-    // Takes the newest request's sample when it has been loaded (waiting for it on a thread that
-    // renders offline); true when the sample held changed.
+    // Once per block, at its top: takes the newest request's sample when it has been loaded
+    // (waiting for it on a thread that renders offline), or a failed name's sample when the
+    // loader has found the file since; true when the sample held changed.
     bool TakeLoaded() noexcept;
     // A request is waiting for its sample.
     bool IsPending() const noexcept { return pending; }
@@ -41,12 +50,12 @@ public:
     uint32_t FrameCount() const noexcept { return Sample().FrameCount(); }
     double Rate() const noexcept { return Sample().Rate(); }
     bool HasFailed() const noexcept { return held && held->sample.HasFailed(); }
-    // Counts one block; true once every PXSampleFile::kRetryBlocks blocks while the name held has
-    // failed: its owner then asks for the name again (the loader looks at the disk, not the block).
-    bool RetryDue() noexcept { return held && held->sample.RetryDue(); }
 
 private:
     static const PXSampleFile kNone;
+
+    // The sample the loader found for the failed name held, if any; true when taken.
+    bool TakeFound() noexcept;
 
     PXSampleLoader& loader;
     PXSampleLoader::Mailbox* mailbox;     // shared with the loader

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +50,14 @@ void WriteToneFile(const std::string& path, uint64_t frames)
     const std::vector<uint8_t> bytes = wavetest::Build(spec);
     wavetest::WriteBytes(path, bytes);
     std::filesystem::resize_file(path, 44 + frames * 2);
+}
+
+// The file appears whole at once (written beside, then renamed), as the loader may look at any time.
+void AppearAt(const std::string& path, uint64_t frames)
+{
+    const std::string beside = path + ".part";
+    WriteToneFile(beside, frames);
+    std::filesystem::rename(beside, path);
 }
 
 // Runs `blocks` on a thread of their own, as the engine's audio thread runs them.
@@ -164,24 +173,30 @@ TEST_F(PlayingSamplers, PlayOnWhileA200MegabyteSampleIsLoadedAndTakeItAtABlockBo
     EXPECT_GT(loaded.grains, 0.1);
 }
 
-// A missing file is looked for about once a second by the loader while the types play: the blocks
-// allocate nothing, the voices stay silent, and the file is played once it appears.
+// A missing file is looked for by the loader's thread alone while the types play: the blocks
+// allocate nothing and never ask for the file again, the voices stay silent, and the file is played
+// from the block after the loader found it.
 TEST_F(PlayingSamplers, AMissingFileIsLookedForOffTheAudioThreadAndPlayedOnceItAppears)
 {
+    PXSampleLoader& loader = PXSampleLoader::Instance();
     const std::string later = folder.path() + "/later.wav";
     Choose(later);
+    Play(1);
+    loader.WaitUntilIdle();
+    const uint64_t served = loader.RequestsServed();
     for (int second = 0; second < 3; ++second) {
         const Played missing = Play(static_cast<int>(PXSampleFile::kRetryBlocks));
-        PXSampleLoader::Instance().WaitUntilIdle();
+        loader.LookForMissingFiles();
         EXPECT_EQ(missing.allocations, 0) << second;
         EXPECT_GT(missing.drums, 0.3) << "the other voice plays on";
         EXPECT_EQ(missing.loop, 0.0);
         EXPECT_EQ(missing.grains, 0.0);
     }
+    loader.WaitUntilIdle();
+    EXPECT_EQ(loader.RequestsServed(), served) << "no block asked for the file again";
 
-    WriteToneFile(later, 2 * kRate);
-    Play(static_cast<int>(PXSampleFile::kRetryBlocks) + 1);  // asked for again
-    PXSampleLoader::Instance().WaitUntilIdle();
+    AppearAt(later, 2 * kRate);
+    loader.LookForMissingFiles();
     const Played found = Play(400);
     EXPECT_EQ(found.allocations, 0);
     EXPECT_EQ(loop->GetSample().FrameCount(), 2 * kRate);
@@ -189,6 +204,30 @@ TEST_F(PlayingSamplers, AMissingFileIsLookedForOffTheAudioThreadAndPlayedOnceItA
     EXPECT_EQ(drums->GetVoice(1).end, 2 * kRate);
     EXPECT_GT(found.loop, 0.3);
     EXPECT_GT(found.grains, 0.1);
+    EXPECT_EQ(loader.RequestsServed(), served);
+}
+
+// Nobody asks: the loader's own timed wait finds the file (about a second after it appeared), and
+// the voices play it.
+TEST_F(PlayingSamplers, AFileThatAppearsIsFoundByTheLoaderOnItsOwn)
+{
+    const std::string later = folder.path() + "/later.wav";
+    Choose(later);
+    Play(1);
+    PXSampleLoader::Instance().WaitUntilIdle();
+    EXPECT_EQ(Play(8).loop, 0.0);
+    AppearAt(later, kRate);
+    // Bounded far above the watch interval, so a machine however busy still passes.
+    const auto giveUp = std::chrono::steady_clock::now() + 30 * PXSampleLoader::kWatchInterval;
+    while (loop->GetSample().FrameCount() == 0 && std::chrono::steady_clock::now() < giveUp) {
+        Play(8);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const Played found = Play(400);
+    EXPECT_EQ(loop->GetSample().FrameCount(), kRate);
+    EXPECT_EQ(grains->GetSample().FrameCount(), kRate);
+    EXPECT_EQ(drums->GetVoice(1).end, kRate);
+    EXPECT_GT(found.loop, 0.3);
 }
 
 // A processor deleted while its load runs, or is still waiting to run, leaves the loader nothing
@@ -227,7 +266,7 @@ TEST_F(PlayingSamplers, OnlyTheNewestNameIsLoadedAndADeletedPlayerIsNeverWritten
 }
 
 // The size limit: a file with more sound data to read than a sample may take is refused, exactly
-// as an unreadable file is (silent, failed, asked for again about once a second).
+// as an unreadable file is (silent, failed, looked for again about once a second).
 
 TEST(SampleSizeLimit, AFileAboveTheLimitIsRefusedAsAnUnreadableFileIs)
 {
@@ -274,7 +313,7 @@ TEST(SampleSizeLimit, AFileAboveTheLimitIsRefusedAsAnUnreadableFileIs)
         for (float v : drums.Render(8 * DQBlockSize)) ASSERT_EQ(v, 0.0f);
         EXPECT_EQ(drums.processor->GetVoice(0).end, 0u);
 
-        // Asked for again after about a second, as an unreadable file is; the file now fits.
+        // Read again after a second of blocks (offline), as an unreadable file is; the file now fits.
         std::filesystem::copy_file(fine, path, std::filesystem::copy_options::overwrite_existing);
         loop.Render(PXSampleFile::kRetryBlocks * DQBlockSize);
         EXPECT_EQ(loop.processor->GetSample().FrameCount(), kRate);

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <set>
 
+#include "DQDynSigContext.h"
 #include "EngineTestSupport.h"
 #include "KWMillisecondClock.h"
 #include "PXIOContraptionPool.h"
@@ -148,6 +151,34 @@ TEST_F(EngineTest, SnapshotsComeEveryEighthBlockAndOnlyOnceDue)
         EXPECT_NEAR(steps, 1.0, 0.1) << t - previous;  // a block is 0.125 steps
         previous = t;
     }
+}
+
+// The main window's timer reads the meters while the audio thread is in the middle of a buffer,
+// holding the stream lock (here kept there by the graph lock, which this thread holds as an edit
+// would): the read never waits for it, and gets the newest snapshot written before.
+TEST_F(EngineTest, ReadingTheMetersNeverWaitsForTheAudioThread)
+{
+    Tone(440.0, 0.5, Make("SoundOut"));
+    doc->StartClock();
+    ASSERT_TRUE(engine->Start());
+    ASSERT_TRUE(Play([&] { return engine->GetMeterSnapshot().outputMeters[0].left > 0.4f; }));
+    const MeterSnapshot before = engine->GetMeterSnapshot();
+
+    std::unique_lock graph(doc->GetContext()->GetLock());
+    ASSERT_TRUE(engine->WaveStream.WaitUntilThreadsIdle());
+    KWNullAudio::Advance(static_cast<uint32_t>(engine->WaveStream.GetOutputBufferSize() / 4));
+    // The output thread has woken for the buffer, taken the stream lock, and waits for the graph.
+    EXPECT_FALSE(engine->WaveStream.WaitUntilThreadsIdle(std::chrono::milliseconds(200)));
+
+    std::future<MeterSnapshot> reading = std::async(std::launch::async, [&] { return engine->GetMeterSnapshot(); });
+    const bool returned = reading.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    graph.unlock();  // lets a read that waits (the fault) end before the test does
+    const MeterSnapshot during = reading.get();
+    EXPECT_TRUE(returned) << "the read waited for the audio thread";
+    EXPECT_GE(during.position, before.position);
+    EXPECT_GT(during.outputMeters[0].left, 0.4f);
+    EXPECT_TRUE(during.clockRunning);
+    StopEngine();
 }
 
 TEST_F(EngineTest, BufferThatIsNotWholeBlocksOrTooLongForTheTableStaysInBounds)

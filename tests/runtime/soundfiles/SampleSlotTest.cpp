@@ -1,6 +1,8 @@
 // The hand-over between a voice's sample slot and the sample loader's thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -72,22 +74,122 @@ TEST_F(SampleSlotTest, LiveTheSampleIsTakenAtALaterBlockAndOnlyTheNewestNameCoun
     EXPECT_EQ(slot.FrameCount(), 200u);
 }
 
-TEST_F(SampleSlotTest, AFailedNameIsRetriedOnlyWhenItsOwnerAsksAgain)
+// Offline a failed name is read again on the render's own count of blocks, whenever the loader
+// looks: the render is the same whatever the timing.
+TEST_F(SampleSlotTest, OfflineAFailedNameIsReadAgainEveryRetryBlocksBlocks)
 {
+    PXSampleLoader loader{std::chrono::hours(1)};
     const PXWaitForSampleLoads offline;
     const std::string later = Path("later.wav");
-    PXSampleSlot slot;
+    PXSampleSlot slot({}, loader);
     slot.Request(later.c_str());
     EXPECT_TRUE(slot.TakeLoaded());
     EXPECT_TRUE(slot.HasFailed());
-    for (uint32_t k = 1; k < PXSampleFile::kRetryBlocks; ++k) ASSERT_FALSE(slot.RetryDue()) << k;
-    EXPECT_TRUE(slot.RetryDue());
     Tone("later.wav", 50);
-    slot.Request(later.c_str());
-    EXPECT_FALSE(slot.RetryDue()) << "nothing held while the request is out";
+    loader.LookForMissingFiles();  // the loader finds it, but the render does not take it early
+    for (uint32_t k = 1; k < PXSampleFile::kRetryBlocks; ++k) ASSERT_FALSE(slot.TakeLoaded()) << k;
+    EXPECT_EQ(slot.FrameCount(), 0u);
+    EXPECT_TRUE(slot.TakeLoaded()) << "read again in block kRetryBlocks, and waited for";
+    EXPECT_EQ(slot.FrameCount(), 50u);
+    EXPECT_FALSE(slot.HasFailed());
+    EXPECT_FALSE(slot.TakeLoaded());
+}
+
+// Live, the block never asks again: the loader watches for the failed name (newest request only)
+// and hands the sample over when the file is there; the next block takes it.
+TEST_F(SampleSlotTest, LiveAFailedNameIsWatchedForByTheLoaderAlone)
+{
+    PXSampleLoader loader{std::chrono::hours(1)};
+    const std::string first = Path("first.wav"), later = Path("later.wav");
+    PXSampleSlot slot({}, loader);
+    slot.Request(first.c_str());
+    loader.WaitUntilIdle();
+    EXPECT_TRUE(slot.TakeLoaded());
+    EXPECT_TRUE(slot.HasFailed());
+    EXPECT_EQ(loader.WatchedCount(), 1);
+    slot.Request(later.c_str());  // replaces the name watched for
+    loader.WaitUntilIdle();
+    EXPECT_TRUE(slot.TakeLoaded());
+    EXPECT_EQ(loader.WatchedCount(), 1) << "the newest request only";
+
+    const uint64_t served = loader.RequestsServed();
+    for (int block = 0; block < 3 * static_cast<int>(PXSampleFile::kRetryBlocks); ++block)
+        ASSERT_FALSE(slot.TakeLoaded()) << block;
+    loader.LookForMissingFiles();
+    EXPECT_FALSE(slot.TakeLoaded()) << "still missing";
+    EXPECT_EQ(loader.RequestsServed(), served) << "the blocks asked for nothing";
+
+    Tone("first.wav", 30);  // the older name appearing is nothing to this slot
+    loader.LookForMissingFiles();
+    EXPECT_FALSE(slot.TakeLoaded());
+    Tone("later.wav", 50);
+    loader.LookForMissingFiles();
+    EXPECT_EQ(loader.WatchedCount(), 0);
     EXPECT_TRUE(slot.TakeLoaded());
     EXPECT_EQ(slot.FrameCount(), 50u);
     EXPECT_FALSE(slot.HasFailed());
+    EXPECT_FALSE(slot.TakeLoaded());
+    EXPECT_EQ(loader.RequestsServed(), served);
+}
+
+// The loader's own timed wait looks for the file: nobody asks it to.
+TEST_F(SampleSlotTest, LiveTheLoaderLooksOnItsOwnTimedWait)
+{
+    PXSampleLoader loader{std::chrono::milliseconds(10)};
+    const std::string later = Path("later.wav");
+    PXSampleSlot slot({}, loader);
+    slot.Request(later.c_str());
+    loader.WaitUntilIdle();
+    EXPECT_TRUE(slot.TakeLoaded());
+    Tone("later.wav.part", 50);
+    std::filesystem::rename(Path("later.wav.part"), later);  // appears whole
+    // Bounded far above the interval, so a machine however busy still passes.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!slot.TakeLoaded() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(slot.FrameCount(), 50u);
+    EXPECT_EQ(loader.WatchedCount(), 0);
+}
+
+// Shutting down while files are watched for wakes the thread from its timed wait (an hour here:
+// a shutdown that waited for it would never end the test), ends it and lets the names go; the
+// slots, dropped later, free what they hold.
+TEST_F(SampleSlotTest, ShutdownWithFilesWatchedForEndsTheThreadAtOnce)
+{
+    PXSampleLoader loader{std::chrono::hours(1)};
+    const std::string a = Path("a.wav"), b = Path("b.wav"), c = Path("c.wav");
+    auto one = std::make_unique<PXSampleSlot>(PXSampleFile::Layout{}, loader);
+    auto two = std::make_unique<PXSampleSlot>(PXSampleFile::Layout{}, loader);
+    one->Request(a.c_str());
+    two->Request(b.c_str());
+    loader.WaitUntilIdle();
+    EXPECT_EQ(loader.WatchedCount(), 2);
+    EXPECT_TRUE(one->TakeLoaded());
+    loader.Hold(true);
+    two->Request(c.c_str());  // posted, not served: dropped
+    loader.Shutdown();
+    EXPECT_FALSE(loader.IsRunning());
+    EXPECT_EQ(loader.WatchedCount(), 0);
+    loader.LookForMissingFiles();  // returns: nobody looks any more
+    one.reset();
+    two.reset();
+}
+
+// A slot dropped while its name is watched for: the loader lets the mailbox go at its next look
+// and reads no freed name (AddressSanitizer watches).
+TEST_F(SampleSlotTest, ASlotDroppedWhileWatchedForIsLetGo)
+{
+    PXSampleLoader loader{std::chrono::hours(1)};
+    auto name = std::make_unique<std::string>(Path("gone.wav"));
+    auto slot = std::make_unique<PXSampleSlot>(PXSampleFile::Layout{}, loader);
+    slot->Request(name->c_str());
+    loader.WaitUntilIdle();
+    EXPECT_EQ(loader.WatchedCount(), 1);
+    slot.reset();
+    name.reset();
+    Tone("gone.wav", 10);
+    loader.LookForMissingFiles();
+    EXPECT_EQ(loader.WatchedCount(), 0);
 }
 
 // Slots made and dropped with requests out, their owners' names freed with them: the loader never
