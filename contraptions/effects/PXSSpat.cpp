@@ -41,35 +41,53 @@ float ReadDelayLineAt(const DQDelayLine& line, double delaySeconds) noexcept
 }
 
 typedef double Quad __attribute__((vector_size(4 * sizeof(double))));
+typedef int64_t QuadL __attribute__((vector_size(4 * sizeof(int64_t))));
+typedef int64_t PairL __attribute__((vector_size(2 * sizeof(int64_t))));
 typedef float QuadF __attribute__((vector_size(4 * sizeof(float))));
 typedef int32_t QuadI __attribute__((vector_size(4 * sizeof(int32_t))));
 typedef double QuadU __attribute__((vector_size(4 * sizeof(double)), aligned(8), may_alias));
 typedef float QuadFU __attribute__((vector_size(4 * sizeof(float)), aligned(4), may_alias));
+typedef float PairFU __attribute__((vector_size(2 * sizeof(float)), aligned(4), may_alias));
 
-// ReadDelayLineAt at delays[i] + kBlockTimes.seconds[i], four samples at a time: where the four
-// positions lie inside the line and before its last point (the common case), the positions and
-// the interpolation run as vectors, each lane computing what ReadDelayLineAt computes.
+// Whether any lane of a comparison's result is set.
+[[gnu::always_inline]] inline bool Any(QuadL mask) noexcept
+{
+    const PairL half = __builtin_shufflevector(mask, mask, 0, 1) | __builtin_shufflevector(mask, mask, 2, 3);
+    return (half[0] | half[1]) != 0;
+}
+
+// ReadDelayLineAt at delays[i] + kBlockTimes.seconds[i], four samples at a time: the positions,
+// their fold into the line (DQDelayLine::WrapPosition for a position less than one line length
+// before its start: the position plus the length, 0 where that rounds to the length) and the
+// interpolation run as vectors, each lane computing what ReadDelayLineAt computes. Four samples
+// with a position farther outside, not a number, or rounded onto the line's last point (the guard
+// point, whose next point the vector load would pass) take ReadDelayLineAt itself.
 DQ_MULTIVERSION void ReadDelayLineBlock(const DQDelayLine& line, const double* delays, float* out) noexcept
 {
     const double write = line.WritePosition();
     const double length = line.Length();
-    const QuadI last = QuadI{} + static_cast<int32_t>(line.Length());
     const float* b = line.Buffer();
     for (uint32_t i = 0; i < DQBlockSize; i += 4) {
         const Quad delay = *reinterpret_cast<const QuadU*>(delays + i) +
                            __builtin_convertvector(*reinterpret_cast<const QuadFU*>(kBlockTimes.seconds + i), Quad);
-        const Quad position = write - delay * DQSampleRate;
+        Quad position = write - delay * DQSampleRate;
+        Quad wrapped = position + length;
+        wrapped = wrapped >= length ? Quad{} : wrapped;
+        position = position < 0.0 && position > -length ? wrapped : position;
         const QuadF p = __builtin_convertvector(position, QuadF);
-        const QuadI index = __builtin_convertvector(p, QuadI);
-        // Lanes outside the line (or not numbers), and positions rounded onto the last point.
-        const auto outside = __builtin_convertvector(!(position >= 0.0 && position < length), QuadI) | (index >= last);
-        if (outside[0] | outside[1] | outside[2] | outside[3]) {
+        if (Any(!(position >= 0.0 && __builtin_convertvector(p, Quad) < length))) {
             for (uint32_t k = i; k < i + 4; ++k) out[k] = ReadDelayLineAt(line, delays[k] + kBlockTimes.seconds[k]);
             continue;
         }
+        const QuadI index = __builtin_convertvector(p, QuadI);
         const QuadF fraction = p - __builtin_convertvector(index, QuadF);
-        const QuadF here = {b[index[0]], b[index[1]], b[index[2]], b[index[3]]};
-        const QuadF next = {b[index[0] + 1], b[index[1] + 1], b[index[2] + 1], b[index[3] + 1]};
+        // Each lane's point and the next, loaded as a pair.
+        const QuadF pairs01 = __builtin_shufflevector(*reinterpret_cast<const PairFU*>(b + index[0]),
+                                                      *reinterpret_cast<const PairFU*>(b + index[1]), 0, 1, 2, 3);
+        const QuadF pairs23 = __builtin_shufflevector(*reinterpret_cast<const PairFU*>(b + index[2]),
+                                                      *reinterpret_cast<const PairFU*>(b + index[3]), 0, 1, 2, 3);
+        const QuadF here = __builtin_shufflevector(pairs01, pairs23, 0, 2, 4, 6);
+        const QuadF next = __builtin_shufflevector(pairs01, pairs23, 1, 3, 5, 7);
         const QuadF between = here + (next - here) * fraction;
         *reinterpret_cast<QuadFU*>(out + i) = fraction == 0.0f ? here : between;
     }
@@ -99,7 +117,16 @@ void StepRamps(DQVInterp* const (&ramps)[N], double (&values)[N][DQBlockSize]) n
         increment[r] = ramps[r]->increment;
         steps[r] = ramps[r]->steps <= 0 ? 0u : std::min(static_cast<uint32_t>(ramps[r]->steps), DQBlockSize);
     }
-    for (uint32_t i = 0; i < DQBlockSize; ++i) {
+    const uint32_t common = *std::min_element(steps, steps + N);
+    uint32_t i = 0;
+    for (; i < common; ++i) {  // every ramp steps
+#pragma GCC unroll 4
+        for (int r = 0; r < N; ++r) {
+            value[r] += increment[r];
+            values[r][i] = value[r];
+        }
+    }
+    for (; i < DQBlockSize; ++i) {
 #pragma GCC unroll 4
         for (int r = 0; r < N; ++r) {
             if (i < steps[r]) value[r] += increment[r];
