@@ -72,8 +72,8 @@ typedef float QuadF __attribute__((vector_size(4 * sizeof(float))));
 
 [[gnu::always_inline]] inline Quad Splat(double x) noexcept { return Quad{x, x, x, x}; }
 
-// The filters of up to GroupsA + GroupsB quads (a group of eight or four lanes, or two groups),
-// side by side, one lane each; lanes past a group's filters hold 0. The sections' states are kept
+// The filters of a group of eight or four lanes (two quads or one), or of two groups, the second's
+// lanes after the first's, side by side, one lane each; lanes past a group's filters hold 0. The sections' states are kept
 // widened to double (each value is a float, as in the section). The two last inputs are the same
 // in every lane once the block has run two samples, so from then on they come from the input.
 template <int Quads>

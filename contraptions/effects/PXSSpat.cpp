@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "DQOpt.h"
-#include "DQSimd.h"
 #include "DQPropertyUnits.h"
+#include "DQSimd.h"
 #include "PXWorkingValue.h"
 
 namespace {
