@@ -79,6 +79,10 @@ struct Vectors {
     };
 };
 
+// The voices of the next group when `left` voices are left (0 for none): eight lanes' worth while
+// more than four are left, then the rest on four lanes.
+constexpr int GroupSize(int left) noexcept { return left > 4 ? (left < kMostLanes ? left : kMostLanes) : (left > 0 ? left : 0); }
+
 // Runs `group(voices + k, count)` over the voices in groups, eight at a time, the last one or
 // two groups of up to four on four lanes; `group` is called with the lane count as a template
 // argument: group.template operator()<Lanes>(first, count, isFirstGroup).
@@ -86,15 +90,12 @@ template <class Voice, class Group>
 void ForEachGroup(Voice* const* voices, int n, Group&& group) noexcept
 {
     for (int k = 0; k < n;) {
-        const int left = n - k;
-        if (left > 4) {
-            const int count = left < kMostLanes ? left : kMostLanes;
+        const int count = GroupSize(n - k);
+        if (count > 4)
             group.template operator()<8>(voices + k, count, k == 0);
-            k += count;
-        } else {
-            group.template operator()<4>(voices + k, left, k == 0);
-            k += left;
-        }
+        else
+            group.template operator()<4>(voices + k, count, k == 0);
+        k += count;
     }
 }
 

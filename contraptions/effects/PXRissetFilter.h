@@ -55,7 +55,7 @@ struct PXRissetFilter : PXRissetVoice {
     void ProcessAdd(const DQSignal& in, DQSignal& out) noexcept;
 
     // Audio thread: the first of `n` filters' ProcessInto and the others' ProcessAdd over `in` into
-    // `out`, run side by side (see PXRissetBank.h); the result differs from the filters run one
-    // after another only in the rounding of the sum. No filter: `out` is silent.
+    // `out`, run side by side (see PXRissetBank.h), two groups to a loop; the result differs from
+    // the filters run one after another only in the rounding of the sum. No filter: `out` is silent.
     static void ProcessBank(PXRissetFilter* const* filters, int n, const DQSignal& in, DQSignal& out) noexcept;
 };

@@ -19,9 +19,12 @@ struct SpatialDelayTap {
     DQDelayLine* line;  // the processor's line, not owned
     DQVInterp delay;    // seconds; the first target is taken at once
 
-    // out[i] = the line read (delay + the samples left in the block) behind its write position,
-    // the delay target being distance x factor / 342 s. The block must already be in the line.
-    void Process(double distance, double factor, DQSignal& out) noexcept;
+    // The delay's target for this block: distance x factor / 342 s (0 when that is not a number).
+    void Aim(double distance, double factor) noexcept;
+    // out[i] = the line read (delays[i] + the samples left in the block) behind its write position,
+    // delays[i] being the delay ramp's value after its (i + 1)th step of the block. The block must
+    // already be in the line. Audio thread.
+    void Read(const double* delays, DQSignal& out) const noexcept;
 };
 
 // The "ZIrez" path spatialiser: the mono source (inlet 0) travels around a closed spline drawn by

@@ -2,6 +2,7 @@
 // section, and both processors rendered and measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -327,6 +328,79 @@ TEST(RissetFilterTest, BankEqualsTheFiltersOneAfterAnother)
                 ASSERT_EQ(x.gain.value, y.gain.value) << k;
                 ASSERT_EQ(x.gain.steps, y.gain.steps) << k;
             }
+        }
+    }
+}
+
+// The bank's samples exactly as it defines them, for every count of filters: each filter's own
+// recursion with its gain ramp stepped before each sample; the filters taken in groups (eight lanes
+// while more than four are left, then four), each group's products summed pairwise over its lanes
+// (empty lanes adding 0) and added to the output in double, rounded to float once per group. Gains
+// that stop inside the block run the filters one after another instead.
+std::vector<float> BankReference(std::vector<PXRissetFilter> filters, const DQSignal& in)
+{
+    const int n = static_cast<int>(filters.size());
+    std::vector<bool> stops;  // each filter's gain, before the block
+    for (const PXRissetFilter& f : filters) stops.push_back(f.gain.steps > 0 && f.gain.steps < static_cast<int32_t>(DQBlockSize));
+    std::vector<std::vector<double>> terms(filters.size(), std::vector<double>(DQBlockSize));
+    for (size_t k = 0; k < filters.size(); ++k) {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) {
+            const float y = filters[k].section.Tick(in[i]);
+            filters[k].gain.Step();
+            terms[k][i] = filters[k].gain.value * y;
+        }
+    }
+    std::vector<float> out(DQBlockSize, 0.0f);
+    for (int first = 0; first < n;) {
+        const int lanes = n - first > 4 ? 8 : 4;
+        const int count = std::min(lanes, n - first);
+        const bool oneAfterAnother = std::any_of(stops.begin() + first, stops.begin() + first + count, [](bool b) { return b; });
+        for (uint32_t i = 0; i < DQBlockSize; ++i) {
+            if (oneAfterAnother) {
+                for (int k = first; k < first + count; ++k) {
+                    const double t = terms[static_cast<size_t>(k)][i];
+                    out[i] = static_cast<float>(k == 0 ? t : out[i] + t);
+                }
+                continue;
+            }
+            double t[8] = {};
+            for (int k = 0; k < count; ++k) t[k] = terms[static_cast<size_t>(first + k)][i];
+            double b[4];
+            for (int j = 0; j < 4; ++j) b[j] = lanes == 8 ? t[j] + t[j + 4] : t[j];
+            const double sum = (b[0] + b[2]) + (b[1] + b[3]);
+            out[i] = static_cast<float>(static_cast<double>(first == 0 ? 0.0f : out[i]) + sum);
+        }
+        first += count;
+    }
+    return out;
+}
+
+TEST(RissetFilterTest, BankGivesItsDefinedSamplesExactly)
+{
+    DQSignal in;
+    NoiseGenerator g(5, -1.0, 2.0);
+    for (uint32_t i = 0; i < DQBlockSize; ++i) in[i] = g.Next();
+    for (int n = 1; n <= 50; ++n) {
+        for (int32_t steps : {0, static_cast<int32_t>(DQBlockSize), 100}) {
+            SCOPED_TRACE(testing::Message() << n << " filters, ramps of " << steps);
+            std::vector<PXRissetFilter> filters(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k) {
+                PXRissetFilter& f = filters[static_cast<size_t>(k)];
+                PXRissetFilter::SetBandPass(f.section, 80.0 * std::pow(1.13, k), 2.0 + k);
+                f.section.x1 = 0.1f * k;
+                f.section.x2 = -0.03f * k;
+                f.section.y1 = -0.05f * k;
+                f.section.y2 = 0.02f;
+                f.gain.value = 0.01 * (k + 1);
+                f.gain.steps = k % 3 == 0 ? 0 : steps;  // some at rest among the moving
+                f.gain.increment = 1e-4 * (k - 5);
+            }
+            const std::vector<float> expected = BankReference(filters, in);
+            std::vector<PXRissetFilter*> pointers;
+            for (PXRissetFilter& f : filters) pointers.push_back(&f);
+            DQSignal out;
+            PXRissetFilter::ProcessBank(pointers.data(), n, in, out);
+            for (uint32_t i = 0; i < DQBlockSize; ++i) ASSERT_EQ(out[i], expected[i]) << i;
         }
     }
 }

@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <vector>
 
+#include "DQOpt.h"
+#include "NoiseGenerator.h"
 #include "PXSSpat.h"
 #include "ProcessorRig.h"
 
@@ -193,6 +196,55 @@ TEST(ZIrez, AnOutOfRangeVelocityIsHeldAtTheLimit)
     f.in.Fill(0.25f);
     f.rig.Run(BlocksPerSecond);
     for (int j = 0; j < 3; ++j) EXPECT_TRUE(std::isfinite(f.rig.Out(j)[0]));
+}
+
+// A tap reads a whole block at once: every sample equals the line read at that sample's own delay
+// (the ramp's value + the samples left in the block, in float, counted down from one block), the
+// position folded into the line as DQDelayLine::WrapPosition folds it and interpolated by
+// _DQInterpLookup. The delays cover reads inside the line, across its start, onto its end,
+// farther than one line length away, ahead of the write position, and not a number.
+TEST(ZIrez, ATapsBlockReadIsEachSamplesOwnRead)
+{
+    DQDelayLine line(PXSSpat::LineSeconds);
+    const double length = line.Length();
+    NoiseGenerator noise(3, -1.0, 2.0);
+    DQSignal block;
+    const float inv = static_cast<float>(1.0 / DQSampleRate);
+    // Delays in samples at the block's first sample, each stepping by `slope` samples a sample.
+    struct Row {
+        double first, slope;
+    };
+    const Row rows[] = {{0.0, 0.0},          {100.5, 0.37},          {5157.89, -0.01},       {length - 300.0, 0.0},
+                        {length - 128.0, 1.5}, {length + 0.25, 0.0}, {3.5 * length, -2.0},  {-700.0, 0.0},
+                        {-1e12, 0.0},         {0.75, 0.003}};
+    for (uint32_t blocks = 0; blocks < line.Length() / DQBlockSize + 3; ++blocks) {
+        for (uint32_t i = 0; i < DQBlockSize; ++i) block[i] = noise.Next();
+        line.WriteBlock(block);
+        for (const Row& r : rows) {
+            double delays[DQBlockSize];
+            for (uint32_t i = 0; i < DQBlockSize; ++i) delays[i] = (r.first + r.slope * i) / DQSampleRate;
+            if (r.first == 0.75) delays[17] = NaN;
+            if (r.first == 0.0 && r.slope == 0.0) {
+                // Samples 40 to 47 a thousandth of a sample before the line's end, which float rounds
+                // onto the end (the guard point).
+                float t = static_cast<float>(DQBlockSize) * inv;
+                for (uint32_t i = 0; i < 48; ++i, t -= inv)
+                    if (i >= 40) delays[i] = (line.WritePosition() - (length - 0.001)) / DQSampleRate - t;
+            }
+            SpatialDelayTap tap{&line, {}};
+            DQSignal out;
+            tap.Read(delays, out);
+            float t = static_cast<float>(DQBlockSize) * inv;
+            for (uint32_t i = 0; i < DQBlockSize; ++i, t -= inv) {
+                double position = line.WritePosition() - (delays[i] + t) * DQSampleRate;
+                if (!(position >= 0.0 && position < length)) position = line.WrapPosition(position);
+                const float expected = _DQInterpLookup(line.Buffer(), static_cast<float>(position));
+                ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof expected), 0)
+                    << "block " << blocks << ", delay " << r.first << " + " << r.slope << " x " << i << ": " << out[i]
+                    << " against " << expected;
+            }
+        }
+    }
 }
 
 }  // namespace
