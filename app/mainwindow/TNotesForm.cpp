@@ -94,12 +94,17 @@ void TNotesForm::SetText(const QString& text)
     }
     Memo->setPlainText(shown);
     pieceStarts.reserve(breaks.size());
+    // Inside an edit block a cursor put in place does not lay out its paragraph to learn its
+    // column: the pieces stay unlaid until they come into view.
+    QTextCursor placing(Memo->document());
+    placing.beginEditBlock();
     for (const qsizetype at : breaks) {
         QTextCursor cursor(Memo->document());
         cursor.setPosition(static_cast<int>(at) - 1);
         cursor.setPosition(static_cast<int>(at), QTextCursor::KeepAnchor);
         pieceStarts.push_back(cursor);
     }
+    placing.endEditBlock();
 }
 
 QString TNotesForm::Text() const

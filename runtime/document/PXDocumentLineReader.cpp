@@ -32,7 +32,7 @@ int PXDocumentLineReader::Look() noexcept
     return Guarded([](std::streambuf& b) { return b.sgetc(); });
 }
 
-PXDocumentLineReader::Result PXDocumentLineReader::Next(std::string& line)
+PXDocumentLineReader::Result PXDocumentLineReader::Next(std::string& line, size_t lineLimit)
 {
     line.clear();
     if (AtEnd()) return Result::End;
@@ -44,7 +44,7 @@ PXDocumentLineReader::Result PXDocumentLineReader::Next(std::string& line)
             break;
         }
         if (c == '\n') break;
-        if (line.size() < maxLength)
+        if (line.size() < lineLimit)
             line.push_back(Traits::to_char_type(c));
         else
             truncated = true;
