@@ -6,7 +6,8 @@
 // row per contraption), and a document whose notes are one line of 50 MB into the shown notes
 // window.
 //
-// Usage: large_patch_bench [largest N, default 1000]
+// Usage: large_patch_bench [largest N, default 1000] [only one part: edit, automation, ring,
+// repeated or notes]
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -193,6 +194,8 @@ void WriteLongNote(size_t length, const std::filesystem::path& path)
 int main(int argc, char** argv)
 {
     const int largest = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const std::string only = argc > 2 ? argv[2] : "";
+    const auto runs = [&only](const char* part) { return only.empty() || only == part; };
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessivox-large-patch-bench";
     std::filesystem::create_directories(folder / "config");
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
@@ -238,10 +241,12 @@ int main(int argc, char** argv)
     form->RebuildPatcher();
     Settle();
 
-    std::printf("UI-thread CPU seconds per step (ms per contraption in brackets)\n");
-    std::printf("%6s %6s %16s %16s %16s %16s %16s %16s\n", "N", "conns", "open", "select all", "copy", "paste",
-                "delete", "modulation");
-    for (size_t s = 0; s < sizes.size(); ++s) {
+    if (runs("edit")) {
+        std::printf("UI-thread CPU seconds per step (ms per contraption in brackets)\n");
+        std::printf("%6s %6s %16s %16s %16s %16s %16s %16s\n", "N", "conns", "open", "select all", "copy", "paste",
+                    "delete", "modulation");
+    }
+    for (size_t s = 0; s < sizes.size() && runs("edit"); ++s) {
         const int n = sizes[s];
         KWPatcherPanel* panel = form->PatcherPanel;
         const double open = Measure([&] { form->ReopenItemClick(files[s].string()); });
@@ -284,7 +289,8 @@ int main(int argc, char** argv)
     if (!form->AutomationPaneItem->isChecked()) form->AutomationPaneItemClick();
     Settle();
     std::printf("open N TestGens each with an automation row, the pane shown (ms per row in brackets)\n");
-    for (int n : sizes) {
+    for (size_t s = 0; s < sizes.size() && runs("automation"); ++s) {
+        const int n = sizes[s];
         const std::filesystem::path automatedFile = folder / ("automated-" + std::to_string(n) + ".pxh");
         WriteAutomatedDocument(document, n, automatedFile);
         document.New();
@@ -297,36 +303,42 @@ int main(int argc, char** argv)
                     clear);
         std::fflush(stdout);
     }
-    const std::filesystem::path ringFile = folder / "ring.pxh";
-    WriteDelayRing(document, largest, ringFile);
-    document.New();
-    form->RebuildPatcher();
-    Settle();
-    const double ringOpen = Measure([&] { form->ReopenItemClick(ringFile.string()); });
-    std::printf("open %d SDelays in a feedback ring: %.3f s (%d nodes, %d connections)\n", largest, ringOpen,
-                form->PatcherPanel->GetNodeCount(), form->PatcherPanel->GetConnectionCount());
-    const std::filesystem::path repeatedFile = folder / "repeated.pxh";
-    WriteRepeatedConnection(document, 32768, repeatedFile);
-    document.New();
-    form->RebuildPatcher();
-    Settle();
-    const double repeatedOpen = Measure([&] { form->ReopenItemClick(repeatedFile.string()); });
-    std::printf("open 32768 copies of one connection: %.3f s (%d connections)\n", repeatedOpen,
-                form->PatcherPanel->GetConnectionCount());
-    const double repeatedNew = Measure([&] { form->FileNewItemClick(); });
-    std::printf("and New after it: %.3f s\n", repeatedNew);
-    const std::filesystem::path noteFile = folder / "long-note.pxh";
-    const size_t noteLength = size_t{50} << 20;
-    WriteLongNote(noteLength, noteFile);
-    document.New();
-    form->RebuildPatcher();
-    Settle();
-    const double noteOpen = Measure([&] { form->ReopenItemClick(noteFile.string()); });
-    const qsizetype shown = NotesForm ? NotesForm->Text().size() : -1;
-    std::printf("open a note of one %zu-character line: %.3f s (%lld characters shown, window %s)\n", noteLength,
-                noteOpen, static_cast<long long>(shown), NotesForm && NotesForm->isVisible() ? "shown" : "hidden");
-    const double noteNew = Measure([&] { form->FileNewItemClick(); });
-    std::printf("and New after it: %.3f s\n", noteNew);
+    if (runs("ring")) {
+        const std::filesystem::path ringFile = folder / "ring.pxh";
+        WriteDelayRing(document, largest, ringFile);
+        document.New();
+        form->RebuildPatcher();
+        Settle();
+        const double ringOpen = Measure([&] { form->ReopenItemClick(ringFile.string()); });
+        std::printf("open %d SDelays in a feedback ring: %.3f s (%d nodes, %d connections)\n", largest, ringOpen,
+                    form->PatcherPanel->GetNodeCount(), form->PatcherPanel->GetConnectionCount());
+    }
+    if (runs("repeated")) {
+        const std::filesystem::path repeatedFile = folder / "repeated.pxh";
+        WriteRepeatedConnection(document, 32768, repeatedFile);
+        document.New();
+        form->RebuildPatcher();
+        Settle();
+        const double repeatedOpen = Measure([&] { form->ReopenItemClick(repeatedFile.string()); });
+        std::printf("open 32768 copies of one connection: %.3f s (%d connections)\n", repeatedOpen,
+                    form->PatcherPanel->GetConnectionCount());
+        const double repeatedNew = Measure([&] { form->FileNewItemClick(); });
+        std::printf("and New after it: %.3f s\n", repeatedNew);
+    }
+    if (runs("notes")) {
+        const std::filesystem::path noteFile = folder / "long-note.pxh";
+        const size_t noteLength = size_t{50} << 20;
+        WriteLongNote(noteLength, noteFile);
+        document.New();
+        form->RebuildPatcher();
+        Settle();
+        const double noteOpen = Measure([&] { form->ReopenItemClick(noteFile.string()); });
+        const qsizetype shown = NotesForm ? NotesForm->Text().size() : -1;
+        std::printf("open a note of one %zu-character line: %.3f s (%lld characters shown, window %s)\n", noteLength,
+                    noteOpen, static_cast<long long>(shown), NotesForm && NotesForm->isVisible() ? "shown" : "hidden");
+        const double noteNew = Measure([&] { form->FileNewItemClick(); });
+        std::printf("and New after it: %.3f s\n", noteNew);
+    }
     document.New();
     answer.stop();
     DestroyAutoCreatedForms();
