@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -68,7 +69,20 @@ TNotesForm::~TNotesForm() = default;
 
 void TNotesForm::SetText(const QString& text)
 {
+    const bool hadPieces = !pieceStarts.empty();
     pieceStarts.clear();
+    if (hadPieces) {
+        // A text document keeps the room of every cursor it ever held and walks all of it on each
+        // change: after a cursor a piece, the next text goes into a fresh document.
+        QTextDocument* old = Memo->document();
+        auto* fresh = new QTextDocument(Memo);
+        fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+        fresh->setDefaultFont(old->defaultFont());
+        fresh->setDefaultTextOption(old->defaultTextOption());
+        fresh->setDocumentMargin(old->documentMargin());
+        Memo->setDocument(fresh);
+        if (old->parent() == Memo) delete old;
+    }
     QString shown;
     shown.reserve(text.size() + text.size() / kPiece);
     std::vector<qsizetype> breaks;  // positions in `shown` where a piece continues a line

@@ -133,12 +133,12 @@ TEST_F(DocumentTest, NotesComeBackExactlyAfterEverySave)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// A note line may be far longer than any line of numbers a document holds (one pasted text of
-// 50 MB on one line): it opens whole and saves back byte for byte, while a contraption line of that
-// length is still damage.
+// A note line may be longer than any line of numbers a document holds (a pasted text on one line;
+// LargePatchBench opens one of 50 MB): it opens whole and saves back byte for byte, while a
+// contraption line of that length is still damage.
 TEST_F(DocumentTest, ANoteLineLongerThanAnyNumberLineOpensAndSavesBackExactly)
 {
-    std::string huge(size_t{50} << 20, ' ');
+    std::string huge(PXDocumentLineReader::kMaxLineLength + (size_t{1} << 20), ' ');
     for (size_t i = 0; i < huge.size(); ++i) huge[i] = static_cast<char>('a' + i % 26);
     const std::string beyondNumbers(PXDocumentLineReader::kMaxLineLength + 1, 'n');
     const std::vector<std::string> notes = {"first", beyondNumbers, huge, "last"};
