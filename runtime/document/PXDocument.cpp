@@ -240,17 +240,15 @@ private:
     void OfferToApplication(const std::string& name)
     {
         constexpr size_t kRoom = PXDocumentLineReader::kMaxTextSectionLength;
-        std::string text, entry;
+        std::string text;
         while (lines.NextIsEntry()) {
-            if (lines.Next(entry, kRoom - text.size()) == PXDocumentLineReader::Result::Truncated ||
-                text.size() + entry.size() >= kRoom) {
+            const size_t start = text.size();
+            if (lines.Append(text, kRoom - start) == PXDocumentLineReader::Result::Truncated ||
+                text.size() >= kRoom) {
+                text.resize(start);
                 damaged = true;
                 continue;
             }
-            if (text.empty())
-                text = std::move(entry);  // a long note line is not copied
-            else
-                text += entry;
             text += '\n';
         }
         if (!document.appData) return;

@@ -31,7 +31,14 @@ public:
 
     Result Next(std::string& line) { return Next(line, maxLength); }
     // The same with a bound of this line's own.
-    Result Next(std::string& line, size_t lineLimit);
+    Result Next(std::string& line, size_t lineLimit)
+    {
+        line.clear();
+        return Append(line, lineLimit);
+    }
+    // Appends the next line (at most `lineLimit` characters of it) to `text`, which keeps what it
+    // held: a section gathered line by line is not copied once more for each line.
+    Result Append(std::string& text, size_t lineLimit);
     // Whether the next line begins with a tab (an entry of the current section).
     bool NextIsEntry();
     // Skips the next line, whatever its length. False when nothing was left.
