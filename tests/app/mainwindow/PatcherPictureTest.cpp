@@ -157,7 +157,7 @@ TEST_F(PatcherPicture, RebuiltPastedAndScrolledPatchesShowEveryNodeAndConnection
     panel->viewport()->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/patcher-after-paste.png"));
 #endif
 
-    // A click on a node ends with the panel's extent brought up to date, which lets it scroll.
+    // A click on a node (its release brings the extent up to date once more), then scrolling.
     for (int i = panel->GetNodeCount() - 1; i >= 0; --i) {
         const QRect r = panel->GetNode(i)->Rect();
         if (!panel->viewport()->rect().contains(r)) continue;
