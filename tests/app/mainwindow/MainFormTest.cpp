@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -541,6 +542,10 @@ TEST_F(MainWindowTest, ANoteLineBeyondTheNumberLineLimitOpensAndSavesBackByteFor
     for (QTextBlock b = NotesForm->Memo->document()->begin(); b.isValid(); b = b.next())
         laidOut += b.layout() && b.layout()->lineCount() > 0;
     EXPECT_LT(laidOut, 200) << "the memo laid out more than what is in view";
+#ifdef TESSIVOX_RENDER_DIR
+    QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
+    NotesForm->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/notes-one-long-line.png"));
+#endif
 
     std::ostringstream written;
     ASSERT_TRUE(PXDocument::Instance()->WriteTo(written));
