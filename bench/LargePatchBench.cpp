@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -336,6 +338,12 @@ int main(int argc, char** argv)
         const qsizetype shown = NotesForm ? NotesForm->Text().size() : -1;
         std::printf("open a note of one %zu-character line: %.3f s (%lld characters shown, window %s)\n", noteLength,
                     noteOpen, static_cast<long long>(shown), NotesForm && NotesForm->isVisible() ? "shown" : "hidden");
+        if (NotesForm) {
+            QPlainTextEdit* memo = NotesForm->Memo;
+            const double scroll = Measure([&] { memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum()); });
+            const double typing = Measure([&] { QTest::keyClicks(memo, "typed"); });
+            std::printf("then scroll to its end: %.3f s, type five letters: %.3f s\n", scroll, typing);
+        }
         const double noteNew = Measure([&] { form->FileNewItemClick(); });
         std::printf("and New after it: %.3f s\n", noteNew);
     }
