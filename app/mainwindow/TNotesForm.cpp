@@ -80,8 +80,11 @@ void TNotesForm::SetText(const QString& text)
         fresh->setDefaultFont(old->defaultFont());
         fresh->setDefaultTextOption(old->defaultTextOption());
         fresh->setDocumentMargin(old->documentMargin());
+        // The memo's first document belongs to its text control, which deletes it here; the ones
+        // made here belong to the memo and go when they are replaced.
+        const bool ours = old->parent() == Memo;
         Memo->setDocument(fresh);
-        if (old->parent() == Memo) delete old;
+        if (ours) delete old;
     }
     QString shown;
     shown.reserve(text.size() + text.size() / kPiece);
