@@ -1,6 +1,6 @@
 // Reading documents that grow by one kind of line: one connection repeated N times (the duplicates
 // are kept and summed), one controllers line repeated N times (its points add up), and N SDelays in
-// a feedback ring.
+// a feedback ring; and a document whose notes are one line of N MiB.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -118,5 +118,24 @@ void ReadDelayRing(benchmark::State& state)
     doc.Read(state, text);
 }
 BENCHMARK(ReadDelayRing)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A document whose notes are one line of N MiB (a pasted text), read into the stored layout and
+// written again.
+void ReadAndWriteLongNote(benchmark::State& state)
+{
+    std::string note(static_cast<size_t>(state.range(0)) << 20, ' ');
+    for (size_t i = 0; i < note.size(); ++i) note[i] = static_cast<char>('a' + i % 26);
+    const std::string text = ".pxh 0.6\r\ncontraptions:\r\nconnections:\r\ncontrollers:\r\nnotes:\r\n\t0 0 0 0 0\r\n\t" +
+                             note + "\r\nend\r\n";
+    BenchDocument doc;
+    for (auto _ : state) {
+        std::istringstream in(text);
+        bool changed = false;
+        if (!doc->ReadFrom(in, changed)) state.SkipWithError("the note was not read whole");
+        if (doc.Text().size() < note.size()) state.SkipWithError("the note was not written");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(ReadAndWriteLongNote)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,13 +1,19 @@
 // Editing large patches in the real main window, offscreen: open a document of N contraptions of
 // mixed types with connections, select all, copy, paste, delete the pasted group, and open the
 // Parameter Modulation dialog on it. Prints the CPU time of the UI thread for each step (until the
-// event queue is empty) and the cost per contraption, for N = 125, 250, 500 and 1000.
+// event queue is empty) and the cost per contraption, for N = 125, 250, 500 and 1000. Then opens
+// documents of N TestGens with an automated Frequency each into the shown automation pane (one
+// row per contraption), and a document whose notes are one line of 50 MB into the shown notes
+// window.
 //
-// Usage: large_patch_bench [largest N, default 1000]
+// Usage: large_patch_bench [largest N, default 1000] [only one part: edit, automation, ring,
+// repeated or notes]
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -22,15 +28,21 @@
 #include <string>
 #include <vector>
 
+#include "DQPropertyTable.h"
+#include "DQSignalProcessor.h"
 #include "KWPatcherPanel.h"
 #include "PXAutoCreatedForms.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
 #include "PXContraptionTypes.h"
 #include "PXDocument.h"
+#include "PXPropertyController.h"
+#include "PXPropertyControllerTable.h"
 #include "Registry.h"
+#include "TAutomationForm.h"
 #include "TConfigAutomationForm.h"
 #include "TMainForm.h"
+#include "TNotesForm.h"
 
 namespace {
 
@@ -133,11 +145,49 @@ void WriteRepeatedConnection(PXDocument& document, int count, const std::filesys
     std::ofstream(path, std::ios::binary) << repeated;
 }
 
+// N TestGens on the grid, each with an automation channel on its Frequency (two points), saved
+// with the automation pane shown.
+void WriteAutomatedDocument(PXDocument& document, int count, const std::filesystem::path& path)
+{
+    document.New();
+    {
+        PXDocument::EditBatch batch(document);
+        const int maker = MakerIndex(document, "TestGen");
+        for (int i = 0; i < count; ++i) {
+            PXContraption* c = document.NewContraption(maker);
+            if (!c) break;
+            c->SetPosition(20 + (i % 25) * 120, 20 + (i / 25) * 70);
+            DQPropertyTable* properties = c->GetSignalProcessor()->GetPropertyTable();
+            PXPropertyController* frequency = c->GetControllerTable().Controller(properties->IndexOf("Frequency"));
+            frequency->mode = PXPropertyController::kModePlaying;
+            frequency->RecordPoint(0.0);
+            frequency->RecordPoint(96.0 * (1 + i % 8));
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    document.WriteTo(out);
+}
+
+// The shortest document with a notes section of one line of `length` letters, the notes window
+// shown.
+void WriteLongNote(size_t length, const std::filesystem::path& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << ".pxh 0.6\r\ncontraptions:\r\nconnections:\r\ncontrollers:\r\nnotes:\r\n\t1 40 40 300 200\r\n\t";
+    std::string chunk;
+    for (int i = 0; i < 4096; ++i) chunk += static_cast<char>('a' + i % 26);
+    for (size_t written = 0; written < length; written += chunk.size())
+        out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), length - written)));
+    out << "\r\nend\r\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int largest = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const std::string only = argc > 2 ? argv[2] : "";
+    const auto runs = [&only](const char* part) { return only.empty() || only == part; };
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessivox-large-patch-bench";
     std::filesystem::create_directories(folder / "config");
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
@@ -157,11 +207,18 @@ int main(int argc, char** argv)
     PXDocument& document = *PXDocument::Instance();
 
     // Every question (save changes?) is answered No: nothing is written but the generated files.
+    // A message (a document that could not be read) is printed and closed.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::No))
-                box->button(QMessageBox::No)->click();
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                if (box->button(QMessageBox::No))
+                    box->button(QMessageBox::No)->click();
+                else if (box->button(QMessageBox::Ok)) {
+                    std::printf("message: %s\n", qPrintable(box->text()));
+                    box->button(QMessageBox::Ok)->click();
+                }
+            }
     });
     answer.start(5);
 
@@ -176,10 +233,12 @@ int main(int argc, char** argv)
     form->RebuildPatcher();
     Settle();
 
-    std::printf("UI-thread CPU seconds per step (ms per contraption in brackets)\n");
-    std::printf("%6s %6s %16s %16s %16s %16s %16s %16s\n", "N", "conns", "open", "select all", "copy", "paste",
-                "delete", "modulation");
-    for (size_t s = 0; s < sizes.size(); ++s) {
+    if (runs("edit")) {
+        std::printf("UI-thread CPU seconds per step (ms per contraption in brackets)\n");
+        std::printf("%6s %6s %16s %16s %16s %16s %16s %16s\n", "N", "conns", "open", "select all", "copy", "paste",
+                    "delete", "modulation");
+    }
+    for (size_t s = 0; s < sizes.size() && runs("edit"); ++s) {
         const int n = sizes[s];
         KWPatcherPanel* panel = form->PatcherPanel;
         const double open = Measure([&] { form->ReopenItemClick(files[s].string()); });
@@ -218,24 +277,66 @@ int main(int argc, char** argv)
                         afterPaste, afterDelete);
         std::fflush(stdout);
     }
-    const std::filesystem::path ringFile = folder / "ring.pxh";
-    WriteDelayRing(document, largest, ringFile);
-    document.New();
-    form->RebuildPatcher();
+    // The automation pane shown, as the documents below were saved with it.
+    if (!form->AutomationPaneItem->isChecked()) form->AutomationPaneItemClick();
     Settle();
-    const double ringOpen = Measure([&] { form->ReopenItemClick(ringFile.string()); });
-    std::printf("open %d SDelays in a feedback ring: %.3f s (%d nodes, %d connections)\n", largest, ringOpen,
-                form->PatcherPanel->GetNodeCount(), form->PatcherPanel->GetConnectionCount());
-    const std::filesystem::path repeatedFile = folder / "repeated.pxh";
-    WriteRepeatedConnection(document, 32768, repeatedFile);
-    document.New();
-    form->RebuildPatcher();
-    Settle();
-    const double repeatedOpen = Measure([&] { form->ReopenItemClick(repeatedFile.string()); });
-    std::printf("open 32768 copies of one connection: %.3f s (%d connections)\n", repeatedOpen,
-                form->PatcherPanel->GetConnectionCount());
-    const double repeatedNew = Measure([&] { form->FileNewItemClick(); });
-    std::printf("and New after it: %.3f s\n", repeatedNew);
+    std::printf("open N TestGens each with an automation row, the pane shown (ms per row in brackets)\n");
+    for (size_t s = 0; s < sizes.size() && runs("automation"); ++s) {
+        const int n = sizes[s];
+        const std::filesystem::path automatedFile = folder / ("automated-" + std::to_string(n) + ".pxh");
+        WriteAutomatedDocument(document, n, automatedFile);
+        document.New();
+        form->RebuildPatcher();
+        Settle();
+        const double open = Measure([&] { form->ReopenItemClick(automatedFile.string()); });
+        const int rows = AutomationForm ? static_cast<int>(AutomationForm->Rows().size()) : -1;
+        const double clear = Measure([&] { form->FileNewItemClick(); });
+        std::printf("%6d: open %7.3f (%5.2f), %d rows; New after it %7.3f\n", n, open, open * 1000.0 / n, rows,
+                    clear);
+        std::fflush(stdout);
+    }
+    if (runs("ring")) {
+        const std::filesystem::path ringFile = folder / "ring.pxh";
+        WriteDelayRing(document, largest, ringFile);
+        document.New();
+        form->RebuildPatcher();
+        Settle();
+        const double ringOpen = Measure([&] { form->ReopenItemClick(ringFile.string()); });
+        std::printf("open %d SDelays in a feedback ring: %.3f s (%d nodes, %d connections)\n", largest, ringOpen,
+                    form->PatcherPanel->GetNodeCount(), form->PatcherPanel->GetConnectionCount());
+    }
+    if (runs("repeated")) {
+        const std::filesystem::path repeatedFile = folder / "repeated.pxh";
+        WriteRepeatedConnection(document, 32768, repeatedFile);
+        document.New();
+        form->RebuildPatcher();
+        Settle();
+        const double repeatedOpen = Measure([&] { form->ReopenItemClick(repeatedFile.string()); });
+        std::printf("open 32768 copies of one connection: %.3f s (%d connections)\n", repeatedOpen,
+                    form->PatcherPanel->GetConnectionCount());
+        const double repeatedNew = Measure([&] { form->FileNewItemClick(); });
+        std::printf("and New after it: %.3f s\n", repeatedNew);
+    }
+    if (runs("notes")) {
+        const std::filesystem::path noteFile = folder / "long-note.pxh";
+        const size_t noteLength = size_t{50} << 20;
+        WriteLongNote(noteLength, noteFile);
+        document.New();
+        form->RebuildPatcher();
+        Settle();
+        const double noteOpen = Measure([&] { form->ReopenItemClick(noteFile.string()); });
+        const qsizetype shown = NotesForm ? NotesForm->Text().size() : -1;
+        std::printf("open a note of one %zu-character line: %.3f s (%lld characters shown, window %s)\n", noteLength,
+                    noteOpen, static_cast<long long>(shown), NotesForm && NotesForm->isVisible() ? "shown" : "hidden");
+        if (NotesForm) {
+            QPlainTextEdit* memo = NotesForm->Memo;
+            const double scroll = Measure([&] { memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum()); });
+            const double typing = Measure([&] { QTest::keyClicks(memo, "typed"); });
+            std::printf("then scroll to its end: %.3f s, type five letters: %.3f s\n", scroll, typing);
+        }
+        const double noteNew = Measure([&] { form->FileNewItemClick(); });
+        std::printf("and New after it: %.3f s\n", noteNew);
+    }
     document.New();
     answer.stop();
     DestroyAutoCreatedForms();

@@ -173,7 +173,10 @@ void KWTimelinePanel::PaintContents(QPainter& canvas)
 {
     // A panel resized while hidden learns its size only when shown: a picture of another size is
     // rendered again.
-    if (bitmap.isNull() || renderedSize != QSize(ClientWidth(), ClientHeight())) RenderContents();
+    if (bitmap.isNull() || stale || renderedSize != QSize(ClientWidth(), ClientHeight())) {
+        RenderContents();
+        if (playColumn != NoPlayColumn) playColumn = TimeToColumn(playTime);
+    }
     canvas.drawPixmap(0, 0, bitmap);
     if (playColumn == NoPlayColumn) return;
     // The play line: grey 128 in exclusive-or mode over the picture, so it shows on any colour and
@@ -186,6 +189,7 @@ void KWTimelinePanel::PaintContents(QPainter& canvas)
 
 bool KWTimelinePanel::PrepareBitmap()
 {
+    stale = false;
     renderedSize = QSize(ClientWidth(), ClientHeight());
     const QSize client(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1));
     const qreal ratio = devicePixelRatioF();
@@ -200,6 +204,10 @@ bool KWTimelinePanel::PrepareBitmap()
 
 void KWTimelinePanel::Refresh()
 {
+    if (isVisible() && viewport()->visibleRegion().isEmpty()) {
+        stale = true;
+        return;
+    }
     RenderContents();
     ShowAll();
     DrawPlayLine(true);

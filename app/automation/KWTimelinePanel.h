@@ -38,6 +38,8 @@ double KWRowToValue(int y, double valueLow, double valueHigh, int height);
 // Painting: the picture is drawn into `bitmap` by RenderContents and copied to the screen in
 // PaintContents; the play line is drawn over it there, in exclusive-or mode, so it never enters the
 // bitmap. A repaint never re-renders an existing bitmap: the editors render again after each change.
+// A panel shown but wholly out of view (a row scrolled out of the automation pane) leaves the
+// rendering to its next paint, so that a pane of a thousand rows draws only the rows in view.
 // All of it runs on the user-interface thread.
 class KWTimelinePanel : public KWScrollingCanvas {
     Q_OBJECT
@@ -106,7 +108,8 @@ protected:
     // client area (it only grows); true when a new one was made, so that colours taken with it can be
     // taken again.
     bool PrepareBitmap();
-    // Renders again, copies all of it to the screen and redraws the play line at a recomputed column.
+    // Renders again, copies all of it to the screen and redraws the play line at a recomputed column;
+    // out of view, only notes that the picture is out of date.
     void Refresh();
     // Copies the columns left..right (right exclusive) of the bitmap to the screen; the play line is
     // drawn again over them when it lies inside.
@@ -127,5 +130,6 @@ private:
     double playTime = 0.0;                    // last play position given, clock ticks
     int playColumn = NoPlayColumn;            // column of the drawn play line
     QSize renderedSize;                       // client size at the last render
+    bool stale = false;                       // a render was left to the next paint
     QString caption;
 };

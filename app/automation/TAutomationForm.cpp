@@ -737,6 +737,7 @@ void TAutomationForm::AddRow(PXAutomationChannelPanel* row)
     rows.push_back(row);
     if (playing) row->SetPlayPosition(playPosition);
     row->show();
+    if (stacking) return;  // the batch places the bevel and learns the latest point once
     PlaceBottomBevel();
     if (CurvesClientWidth() != width) {
         // A vertical scroll bar came or went meanwhile.
@@ -841,10 +842,17 @@ void TAutomationForm::RebuildChannels()
     }
     std::vector<int32_t> indices;
     for (PXPropertyController* c : controllers) indices.push_back(c->rowIndex);
+    // The rows are stacked at the present width first; the scroll box then learns their height
+    // once, and a vertical bar that comes with it narrows every row once.
+    const int width = CurvesClientWidth();
+    stacking = resizeSuspended = true;
     for (int k : PXRowOrder(indices)) {
         PXAutomationChannelPanel* row = CreateChannelPanel(CurvesContents, *controllers[static_cast<size_t>(k)]);
         if (row) AddRow(row);
     }
+    stacking = resizeSuspended = false;
+    PlaceBottomBevel();
+    if (CurvesClientWidth() != width) CurvesScrollBoxResize();
     UpdateLatestPointTime();
     setUpdatesEnabled(true);
 }

@@ -243,7 +243,8 @@ private:
     // Until the user scrolls or zooms, the ruler spans the first 768 ticks at any width: the sizes
     // the pane passes through while the window is built and placed do not zoom it.
     bool firstView = true;
-    bool resizeSuspended = false;       // while RemoveContraptionChannels works
+    bool resizeSuspended = false;       // while RemoveContraptionChannels or RebuildChannels works
+    bool stacking = false;              // RebuildChannels adds rows: AddRow only stacks them
     QPointer<QWidget> draggingEditor;   // the editor whose point drag the guide line follows
     GuideOverlay* guides;
 };

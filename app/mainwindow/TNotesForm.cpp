@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -68,7 +69,23 @@ TNotesForm::~TNotesForm() = default;
 
 void TNotesForm::SetText(const QString& text)
 {
+    const bool hadPieces = !pieceStarts.empty();
     pieceStarts.clear();
+    if (hadPieces) {
+        // A text document keeps the room of every cursor it ever held and walks all of it on each
+        // change: after a cursor a piece, the next text goes into a fresh document.
+        QTextDocument* old = Memo->document();
+        auto* fresh = new QTextDocument(Memo);
+        fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+        fresh->setDefaultFont(old->defaultFont());
+        fresh->setDefaultTextOption(old->defaultTextOption());
+        fresh->setDocumentMargin(old->documentMargin());
+        // The memo's first document belongs to its text control, which deletes it here; the ones
+        // made here belong to the memo and go when they are replaced.
+        const bool ours = old->parent() == Memo;
+        Memo->setDocument(fresh);
+        if (ours) delete old;
+    }
     QString shown;
     shown.reserve(text.size() + text.size() / kPiece);
     std::vector<qsizetype> breaks;  // positions in `shown` where a piece continues a line
@@ -94,12 +111,17 @@ void TNotesForm::SetText(const QString& text)
     }
     Memo->setPlainText(shown);
     pieceStarts.reserve(breaks.size());
+    // Inside an edit block a cursor put in place does not lay out its paragraph to learn its
+    // column: the pieces stay unlaid until they come into view.
+    QTextCursor placing(Memo->document());
+    placing.beginEditBlock();
     for (const qsizetype at : breaks) {
         QTextCursor cursor(Memo->document());
         cursor.setPosition(static_cast<int>(at) - 1);
         cursor.setPosition(static_cast<int>(at), QTextCursor::KeepAnchor);
         pieceStarts.push_back(cursor);
     }
+    placing.endEditBlock();
 }
 
 QString TNotesForm::Text() const

@@ -76,6 +76,7 @@ KWPatcherNode* KWPatcherPanel::AddNode(int x, int y, const QString& caption, int
     nodes.push_back(node);
     SelectNode(node);
     Modified = true;
+    NodesExtentChanged();
     return node;
 }
 
@@ -100,6 +101,7 @@ bool KWPatcherPanel::DeleteNode(KWPatcherNode* node)
     Remove(nodes, node);
     delete node;
     Modified = true;
+    NodesExtentChanged();
     return true;
 }
 
@@ -130,6 +132,7 @@ bool KWPatcherPanel::DeleteConnection(KWPatcherConnection* connection)
 
 void KWPatcherPanel::Clear()
 {
+    const UpdateBatch drawnOnce(*this);
     selectedNodes.clear();
     selectedConnections.clear();
     for (KWPatcherNode* n : std::vector<KWPatcherNode*>(nodes.rbegin(), nodes.rend())) DeleteNode(n);
@@ -138,6 +141,7 @@ void KWPatcherPanel::Clear()
 
 void KWPatcherPanel::DeleteSelection()
 {
+    const UpdateBatch drawnOnce(*this);
     for (KWPatcherConnection* c : std::vector<KWPatcherConnection*>(selectedConnections)) DeleteConnection(c);
     for (KWPatcherNode* n : std::vector<KWPatcherNode*>(selectedNodes)) DeleteNode(n);
     RenderAndRepaint();
@@ -264,9 +268,22 @@ void KWPatcherPanel::RenderAndRepaint()
     Repaint();
 }
 
+void KWPatcherPanel::NodesExtentChanged()
+{
+    if (updateDepth > 0)
+        extentPending = true;
+    else
+        UpdateExtent();
+}
+
 void KWPatcherPanel::EndUpdate()
 {
-    if (updateDepth == 0 || --updateDepth > 0 || !renderPending) return;
+    if (updateDepth == 0 || --updateDepth > 0) return;
+    if (extentPending) {
+        extentPending = false;
+        UpdateExtent();  // renders and repaints too
+    }
+    if (!renderPending) return;
     renderPending = false;
     RenderAndRepaint();
 }

@@ -38,9 +38,11 @@ public:
     bool Modified = false;  // set by every change, never cleared here
 
     // While a batch lives, the edits that redraw the panel (adding nodes and connections, deleting,
-    // selection changes, clearing) only note that the picture is out of date; the last batch to end
-    // renders and repaints once, so a rebuild or a paste of many nodes costs one picture. Batches
-    // nest.
+    // selection changes, clearing) only note that the picture is out of date, and those that change
+    // where the nodes reach (adding and deleting nodes) that the scroll extent is; the last batch to
+    // end recomputes the extent and renders and repaints once, so a rebuild or a paste of many nodes
+    // costs one picture. Batches nest. Outside a batch every such edit sets the extent at once, so
+    // the scroll bars always reach every node.
     class UpdateBatch {
     public:
         explicit UpdateBatch(KWPatcherPanel& panel) : panel(panel) { panel.BeginUpdate(); }
@@ -124,6 +126,8 @@ protected:
 private:
     void Repaint();
     void RenderAndRepaint();
+    // The nodes' reach changed: the extent follows now, or when the last batch ends.
+    void NodesExtentChanged();
     void Hover(int x, int y);
     KWPatcherNode* TopNodeAt(int x, int y, KWPatcherHit& hit) const;
     bool Focused() const { return hasFocus(); }
@@ -150,6 +154,7 @@ private:
     KWPatcherNode* anchorNode = nullptr;
     int updateDepth = 0;         // update batches under way
     bool renderPending = false;  // a batch held back a render
+    bool extentPending = false;  // a batch held back an extent update
     bool reportingDoubleClick = false;  // OnDblClick runs
     bool endAfterPress = false;         // EndMouseAction was called meanwhile
 };

@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "PXTextFormat.h"
 
@@ -102,7 +103,7 @@ bool PXDocLayout::ReadSection(const std::string& name, std::istream& in)
     } else if (name == "notes:") {
         ReadIntegers(in, notesVisible, notesLeft, notesTop, notesWidth, notesHeight);
         std::string line;
-        while (NextEntry(in, line)) notes.push_back(line);
+        while (NextEntry(in, line)) notes.push_back(std::move(line));
     } else {
         return false;
     }

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "DQDynSigContext.h"
 #include "DQSignalProcessor.h"
@@ -34,8 +35,6 @@ constexpr const char* kMagic = ".pxh";
 constexpr float kCurrentVersion = 0.6f;
 constexpr float kOldVersion = 0.5f;
 constexpr size_t kMaxMagicLength = 99;
-// What the application's sections may hold in all; the rest of a larger section is skipped.
-constexpr size_t kMaxAppSectionLength = size_t{64} << 20;
 // Transport mode handed to the controllers: 2 while the song clock runs (points play), else 0.
 constexpr uint8_t kTransportPlaying = 2;
 constexpr uint8_t kTransportStopped = 0;
@@ -236,21 +235,24 @@ private:
     }
 
     // The application gets exactly the section's entry lines, so that it can neither read past
-    // them nor lose its place.
+    // them nor lose its place. Its sections hold the user's text: a line may take all the room the
+    // section has left; a line beyond it is left out.
     void OfferToApplication(const std::string& name)
     {
-        std::string text, entry;
+        constexpr size_t kRoom = PXDocumentLineReader::kMaxTextSectionLength;
+        std::string text;
         while (lines.NextIsEntry()) {
-            if (lines.Next(entry) == PXDocumentLineReader::Result::Truncated) damaged = true;
-            if (text.size() + entry.size() >= kMaxAppSectionLength) {
+            const size_t start = text.size();
+            if (lines.Append(text, kRoom - start) == PXDocumentLineReader::Result::Truncated ||
+                text.size() >= kRoom) {
+                text.resize(start);
                 damaged = true;
                 continue;
             }
-            text += entry;
             text += '\n';
         }
         if (!document.appData) return;
-        std::istringstream in(text);
+        std::istringstream in(std::move(text));
         PXClassicNumberFormat format(in);
         document.appData->ReadSection(name, in);
     }

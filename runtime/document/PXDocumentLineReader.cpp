@@ -32,10 +32,10 @@ int PXDocumentLineReader::Look() noexcept
     return Guarded([](std::streambuf& b) { return b.sgetc(); });
 }
 
-PXDocumentLineReader::Result PXDocumentLineReader::Next(std::string& line)
+PXDocumentLineReader::Result PXDocumentLineReader::Append(std::string& text, size_t lineLimit)
 {
-    line.clear();
     if (AtEnd()) return Result::End;
+    const size_t start = text.size();
     bool truncated = false;
     for (;;) {
         const int c = Take();
@@ -44,13 +44,13 @@ PXDocumentLineReader::Result PXDocumentLineReader::Next(std::string& line)
             break;
         }
         if (c == '\n') break;
-        if (line.size() < maxLength)
-            line.push_back(Traits::to_char_type(c));
+        if (text.size() - start < lineLimit)
+            text.push_back(Traits::to_char_type(c));
         else
             truncated = true;
     }
     // A CR before the line end (or the end of the input) belongs to the line end.
-    if (!truncated && !line.empty() && line.back() == '\r') line.pop_back();
+    if (!truncated && text.size() > start && text.back() == '\r') text.pop_back();
     return truncated ? Result::Truncated : Result::Line;
 }
 

@@ -11,9 +11,12 @@
 // Failed tells them apart; nothing here throws it on.
 class PXDocumentLineReader {
 public:
-    // Far beyond any line a document writes (a plug-in with thousands of parameters and its
-    // twenty presets stays well below it).
+    // Far beyond any line of numbers a document writes (a plug-in with thousands of parameters and
+    // its twenty presets stays well below it).
     static constexpr size_t kMaxLineLength = size_t{16} << 20;
+    // The sections the application keeps hold the user's own text (the notes), in lines as long as
+    // the user wrote them: all their lines together may hold this much.
+    static constexpr size_t kMaxTextSectionLength = size_t{1} << 30;
 
     enum class Result {
         Line,       // a whole line
@@ -26,7 +29,16 @@ public:
     {
     }
 
-    Result Next(std::string& line);
+    Result Next(std::string& line) { return Next(line, maxLength); }
+    // The same with a bound of this line's own.
+    Result Next(std::string& line, size_t lineLimit)
+    {
+        line.clear();
+        return Append(line, lineLimit);
+    }
+    // Appends the next line (at most `lineLimit` characters of it) to `text`, which keeps what it
+    // held: a section gathered line by line is not copied once more for each line.
+    Result Append(std::string& text, size_t lineLimit);
     // Whether the next line begins with a tab (an entry of the current section).
     bool NextIsEntry();
     // Skips the next line, whatever its length. False when nothing was left.

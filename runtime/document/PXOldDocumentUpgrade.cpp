@@ -137,8 +137,12 @@ bool UpgradeOldDocument(std::istream& in, std::ostream& out)
     while (line != "end") {
         const bool contraptions = line == "contraptions:";
         out << line << kLineEnd;
+        // Other sections' lines are copied as they are (the notes' as long as the user wrote them);
+        // the reader of the upgraded text bounds each by its section.
+        const size_t limit = contraptions ? PXDocumentLineReader::kMaxLineLength
+                                          : PXDocumentLineReader::kMaxTextSectionLength;
         while (lines.NextIsEntry()) {
-            if (lines.Next(line) != PXDocumentLineReader::Result::Line) return false;
+            if (lines.Next(line, limit) != PXDocumentLineReader::Result::Line) return false;
             if (contraptions)
                 out << '\t' << UpgradeOldContraptionLine(line.substr(1)) << kLineEnd;
             else

@@ -6,17 +6,20 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <fstream>
 #include <mutex>
 
 #include "DQBoolProperty.h"
+#include "DQDoubleProperty.h"
 #include "DQDynSigContext.h"
 #include "DQPropertyUnits.h"
 #include "DQRangeProperty.h"
 #include "DQSignalProcessor.h"
 #include "DQStaticPropertyTable.h"
 #include "KWPatcherPanel.h"
+#include "KWTimelinePanel.h"
 #include "KWZoomingScrollBar.h"
 #include "MainWindowFixture.h"
 #include "PXAutomationChannelPanel.h"
@@ -120,6 +123,68 @@ TEST_F(AutomationInMainWindow, AReadDocumentRebuildsTheRowsInTheirOrder)
     for (PXAutomationChannelPanel* row : AutomationForm->Rows())
         captions.push_back(PXAutomationChannelPanel::CaptionFor(*row->GetController()));
     EXPECT_EQ(captions, (std::vector<QString>{"TestGen_1.Frequency", "TestGen_1.Amplitude", "TestGen_1.Preset"}));
+}
+
+// A document of many rows: the rows out of view draw nothing until they are scrolled into view,
+// and then show what drawing them at once shows, also after the time window changed meanwhile.
+TEST_F(AutomationInMainWindow, RowsOutOfViewAreDrawnWhenTheyComeIntoView)
+{
+    TempDir dir;
+    StartShown();
+    // Each a rising line.
+    for (int i = 0; i < 12; ++i) {
+        PXContraption* tone = Make("TestGen");
+        PXPropertyController* frequency = ControllerNamed(tone, "Frequency");
+        auto* property = dynamic_cast<DQDoubleProperty*>(
+            tone->GetSignalProcessor()->GetPropertyTable()->FindProperty("Frequency"));
+        ASSERT_NE(property, nullptr);
+        form->WindowHost().AddAutomationChannel(*frequency);
+        property->Set(100.0);
+        frequency->RecordPoint(0.0);
+        property->Set(5000.0);
+        frequency->RecordPoint(96.0 * (i + 1));
+    }
+    const std::string path = dir.path() + "/many-rows.pxh";
+    {
+        std::ofstream out(path, std::ios::binary);
+        ASSERT_TRUE(PXDocument::Instance()->WriteTo(out));
+    }
+    {
+        MessageBoxAnswer discard(QMessageBox::No);
+        form->ReopenItemClick(path);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(AutomationForm->Rows().size(), 12u);
+    const auto editorOf = [](PXAutomationChannelPanel* row) { return dynamic_cast<KWTimelinePanel*>(row->Editor()); };
+    const auto inView = [](KWTimelinePanel* editor) { return !editor->viewport()->visibleRegion().isEmpty(); };
+    int outOfView = 0;
+    for (PXAutomationChannelPanel* row : AutomationForm->Rows()) {
+        KWTimelinePanel* editor = editorOf(row);
+        ASSERT_NE(editor, nullptr);
+        if (inView(editor)) continue;
+        ++outOfView;
+        EXPECT_FALSE(editor->HasBitmap()) << "a row out of view has drawn";
+    }
+    EXPECT_GE(outOfView, 8);
+    EXPECT_TRUE(inView(editorOf(AutomationForm->Rows().front())));
+
+    QScrollBar* bar = AutomationForm->CurvesScrollBox->verticalScrollBar();
+    KWTimelinePanel* last = editorOf(AutomationForm->Rows().back());
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(inView(last));
+    const QImage first = last->viewport()->grab().toImage();
+    // Back to the top, then a closer zoom while the last row is out of view.
+    bar->setValue(0);
+    QApplication::processEvents();
+    ASSERT_FALSE(inView(last));
+    AutomationForm->HScrollBarZoomIn();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const QImage shown = last->viewport()->grab().toImage();
+    EXPECT_FALSE(shown == first) << "the row shows the new time window";
+    AutomationForm->UpdateTimeWindows();  // every row in view draws at once
+    EXPECT_TRUE(last->viewport()->grab().toImage() == shown) << "the row drawn on coming into view differs";
 }
 
 TEST_F(AutomationInMainWindow, TheTransportMovesThePlayMarker)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -8,10 +9,12 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -24,6 +27,7 @@
 #include "PXContraption.h"
 #include "PXContraptionMaker.h"
 #include "PXDocument.h"
+#include "PXDocumentLineReader.h"
 #include "PXEngineMessageRelay.h"
 #include "PXEngineNotifyTarget.h"
 #include "PXNewMenu.h"
@@ -501,6 +505,53 @@ TEST_F(MainWindowTest, LongNotesLinesAreShownInPiecesAndSavedWhole)
     QTest::keyClick(NotesForm->Memo, Qt::Key_Delete);
     edited.erase(at, 1);
     EXPECT_EQ(NotesForm->Text().toStdString(), edited);
+}
+
+// A note of one line longer than any line of numbers a document may hold (a pasted text; the
+// LargePatchBench opens one of 50 MB) opens from its file, shows in the notes window with only the
+// paragraphs in view laid out, and the document writes back the file it was read from.
+TEST_F(MainWindowTest, ANoteLineBeyondTheNumberLineLimitOpensAndSavesBackByteForByte)
+{
+    StartShown();
+    TempDir folder;
+    const std::string path = folder.path() + "/long-note.pxh";
+    std::string huge(PXDocumentLineReader::kMaxLineLength + (size_t{1} << 20), ' ');
+    for (size_t i = 0; i < huge.size(); ++i) huge[i] = static_cast<char>('a' + i % 26);
+    NotesForm->SetText(QString::fromLatin1(huge.data(), static_cast<qsizetype>(huge.size())) + "\nlast");
+    form->ShowNotesWindow();
+    {
+        std::ofstream out(path, std::ios::binary);
+        ASSERT_TRUE(PXDocument::Instance()->WriteTo(out));
+    }
+    {
+        MessageBoxAnswer discard(QMessageBox::No);
+        form->FileNewItemClick();
+    }
+    ASSERT_TRUE(NotesForm->Text().isEmpty());
+    {
+        MessageBoxAnswer dismiss(QMessageBox::Ok);  // a message would say the file was damaged
+        form->ReopenItemClick(path);
+    }
+    QApplication::processEvents();
+    EXPECT_STREQ(PXDocument::Instance()->GetPath(), path.c_str()) << "the document opened whole";
+    EXPECT_TRUE(NotesForm->isVisible());
+    const QString text = NotesForm->Text();
+    ASSERT_EQ(text.size(), static_cast<qsizetype>(huge.size() + 5));
+    EXPECT_TRUE(text.first(static_cast<qsizetype>(huge.size())).toStdString() == huge);
+    int laidOut = 0;
+    for (QTextBlock b = NotesForm->Memo->document()->begin(); b.isValid(); b = b.next())
+        laidOut += b.layout() && b.layout()->lineCount() > 0;
+    EXPECT_LT(laidOut, 200) << "the memo laid out more than what is in view";
+#ifdef TESSIVOX_RENDER_DIR
+    QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
+    NotesForm->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/notes-one-long-line.png"));
+#endif
+
+    std::ostringstream written;
+    ASSERT_TRUE(PXDocument::Instance()->WriteTo(written));
+    std::ifstream file(path, std::ios::binary);
+    const std::string read((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(written.str() == read) << "the document writes another file than it read";
 }
 
 TEST_F(MainWindowTest, Visual1WithBothFlagsZeroHidesBothUpperPanes)

@@ -1,11 +1,13 @@
 // The patcher's picture after the main window rebuilds it from a document, pastes a group into it and
-// scrolls it: pixel for pixel what drawing every node and every connection in list order gives.
+// scrolls it: pixel for pixel what drawing every node and every connection in list order gives. A
+// patch opened larger than the window scrolls to its far nodes at once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTest>
 
 #include <fstream>
@@ -145,7 +147,7 @@ TEST_F(PatcherPicture, RebuiltPastedAndScrolledPatchesShowEveryNodeAndConnection
     panel->viewport()->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/patcher-after-paste.png"));
 #endif
 
-    // A click on a node ends with the panel's extent brought up to date, which lets it scroll.
+    // A click on a node (its release brings the extent up to date once more), then scrolling.
     for (int i = panel->GetNodeCount() - 1; i >= 0; --i) {
         const QRect r = panel->GetNode(i)->Rect();
         if (!panel->viewport()->rect().contains(r)) continue;
@@ -167,3 +169,112 @@ TEST_F(PatcherPicture, RebuiltPastedAndScrolledPatchesShowEveryNodeAndConnection
 }
 
 }  // namespace
+
+// A patch larger than the window, opened as a user opens it (on the command line at start, or
+// from the File menu later), at a desktop size: the scroll bars reach its far nodes at once, with
+// no click into the patcher first.
+class OpenedLargePatch : public MainWindowTest {
+protected:
+    // Starts the program on `arguments` in a 1600 x 1000 window.
+    void StartAtDesktopSize(const std::vector<std::string>& arguments)
+    {
+        Start(arguments);
+        form->setWindowState(Qt::WindowNoState);
+        form->setGeometry(0, 0, 1600, 1000);
+        form->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        panel = form->PatcherPanel;
+    }
+
+    // 400 contraptions, 25 a row 120 pixels apart, 16 rows 70 apart: about 3000 x 1100 pixels.
+    std::string WriteDocument()
+    {
+        PXDocument& document = *PXDocument::Instance();
+        document.New();
+        for (int i = 0; i < 400; ++i) {
+            PXContraption* c = document.NewContraption(MakerIndex(document, kTypes[i % std::size(kTypes)]));
+            if (c) c->SetPosition(20 + (i % 25) * 120, 20 + (i / 25) * 70);
+        }
+        const std::string path = folder.path() + "/wide.pxh";
+        std::ofstream out(path, std::ios::binary);
+        document.WriteTo(out);
+        return path;
+    }
+
+    // The node furthest right and down.
+    KWPatcherNode* FarNode() const
+    {
+        KWPatcherNode* far = nullptr;
+        for (int i = 0; i < panel->GetNodeCount(); ++i) {
+            KWPatcherNode* n = panel->GetNode(i);
+            if (!far || n->GetLeft() + n->GetTop() > far->GetLeft() + far->GetTop()) far = n;
+        }
+        return far;
+    }
+
+    void ExpectScrollsToTheFarNode(const char* how)
+    {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(panel->GetNodeCount(), 400);
+#ifdef TESSIVOX_RENDER_DIR
+        QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
+        form->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/patcher-opened-window-") + how + ".png");
+#endif
+        const QRect view = panel->viewport()->rect();
+        EXPECT_GE(view.width(), 600);
+        ASSERT_FALSE(FarNode()->Rect().intersects(view)) << "the far node starts out of view";
+        QScrollBar* h = panel->horizontalScrollBar();
+        QScrollBar* v = panel->verticalScrollBar();
+        EXPECT_TRUE(h->isVisible() && h->isEnabled());
+        EXPECT_TRUE(v->isVisible() && v->isEnabled());
+        EXPECT_GT(h->maximum(), 0);
+        EXPECT_GT(v->maximum(), 0);
+        const QImage before = ShownPicture(*panel);
+        // Both thumbs to the end, as a user drags them.
+        h->triggerAction(QAbstractSlider::SliderToMaximum);
+        v->triggerAction(QAbstractSlider::SliderToMaximum);
+        QApplication::processEvents();
+        EXPECT_TRUE(view.contains(FarNode()->Rect())) << "the far node scrolled into view";
+        const QImage after = ShownPicture(*panel);
+        EXPECT_TRUE(after == FullPicture(*panel)) << "the window differs from the full picture";
+#ifdef TESSIVOX_RENDER_DIR
+        QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
+        before.save(QStringLiteral(TESSIVOX_RENDER_DIR "/patcher-opened-") + how + ".png");
+        after.save(QStringLiteral(TESSIVOX_RENDER_DIR "/patcher-opened-") + how + "-scrolled.png");
+#else
+        (void)before;
+#endif
+    }
+
+    TempDir folder;
+    KWPatcherPanel* panel = nullptr;
+};
+
+TEST_F(OpenedLargePatch, ScrollsToItsFarNodesWithoutAClickFirst)
+{
+    // Saved from the window at that size with the patcher pane widened (the splitter dragged), the
+    // document keeps the panes' layout a user sees there.
+    StartAtDesktopSize({});
+    form->SetPatcherPaneWidth(1100);
+    QApplication::processEvents();
+    const std::string path = WriteDocument();
+    {
+        MessageBoxAnswer discard(QMessageBox::No);
+        form->close();
+    }
+    DestroyAutoCreatedForms();
+
+    StartAtDesktopSize({path});
+    ExpectScrollsToTheFarNode("at-start");
+
+    {
+        MessageBoxAnswer discard(QMessageBox::No);
+        form->FileNewItemClick();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(panel->horizontalScrollBar()->maximum(), 0) << "an empty patch has nothing to scroll";
+    form->ReopenItemClick(path);
+    QApplication::processEvents();
+    ExpectScrollsToTheFarNode("reopened");
+}

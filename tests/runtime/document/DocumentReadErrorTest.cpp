@@ -132,3 +132,40 @@ TEST_F(DocumentTest, NotesComeBackExactlyAfterEverySave)
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }
+
+// A note line may be longer than any line of numbers a document holds (a pasted text on one line;
+// LargePatchBench opens one of 50 MB): it opens whole and saves back byte for byte, while a
+// contraption line of that length is still damage.
+TEST_F(DocumentTest, ANoteLineLongerThanAnyNumberLineOpensAndSavesBackExactly)
+{
+    std::string huge(PXDocumentLineReader::kMaxLineLength + (size_t{1} << 20), ' ');
+    for (size_t i = 0; i < huge.size(); ++i) huge[i] = static_cast<char>('a' + i % 26);
+    const std::string beyondNumbers(PXDocumentLineReader::kMaxLineLength + 1, 'n');
+    const std::vector<std::string> notes = {"first", beyondNumbers, huge, "last"};
+    appData.layout.notes = notes;
+    dialogs.saveName = PathOf("long-note.pxh");
+    ASSERT_TRUE(doc->SaveAs());
+    const std::string first = ReadFile(PathOf("long-note.pxh"));
+    appData.layout.notes.clear();
+    ASSERT_TRUE(doc->OpenFile(PathOf("long-note.pxh").c_str()));
+    EXPECT_TRUE(appData.layout.notes == notes) << "the notes read differ from those written";
+    ASSERT_TRUE(doc->Save());
+    EXPECT_TRUE(ReadFile(PathOf("long-note.pxh")) == first) << "the file saved again differs";
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_STREQ(doc->GetPath(), PathOf("long-note.pxh").c_str());
+
+    // A document of the older version is rewritten before it is read: its notes come through too.
+    std::string older = first;
+    older.replace(0, older.find("\r\n"), ".pxh 0.5");
+    appData.layout.notes.clear();
+    ASSERT_TRUE(doc->OpenFile(WriteFile("older.pxh", older).c_str()));
+    EXPECT_TRUE(appData.layout.notes == notes) << "the notes of the older document differ";
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // The same length on a contraption's line is no document's.
+    ASSERT_TRUE(doc->OpenFile(
+        WriteFile("long-line.pxh", ".pxh 0.6\r\ncontraptions:\r\n\t" + beyondNumbers + "\r\nend\r\n").c_str()));
+    EXPECT_EQ(doc->GetPath(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].first, PXDocument::kOpenErrorMessage);
+}
