@@ -152,7 +152,7 @@ void WriteAutomatedDocument(PXDocument& document, int count, const std::filesyst
     document.New();
     {
         PXDocument::EditBatch batch(document);
-        const int maker = MakerIndex(document, "TestGen");
+        const int maker = document.FindMakerIndex("TestGen");
         for (int i = 0; i < count; ++i) {
             PXContraption* c = document.NewContraption(maker);
             if (!c) break;

@@ -193,7 +193,7 @@ protected:
         PXDocument& document = *PXDocument::Instance();
         document.New();
         for (int i = 0; i < 400; ++i) {
-            PXContraption* c = document.NewContraption(MakerIndex(document, kTypes[i % std::size(kTypes)]));
+            PXContraption* c = document.NewContraption(document.FindMakerIndex(kTypes[i % std::size(kTypes)]));
             if (c) c->SetPosition(20 + (i % 25) * 120, 20 + (i / 25) * 70);
         }
         const std::string path = folder.path() + "/wide.pxh";
