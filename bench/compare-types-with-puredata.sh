@@ -87,6 +87,28 @@ times_per_channel() {  # <count>: <count> x *~ on the sine, summed
 }
 recipe_Crossfader() { times_per_channel 4; }
 recipe_P2Mixer() { times_per_channel 4; }
+# A pan-pot mixer scales each of its N channels twice, once for each side: 2N x *~, as for P2Mixer.
+for n in 3 4 6 8 12; do eval "recipe_P${n}Mixer() { times_per_channel $((2 * n)); }"; done
+recipe_Shaper() {  # *~ (input gain), +~ and *~ (table index), tabread4~, *~ (output gain)
+  o "*~ 0.5"; c $SRC 0 $O 0; local x=$O
+  o "+~ 1"; c $x 0 $O 0; x=$O
+  o "*~ 1024"; c $x 0 $O 0; x=$O
+  o "tabread4~ shapetable"; c $x 0 $O 0; x=$O
+  o "*~ 0.5"; c $x 0 $O 0; c $O 0 $DAC 0
+}
+recipe_SDelay() {  # noise~ + *~ (noise floor), 2 x (+~, delwrite~ 2.1 s, delread~ 200 ms, 3 x *~)
+  local k=$1 side
+  o "noise~"; local noise=$O
+  o "*~ 6e-08"; c $noise 0 $O 0; noise=$O
+  for side in l r; do
+    o "+~"; c $SRC 0 $O 0; c $noise 0 $O 1; local sum=$O
+    o "delwrite~ sdelay$side$k 2100"; c $sum 0 $O 0
+    o "delread~ sdelay$side$k 200"; local d=$O
+    o "*~ 0.3"; c $d 0 $O 0; c $O 0 $sum 1
+    o "*~ 0.9"; c $d 0 $O 0; c $O 0 $DAC 0
+    o "*~ 0.1"; c $SRC 0 $O 0; c $O 0 $DAC 0
+  done
+}
 recipe_Phaser() {  # hip~ + 3 biquad~ + feedback + 2 x *~
   local k=$1
   o "+~"; c $SRC 0 $O 0; local sum=$O
@@ -138,6 +160,8 @@ recipe_generic() { times_per_channel "$2"; }
 
 # The Tessivox settings a recipe's work corresponds to.
 settings_Arpeggiator=(Volume=0.8)
+# Gains at which the Shaper shapes the signal (at its defaults of 0 it plays silence), as its recipe.
+settings_Shaper=(InputGain=0.5 OutputGain=0.5)
 settings_Drums=(Volume=1)
 for v in 0 1 2 3 4; do settings_Drums+=("File_$v=$work/drum.wav" "Volume_$v=1" "Gates_$v=-1"); done
 
@@ -156,6 +180,7 @@ write_patch() {  # <file> <type> <instances> <channels>
   o "table drumsample"
   m "read -resize $work/drum.wav drumsample"; c $lb 0 $O 0; local r=$O
   o "soundfiler"; c $r 0 $O 0
+  o "table shapetable 2050"
   o "metro 125"; METRO=$O; c $lb 0 $METRO 0
   for ((k = 0; k < n; k++)); do "$recipe" "$k" "$channels"; done
 }

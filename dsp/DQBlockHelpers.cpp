@@ -24,6 +24,14 @@ DQ_MULTIVERSION DQVInterp& DQVInterp::Process(const DQSignal& in, DQSignal& out)
     const float* x = in.Samples();
     float* y = out.Samples();
     if (steps <= 0) {
+        const float f = static_cast<float>(value);
+        if (static_cast<double>(f) == value) {
+            // A value that is a float (0, 1, a pan-law point ...): the product of two floats is
+            // exact in double, so rounding it to float gives the float product itself.
+            const Floats g = Splat(f);
+            for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(y + i, Load(x + i) * g);
+            return *this;
+        }
         const Doubles v = Splat(value);
         for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(y + i, Narrow(Widen(Load(x + i)) * v));
         return *this;

@@ -113,11 +113,13 @@ DQ_MULTIVERSION DQSignal& DQSignal::DivideByScalar(float v) noexcept
 
 // The multiply-and-add forms keep product and sum in double and round once when storing:
 // x[i] = float(double(x[i]) + double(a[i]) * double(v)).
-DQ_MULTIVERSION DQSignal& DQSignal::AddSignalTimesScalar(const DQSignal& a, float v) noexcept
+DQSignal& DQSignal::AddSignalTimesScalar(const DQSignal& a, float v) noexcept { return AddSignalTimesDouble(a, v); }
+
+DQ_MULTIVERSION DQSignal& DQSignal::AddSignalTimesDouble(const DQSignal& a, double v) noexcept
 {
     float* x = samples;
     const float* p = a.samples;
-    const double s = v;
+    const Doubles s = Splat(v);
     for (uint32_t i = 0; i < DQBlockSize; i += kLanes)
         Store(x + i, Narrow(Widen(Load(x + i)) + Widen(Load(p + i)) * s));
     return *this;
@@ -146,6 +148,15 @@ DQ_MULTIVERSION DQSignal& DQSignal::SetSignalTimesScalar(const DQSignal& a, floa
 }
 
 DQSignal& DQSignal::SetScalarTimesSignal(float v, const DQSignal& a) noexcept { return SetSignalTimesScalar(a, v); }
+
+DQ_MULTIVERSION DQSignal& DQSignal::SetSum(const DQSignal& a, const DQSignal& b) noexcept
+{
+    float* x = samples;
+    const float* p = a.samples;
+    const float* q = b.samples;
+    for (uint32_t i = 0; i < DQBlockSize; i += kLanes) Store(x + i, Load(p + i) + Load(q + i));
+    return *this;
+}
 
 DQ_MULTIVERSION DQSignal& DQSignal::SetProduct(const DQSignal& a, const DQSignal& b) noexcept
 {

@@ -43,9 +43,11 @@ public:
     DQSignal& DivideByScalar(float v) noexcept;
     DQSignal& AddSignalTimesScalar(const DQSignal& a, float v) noexcept;
     DQSignal& AddScalarTimesSignal(float v, const DQSignal& a) noexcept;
+    DQSignal& AddSignalTimesDouble(const DQSignal& a, double v) noexcept;  // in double, rounded once
     DQSignal& AddProduct(const DQSignal& a, const DQSignal& b) noexcept;
     DQSignal& SetSignalTimesScalar(const DQSignal& a, float v) noexcept;
     DQSignal& SetScalarTimesSignal(float v, const DQSignal& a) noexcept;
+    DQSignal& SetSum(const DQSignal& a, const DQSignal& b) noexcept;
     DQSignal& SetProduct(const DQSignal& a, const DQSignal& b) noexcept;
 
     // Whether every sample is a finite number.

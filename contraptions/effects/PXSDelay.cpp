@@ -95,20 +95,24 @@ void PXSDelay::Process() noexcept
     const DQSignal& rightIn = InletSignal(1);
     // The stereo path whenever the right inlet has a source, also when the left one has none:
     // a right input alone then crosses to the left output, and its dry part stays on the right.
+    // The noise goes into a work block in one vectorised run of the generator (the values its
+    // sample-by-sample steps give), and the feeds are then whole-block operations.
     if (&rightIn != &DQSilentSignal) {
-        for (uint32_t i = 0; i < DQBlockSize; ++i) {
-            const float fed = static_cast<float>(noise.Next() + rightOut[i] * feedback);
-            rightInput[i] = leftIn[i] + fed;
-            leftInput[i] = rightIn[i] + fed;
-        }
+        // fed[i] = float(noise + rightOut[i] x Feedback), held in leftInput until it is added to.
+        DQSignal& fed = leftInput;
+        noise.Process(fed);
+        fed.AddSignalTimesDouble(rightOut, feedback);
+        rightInput.SetSum(leftIn, fed);
+        leftInput.Add(rightIn);
         rightLine.WriteBlock(rightInput);
         leftLine.WriteBlock(leftInput);
         if (WetDryMix.TakeChanged()) SetWetDryGains(gains, WetDryMix.Get());
         MixWetDryBlock(gains, leftIn, leftOut);
         MixWetDryBlock(gains, rightIn, rightOut);
     } else {
-        for (uint32_t i = 0; i < DQBlockSize; ++i)
-            rightInput[i] = static_cast<float>(noise.Next() + leftIn[i] + rightOut[i] * feedback);
+        // float(noise + leftIn[i] in float, + rightOut[i] x Feedback in double).
+        noise.Process(rightInput);
+        rightInput.Add(leftIn).AddSignalTimesDouble(rightOut, feedback);
         rightLine.WriteBlock(rightInput);
         leftLine.WriteBlock(rightInput);
         if (WetDryMix.TakeChanged()) SetWetDryGains(gains, WetDryMix.Get());

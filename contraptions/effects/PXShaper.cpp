@@ -22,7 +22,7 @@ struct WeightNames {
 
 float PXShaper::Lookup::operator()(double v) const noexcept
 {
-    const double k = (v - minimum) / step;
+    const double k = (v - minimum) * perStep;
     const float* points = table->Points();
     if (k < 0.0) return points[0];
     if (k >= table->Size()) return points[table->Size()];
@@ -122,6 +122,18 @@ void PXShaper::Process() noexcept
     const DQSignal& in = InletSignal(0);
     DQSignal& out = OutletBuffer(0);
     const Lookup& shape = *currentShape;
+    if (!rebuild && inputSmoother.Settled() && outputSmoother.Settled()) {
+        // Both gains stand still (every block once they have settled): the same samples without
+        // the two smoothers' steps, each of which waits on the one before.
+        const float inputGain = inputSmoother.current;
+        const float outputGain = outputSmoother.current;
+        for (uint32_t i = 0; i < DQBlockSize; ++i) {
+            float v = inputGain * in[i];
+            if (v != v) v = 0.0f;
+            out[i] = outputGain * shape(v);
+        }
+        return;
+    }
     if (!rebuild) {
         for (uint32_t i = 0; i < DQBlockSize; ++i) {
             float v = inputSmoother.Step() * in[i];

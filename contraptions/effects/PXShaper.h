@@ -42,12 +42,17 @@ public:
 private:
     // Maps a value from [minimum, minimum + step x size] onto a table, as the gain and shaping
     // lookups read.
+    // The steps are powers of two (the table sizes are), so that multiplying by perStep divides
+    // by the step exactly, at a fraction of a division's cost.
     struct Lookup {
         double minimum;
         double step;
         const DQFunctionTable* table;
+        double perStep = 1.0 / step;
         float operator()(double v) const noexcept;
     };
+    static_assert((ShapeTableSize & (ShapeTableSize - 1)) == 0 && (GainTableSize & (GainTableSize - 1)) == 0,
+                  "table steps that are powers of two");
     // One step of a one-pole smoother with its corner at the block rate.
     struct Smoother {
         float sampleRate = static_cast<float>(DQSampleRate);
@@ -57,6 +62,9 @@ private:
         float target = 0.0f;
         Smoother();
         float Step() noexcept { return current = b * current + a * target; }
+        // Whether the smoother stands still: its next step gives its current value, and so does
+        // every step after it.
+        bool Settled() const noexcept { return b * current + a * target == current; }
     };
 
     // Builds S and its normalising gains into the pair that is not current.

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <optional>
 
 #include "DQBlockHelpers.h"
+#include "DQFlushToZeroGuard.h"
 
 namespace {
 
@@ -154,6 +159,39 @@ TEST(DQVInterp, BlockFormsEqualStepping)
         DQVInterp(w).Process(in, y);
         w.Process(x, x);
         for (uint32_t i = 0; i < DQBlockSize; ++i) ASSERT_EQ(x[i], y[i]) << steps << " " << i;
+    }
+}
+
+// A ramp at rest whose value is a float multiplies in float: the samples must be those of the
+// double product rounded to float, bit for bit, also for zeros, tiny and huge samples, infinities
+// and NaN, with and without flushing denormals.
+TEST(DQVInterp, FloatValuedGainAtRestEqualsTheDoubleProduct)
+{
+    const float edges[] = {0.0f, -0.0f, 1e-45f, -1e-40f, 1.1754942e-38f, 3.4e38f, -3.4e38f, 1.0f, -0.7f,
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    DQSignal in;
+    for (uint32_t i = 0; i < DQBlockSize; ++i)
+        in[i] = i < std::size(edges) ? edges[i] : std::ldexp(std::sin(0.91f * i), static_cast<int>(i % 300) - 150);
+    const auto bits = [](float x) {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return std::isnan(x) ? 0x7fc00000u : b;
+    };
+    for (const bool flush : {false, true}) {
+        std::optional<DQFlushToZeroGuard> guard;
+        if (flush) guard.emplace();
+        for (double gain : {0.0, -0.0, 1.0, 0.5, -3.0, 1.2071068286895752, 0x1p-100, 0x1.5p100}) {
+            ASSERT_EQ(static_cast<double>(static_cast<float>(gain)), gain);
+            DQVInterp ramp;
+            ramp.SetTarget(gain);
+            DQSignal out;
+            ramp.Process(in, out);
+            for (uint32_t i = 0; i < DQBlockSize; ++i) {
+                const volatile double product = static_cast<double>(in[i]) * gain;  // kept in double
+                ASSERT_EQ(bits(out[i]), bits(static_cast<float>(product))) << flush << " " << gain << " " << i;
+            }
+        }
     }
 }
 
