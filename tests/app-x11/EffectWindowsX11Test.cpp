@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "../app/contraptionwindow/WindowTestSupport.h"
+#include "WindowTestSupport.h"
 #include "KWTrigSplineEdit.h"
 #include "PXSSpat.h"
 #include "PXShaper.h"

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "../app/contraptionwindow/WindowTestSupport.h"
+#include "WindowTestSupport.h"
 #include "PXDUVozevuvuro.h"
 #include "TGranularDelayForm.h"
 #include "XTestInput.h"

@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "../app/contraptionwindow/WindowTestSupport.h"
+#include "WindowTestSupport.h"
 #include "KWDrawGrid.h"
 #include "PXRoutingMatrix.h"
 #include "TRoutingMatrixForm.h"

@@ -21,7 +21,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "../app/contraptionwindow/WindowTestSupport.h"
+#include "WindowTestSupport.h"
 #include "../contraptions/vst/VSTTestSupport.h"
 #include "KWFlatButton.h"
 #include "KWQLSlider.h"

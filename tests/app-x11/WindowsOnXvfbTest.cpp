@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "../app/contraptionwindow/WindowTestSupport.h"
+#include "WindowTestSupport.h"
 #include "KWFlatButton.h"
 #include "KWMidiInput.h"
 #include "KWMillisecondClock.h"

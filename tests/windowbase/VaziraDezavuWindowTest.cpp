@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "../../components/WidgetEvents.h"
+#include "WidgetEvents.h"
 #include "KWFlatButton.h"
 #include "ModalDialogs.h"
 #include "PXRememberedDirectories.h"

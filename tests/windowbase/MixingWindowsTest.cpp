@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../components/WidgetEvents.h"
+#include "WidgetEvents.h"
 #include "DQBoolProperty.h"
 #include "KWDrawGrid.h"
 #include "PXCrossfader.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../../components/WidgetEvents.h"
+#include "WidgetEvents.h"
 #include "KWTrigSplineEdit.h"
 #include "PXSSpat.h"
 #include "PXShaper.h"
