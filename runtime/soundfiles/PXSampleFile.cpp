@@ -23,15 +23,11 @@ bool PXSampleFile::Load(const char* name, Layout layout, const Cancelled& cancel
         loaded = Read(name, layout, cancelled);
     } catch (...) {
         // Out of memory (or a path that could not be built): the voice stays silent.
-        table.reset();
-        right.reset();
-        rate = 1.0;
+        decoded.reset();
         loaded = false;
     }
     if (!loaded && cancelled && cancelled()) {
-        table.reset();
-        right.reset();
-        rate = 1.0;
+        decoded.reset();
         return false;
     }
     failed = !loaded;
@@ -42,9 +38,7 @@ bool PXSampleFile::Load(const char* name) noexcept { return Load(name, Layout{})
 
 void PXSampleFile::Clear() noexcept
 {
-    table.reset();
-    right.reset();
-    rate = 1.0;
+    decoded.reset();
     failed = false;
     blocksSinceAttempt = 0;
 }
@@ -55,6 +49,10 @@ bool PXSampleFile::Read(const char* name, Layout layout, const Cancelled& cancel
     // Only a regular file: opening a named pipe would wait for a writer for ever.
     struct stat status;
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    PXSampleCache::Key key =
+        PXSampleCache::Key::Of(path, status, layout.keepStereo, layout.loopGuard, layout.maxSeconds);
+    PXSampleCache& cache = PXSampleCache::Instance();
+    if ((decoded = cache.Find(key))) return true;
 
     WaveFileStats info;
     GetWaveInfo(path.c_str(), info);
@@ -91,8 +89,10 @@ bool PXSampleFile::Read(const char* name, Layout layout, const Cancelled& cancel
         loadedTable->WrapGuardPoint();
         if (loadedRight) loadedRight->WrapGuardPoint();
     }
-    table = std::move(loadedTable);
-    right = std::move(loadedRight);
-    rate = info.sampleRate / DQSampleRate;
+    auto read = std::make_shared<PXSampleCache::Frames>();
+    read->table = std::move(loadedTable);
+    read->right = std::move(loadedRight);
+    read->rate = info.sampleRate / DQSampleRate;
+    decoded = cache.Remember(key, std::move(read));
     return true;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "DQFunctionTable.h"
+#include "PXSampleCache.h"
 
 // One sound file read whole into memory as floats at the file's own rate: as a single channel
 // (other channel counts mixed to it as the sound-file stream mixes them) or, when asked, a
@@ -19,7 +20,11 @@
 // so that a file that appears later (copied in, a drive mounted) can be picked up: the loader
 // looks for it on its own, and an offline render asks again every kRetryBlocks blocks (RetryDue).
 //
-// One owner at a time; no locks.
+// The decoded frames are shared (PXSampleCache): samples loaded from the same unchanged file the
+// same way hold one copy, never changed. The last holder frees it, so a sample the audio thread
+// plays is dropped off that thread (PXSampleLoader frees them).
+//
+// One owner at a time; no locks but the cache's, taken while loading.
 class PXSampleFile {
 public:
     // Blocks between two attempts at a name that failed in an offline render (about one second).
@@ -57,14 +62,15 @@ public:
     // channel of a file held as two, else the same table as channel 0.
     const DQFunctionTable* Table(int channel = 0) const noexcept
     {
-        return channel == 1 && right ? right.get() : table.get();
+        if (!decoded) return nullptr;
+        return channel == 1 && decoded->right ? decoded->right.get() : decoded->table.get();
     }
     // Whether the file is held as two channels.
-    bool IsStereo() const noexcept { return right != nullptr; }
+    bool IsStereo() const noexcept { return decoded && decoded->right != nullptr; }
     // Frames in the sample (0 without one).
-    uint32_t FrameCount() const noexcept { return table ? table->Size() : 0; }
+    uint32_t FrameCount() const noexcept { return decoded ? decoded->table->Size() : 0; }
     // File frames per output sample: the file's rate / DQSampleRate (1.0 without a sample).
-    double Rate() const noexcept { return rate; }
+    double Rate() const noexcept { return decoded ? decoded->rate : 1.0; }
     // The last name given was not empty and did not load.
     bool HasFailed() const noexcept { return failed; }
 
@@ -79,9 +85,7 @@ public:
 private:
     bool Read(const char* name, Layout layout, const Cancelled& cancelled);
 
-    std::unique_ptr<DQFunctionTable> table;  // the file's frames (its left channel when held as two), or none
-    std::unique_ptr<DQFunctionTable> right;  // the right channel of a file held as two, or none
-    double rate = 1.0;                       // file frames per output sample
+    std::shared_ptr<const PXSampleCache::Frames> decoded;  // the sample (shared), or none
     bool failed = false;                     // a non-empty name that did not load (and was not cancelled)
     uint32_t blocksSinceAttempt = 0;         // blocks since the last attempt, while failed
 };

@@ -15,6 +15,7 @@ namespace {
 
 std::atomic<long> allocations{0};
 thread_local long threadAllocations = 0;
+thread_local long threadFrees = 0;
 
 void Count() noexcept
 {
@@ -38,6 +39,12 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) noexcept
     return posix_memalign(&p, a, size ? size : 1) == 0 ? p : nullptr;
 }
 
+void Free(void* p) noexcept
+{
+    if (p) ++threadFrees;
+    std::free(p);
+}
+
 void* OrThrow(void* p)
 {
     if (!p) throw std::bad_alloc();
@@ -48,6 +55,7 @@ void* OrThrow(void* p)
 
 long AllocationCount() { return allocations.load(); }
 long ThreadAllocationCount() { return threadAllocations; }
+long ThreadFreeCount() { return threadFrees; }
 
 void* operator new(std::size_t size) { return OrThrow(Allocate(size)); }
 void* operator new[](std::size_t size) { return OrThrow(Allocate(size)); }
@@ -65,15 +73,15 @@ void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&
 }
 
 // Both allocators above hand out blocks that free() releases.
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }

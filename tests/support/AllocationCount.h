@@ -11,11 +11,24 @@ long AllocationCount();
 // threads (a Qt platform's, a test's helper) do meanwhile.
 long ThreadAllocationCount();
 
+// Calls of the global operator delete (every form) from the calling thread alone.
+long ThreadFreeCount();
+
 // The calling thread's allocations since the object was made.
 class ThreadAllocations {
 public:
     ThreadAllocations() : start(ThreadAllocationCount()) {}
     long Count() const { return ThreadAllocationCount() - start; }
+
+private:
+    long start;
+};
+
+// The calling thread's calls of operator delete since the object was made.
+class ThreadFrees {
+public:
+    ThreadFrees() : start(ThreadFreeCount()) {}
+    long Count() const { return ThreadFreeCount() - start; }
 
 private:
     long start;
