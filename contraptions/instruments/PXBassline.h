@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "DQ8CharsProperty.h"
 #include "DQBlockHelpers.h"
@@ -98,11 +101,22 @@ public:
 
         // Magnitudes of 1 or more become -1 or 1 and NaN becomes 0 (a NaN input sample, or a
         // state gone wild, never stays in the filter).
+        // Without branches where SSE2 is there: the bound sits on the filter's recursion, and a
+        // NaN test the compiler turns into a conditional move through an integer register added
+        // that round trip to every sample's chain.
         static double Bound(double v) noexcept
         {
+#if defined(__SSE2__)
+            const __m128d x = _mm_set_sd(v);
+            const __m128d isNumber = _mm_cmpord_sd(x, x);                       // all ones unless NaN
+            const __m128d below = _mm_min_sd(x, _mm_set_sd(1.0));               // x < 1 ? x : 1
+            const __m128d inside = _mm_max_sd(below, _mm_set_sd(-1.0));         // .. > -1 ? .. : -1
+            return _mm_cvtsd_f64(_mm_and_pd(inside, isNumber));                 // NaN: +0
+#else
             if (v >= 1.0) return 1.0;
             if (v <= -1.0) return -1.0;
             return v == v ? v : 0.0;
+#endif
         }
         // One sample: the low-pass output, taken before the states are bounded.
         double Tick(double x) noexcept
