@@ -1,9 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "DQ8CharsProperty.h"
 #include "DQBlockHelpers.h"
@@ -101,22 +98,15 @@ public:
 
         // Magnitudes of 1 or more become -1 or 1 and NaN becomes 0 (a NaN input sample, or a
         // state gone wild, never stays in the filter).
-        // Without branches where SSE2 is there: the bound sits on the filter's recursion, and a
-        // NaN test the compiler turns into a conditional move through an integer register added
-        // that round trip to every sample's chain.
+        // A value inside (-1, 1) passes on one test whose branch is all but always taken, so that
+        // the bound adds nothing to the filter's recursion (a conditional move or a clamp would
+        // sit on it every sample); the bounds themselves and NaN take the other way.
         static double Bound(double v) noexcept
         {
-#if defined(__SSE2__)
-            const __m128d x = _mm_set_sd(v);
-            const __m128d isNumber = _mm_cmpord_sd(x, x);                       // all ones unless NaN
-            const __m128d below = _mm_min_sd(x, _mm_set_sd(1.0));               // x < 1 ? x : 1
-            const __m128d inside = _mm_max_sd(below, _mm_set_sd(-1.0));         // .. > -1 ? .. : -1
-            return _mm_cvtsd_f64(_mm_and_pd(inside, isNumber));                 // NaN: +0
-#else
+            if (__builtin_expect(v < 1.0 && v > -1.0, 1)) return v;
             if (v >= 1.0) return 1.0;
             if (v <= -1.0) return -1.0;
-            return v == v ? v : 0.0;
-#endif
+            return 0.0;
         }
         // One sample: the low-pass output, taken before the states are bounded.
         double Tick(double x) noexcept
