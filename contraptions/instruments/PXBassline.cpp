@@ -1,6 +1,7 @@
 #include "PXBassline.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -215,22 +216,29 @@ void PXBassline::RenderSamples(uint32_t from, uint32_t to, float amp, float driv
     NoiseGenerator noiseFloor = noise;
     StateVariableFilter svf = filter;
     AttackReleaseRamp env = ramp;
+
+    // The oscillator's samples first, in a loop of their own: its tick is a call, which inside the
+    // filter's loop would spill the filter's states around every sample.
+    std::array<float, DQBlockSize> oscillatorSamples;
+    if (!useInlet) {
+        for (uint32_t i = from; i < to; ++i) oscillatorSamples[i] = osc.Tick();
+    }
+    const float* source = useInlet ? inSamples : oscillatorSamples.data();
+
     for (uint32_t i = from; i < to; ++i) {
-        const double source = useInlet ? static_cast<double>(inSamples[i]) : static_cast<double>(osc.Tick());
-        const double x = source + noiseFloor.NextBits() * kNoiseUnit * noiseFloor.scale + noiseFloor.offset;
+        const double x = static_cast<double>(source[i]) + noiseFloor.NextBits() * kNoiseUnit * noiseFloor.scale + noiseFloor.offset;
         float sample = static_cast<float>(svf.Tick(x));
         sample = static_cast<float>(sample * env.Step());
 
+        // The shaper without branches (the sign of a sample is no better than a coin to the
+        // branch predictor): a negative sample's sign moves onto the gain, exactly as negation.
         float y = sample * drive;
-        float gy = g;
-        if (y < 0.0f) {
-            y = -y;
-            gy = -gy;
-        }
-        if (y > 1.0f) {
-            const float r = 2.0f - y;
-            y = 2.0f - r * r * r;
-        }
+        const uint32_t sign = y < 0.0f ? 0x80000000u : 0u;
+        y = std::bit_cast<float>(std::bit_cast<uint32_t>(y) ^ sign);
+        const float gy = std::bit_cast<float>(std::bit_cast<uint32_t>(g) ^ sign);
+        const float r = 2.0f - y;
+        const float folded = 2.0f - r * r * r;
+        y = y > 1.0f ? folded : y;
         sample = gy * y;
 
         if (!gainSettled) gain = a * target + b * gain;

@@ -98,11 +98,15 @@ public:
 
         // Magnitudes of 1 or more become -1 or 1 and NaN becomes 0 (a NaN input sample, or a
         // state gone wild, never stays in the filter).
+        // A value inside (-1, 1) passes on one test whose branch is all but always taken, so that
+        // the bound adds nothing to the filter's recursion (a conditional move or a clamp would
+        // sit on it every sample); the bounds themselves and NaN take the other way.
         static double Bound(double v) noexcept
         {
+            if (__builtin_expect(v < 1.0 && v > -1.0, 1)) return v;
             if (v >= 1.0) return 1.0;
             if (v <= -1.0) return -1.0;
-            return v == v ? v : 0.0;
+            return 0.0;
         }
         // One sample: the low-pass output, taken before the states are bounded.
         double Tick(double x) noexcept

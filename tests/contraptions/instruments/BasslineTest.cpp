@@ -119,6 +119,23 @@ TEST_F(BasslineTest, StoppedClockReleasesToSilenceWithin700Samples)
     EXPECT_FALSE(bass().GetRamp().IsOn());
 }
 
+TEST(BasslineFilterBound, KeepsValuesInsideAndSendsEdgesNaNAndInfinitiesToTheirBounds)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double justBelowOne = std::nextafter(1.0, 0.0);
+    const struct {
+        double in, out;
+    } cases[] = {{0.25, 0.25},   {-0.25, -0.25}, {justBelowOne, justBelowOne}, {-justBelowOne, -justBelowOne},
+                 {1.0, 1.0},     {-1.0, -1.0},   {1.5, 1.0},                   {-1.5, -1.0},
+                 {inf, 1.0},     {-inf, -1.0},   {std::numeric_limits<double>::quiet_NaN(), 0.0},
+                 {-0.0, -0.0},   {4.9e-324, 4.9e-324}};
+    for (const auto& c : cases) {
+        const double got = PXBassline::StateVariableFilter::Bound(c.in);
+        EXPECT_EQ(got, c.out) << c.in;
+        EXPECT_EQ(std::signbit(got), std::signbit(c.out)) << c.in;
+    }
+}
+
 TEST_F(BasslineTest, FilterStatesStayWithinOneAndNaNNeverStaysInTheFilter)
 {
     struct Source : DQSignalProcessor {
