@@ -67,6 +67,7 @@ KWPatcherPanel::~KWPatcherPanel()
 KWPatcherNode* KWPatcherPanel::AddNode(int x, int y, const QString& caption, int inletCount, int outletCount,
                                        void* data)
 {
+    const UpdateBatch drawnOnce(*this);  // the selection and the extent: one picture
     auto* node = new KWPatcherNode(this, caption, inletCount, outletCount);
     node->Data = data;
     node->SetLeft(x);
@@ -83,6 +84,7 @@ KWPatcherNode* KWPatcherPanel::AddNode(int x, int y, const QString& caption, int
 bool KWPatcherPanel::DeleteNode(KWPatcherNode* node)
 {
     if (node == nullptr || !Contains(nodes, node)) return false;
+    const UpdateBatch drawnOnce(*this);
     const std::vector<KWPatcherConnection*> own = node->Connections();
     for (auto it = own.rbegin(); it != own.rend(); ++it)
         if (Contains(connections, *it)) DeleteConnection(*it);
@@ -280,8 +282,9 @@ void KWPatcherPanel::EndUpdate()
 {
     if (updateDepth == 0 || --updateDepth > 0) return;
     if (extentPending) {
-        extentPending = false;
+        extentPending = renderPending = false;
         UpdateExtent();  // renders and repaints too
+        return;
     }
     if (!renderPending) return;
     renderPending = false;
