@@ -4,6 +4,10 @@
 
 class QWidget;
 
+// The control keeps its place when FitCaptionsToRoom makes room for a caption beside it (controls
+// laid out at a fixed pitch, like a mixer's channel knobs).
+void KeepPlaceWhileFitting(QWidget* control);
+
 // Every caption of a window inside the room its neighbours leave it, in the font in use (the
 // windows' positions were laid out for a narrower font than most desktops have).
 //

@@ -66,7 +66,7 @@ void FlushAllContraptionForms()
 }
 
 TContraptionForm::TContraptionForm(PXContraption* contraption_, QSize clientSize, const QString& caption)
-    : QWidget(nullptr), contraption(contraption_)
+    : QWidget(nullptr), layoutSize(clientSize), contraption(contraption_)
 {
     setObjectName(QStringLiteral("ContraptionForm"));
     setWindowTitle(caption.isEmpty() ? QStringLiteral("ContraptionForm") : caption);
@@ -233,8 +233,13 @@ void TContraptionForm::Present(const std::string& caption, TContraptionFormState
     RequestRefresh(true);
     show();
     // After the window's own showing, which may still move its controls.
-    FitCaptionsToRoom(this, rect().adjusted(kFrame, kFrame, -kFrame, -kFrame));
+    FitCaptionsToRoom(this, LayoutArea());
     if (contraption) contraption->SetModified();
+}
+
+QRect TContraptionForm::LayoutArea() const
+{
+    return QRect(QPoint(kFrame, kFrame), layoutSize) & rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
 }
 
 void TContraptionForm::BringToFront()

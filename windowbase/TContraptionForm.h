@@ -174,6 +174,13 @@ public:
     int ValueHintTextWidth(const QString& text) const;
     PXValueHintWindow* ValueHint() const { return valueHint; }
 
+    // ---- layout
+    // The client area the window's controls were laid out for (the form resource's), in the
+    // window's coordinates and never outside its frame. A window that sizes itself after
+    // construction (one column of controls per channel, a plug-in's editor) gives its new size.
+    QRect LayoutArea() const;
+    void SetLayoutSize(QSize size) { layoutSize = size; }
+
     // ---- placement (content coordinates of the properties pane)
     // Moves and sizes the window on the 10-pixel grid and marks the document modified.
     void SetBounds(int left, int top, int width, int height);
@@ -239,6 +246,7 @@ private:
     bool TargetOf(QWidget* widget, PXPropertyControlBinding*& binding, int& propertyIndex) const;
 
     TContraptionFormState* formState = nullptr;  // set by Present
+    QSize layoutSize;                             // the form resource's client size
     PXContraption* const contraption;
     HeaderDrag drag;
     PXValueHintWindow* valueHint = nullptr;      // owned (a top-level tooltip window)

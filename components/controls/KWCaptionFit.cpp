@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
 #include <algorithm>
@@ -43,7 +44,17 @@ int KWCaptionWidth(const QWidget* widget)
 {
     const int text = widget->fontMetrics().horizontalAdvance(CaptionText(widget));
     if (qobject_cast<const QLabel*>(widget)) return text + 1;
-    return widget->sizeHint().width();
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button || button->text().isEmpty()) return widget->sizeHint().width();
+    // The mark and the spacing before the text as the style lays them out, then the text. (The
+    // focus frame around the text may reach into the gap beside it.)
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool radio = qobject_cast<const QRadioButton*>(widget) != nullptr;
+    const QRect contents = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+    return contents.left() - option.rect.left() + text + 1;
 }
 
 void KWFitCaption(QWidget* widget, int room)

@@ -19,7 +19,7 @@ QFont KWNarrowedToFit(QFont font, const QString& text, int room);
 // word-wrapped, no picture), a check box or a radio button.
 bool KWIsCaption(const QWidget* widget);
 // The width the caption needs in the widget's own font: a label's text; a check box's or radio
-// button's mark, spacing and text.
+// button's mark, spacing and text (a mark alone for one without text).
 int KWCaptionWidth(const QWidget* widget);
 // Narrows the caption's font (KWNarrowedToFit) until the caption needs at most `room` pixels.
 void KWFitCaption(QWidget* widget, int room);

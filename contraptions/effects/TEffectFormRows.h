@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "KWCaptionFit.h"
 #include "KWQLSlider.h"
 #include "KWRangeSlider.h"
 #include "TContraptionForm.h"
@@ -27,13 +26,10 @@ inline QRect SliderBounds(int clientWidth, int row)
     return {clientWidth - kMargin - kSliderWidth, RowTop(row), kSliderWidth, kSliderHeight};
 }
 
-// The caption takes its room; a caption wider than its room, as some desktop fonts make it, is
-// narrowed to fit (KWFitCaption) rather than cut off or run under the control beside it.
-inline void FitCaption(QLabel* label, int room)
-{
-    KWFitCaption(label, room);
-    label->resize(room, label->height());
-}
+// The caption takes its room. A caption wider than its room, as some desktop fonts make it, gets
+// room beside it or is narrowed when the window is shown (FitCaptionsToRoom), never cut off or run
+// under the control beside it.
+inline void SetCaptionRoom(QLabel* label, int room) { label->resize(room, label->height()); }
 
 // The row's caption, in the room left of the slider, centred on the slider's height.
 inline QLabel* AddRowLabel(TContraptionForm& form, const char* name, const QString& caption, int row,
@@ -41,7 +37,7 @@ inline QLabel* AddRowLabel(TContraptionForm& form, const char* name, const QStri
 {
     const int room = SliderBounds(clientWidth, row).left() - kMargin - 2;
     auto* label = form.Add<QLabel>(name, {kMargin, RowTop(row) + 3, room, 14}, caption);
-    FitCaption(label, room);
+    SetCaptionRoom(label, room);
     return label;
 }
 

@@ -6,6 +6,7 @@
 #include "DQSignalProcessor.h"
 #include "KWNumberEdit.h"
 #include "PXRissetChain.h"
+#include "KWCaptionFit.h"
 #include "TEffectFormRows.h"
 
 using namespace effectform;
@@ -57,5 +58,5 @@ void TRissetForm::UpdateRequired()
     RequiredLabel->setText(QStringLiteral("( %1 required )").arg(n));
     // The finest spacings need five digits: the caption narrows to its room rather than being cut.
     RequiredLabel->setFont(font());
-    FitCaption(RequiredLabel, RequiredLabel->width());
+    KWFitCaption(RequiredLabel, RequiredLabel->width());
 }

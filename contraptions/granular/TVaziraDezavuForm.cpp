@@ -38,7 +38,7 @@ TVaziraDezavuForm::TVaziraDezavuForm(PXContraption* contraption)
     auto caption = [this](const char* name, const char* text, int column, int row) {
         auto* label = Add<QLabel>(name, {kColumnLeft[column], RowTop(row) + 3, kCaptionWidth, 14},
                                   QString::fromLatin1(text));
-        effectform::FitCaption(label, kCaptionWidth);
+        effectform::SetCaptionRoom(label, kCaptionWidth);
         return label;
     };
     auto range = [this, &caption](QLabel*& label, const char* labelName, const char* text, const char* name,
@@ -73,7 +73,7 @@ TVaziraDezavuForm::TVaziraDezavuForm(PXContraption* contraption)
     quantizelist::Fill(QuantComboBox);
 
     MaxGrainsLabel = Add<QLabel>("MaxGrainsLabel", {kColumnLeft[1], RowTop(4) + 3, 90, 14}, QStringLiteral("Max Grains:"));
-    effectform::FitCaption(MaxGrainsLabel, 90);
+    effectform::SetCaptionRoom(MaxGrainsLabel, 90);
     MaxGrainsNumberEdit = Add<KWNumberEdit>("MaxGrainsNumberEdit", {SliderBounds(1, 4).right() + 1 - 54, RowTop(4) - 1, 54, 21});
     MaxGrainsNumberEdit->SetIntegersOnly(true);
     MaxGrainsNumberEdit->SetIncrement(1);

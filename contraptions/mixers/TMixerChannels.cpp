@@ -7,6 +7,7 @@
 
 #include "KWCaptionFit.h"
 #include "KWQLKnob.h"
+#include "PXCaptionLayout.h"
 #include "TContraptionForm.h"
 #include "TContraptionFormGeometry.h"
 
@@ -38,18 +39,28 @@ void FitMixerWidth(TContraptionForm& form, const KWQLKnob& lastKnob)
     // The knob's left edge in the form resource's client coordinates, past the window's frame.
     const int left = lastKnob.x() - TContraptionForm::kFrame;
     form.resize(SnapFormBounds(QRect(0, 0, left + kMixerChannelPitch, form.height()), 0, 0).size());
+    form.SetLayoutSize(QSize(left + kMixerChannelPitch, form.LayoutArea().height()));
+    // The knobs stand at the channel pitch; captions find their room around them.
+    for (KWQLKnob* knob : form.findChildren<KWQLKnob*>(QString(), Qt::FindDirectChildrenOnly)) KeepPlaceWhileFitting(knob);
 }
 
 void FitChannelCaptions(const std::vector<QLabel*>& captions)
 {
-    if (captions.empty()) return;
+    if (captions.size() < 2) return;
     constexpr int gap = 4;  // pixels kept between neighbouring captions
-    // The widest caption sets the narrowing, so that every channel's caption reads alike.
-    const QLabel* widest = captions.front();
-    for (const QLabel* l : captions)
-        if (l->fontMetrics().horizontalAdvance(l->text()) > widest->fontMetrics().horizontalAdvance(widest->text()))
-            widest = l;
-    const QFont font = KWNarrowedToFit(widest->font(), widest->text(), kMixerChannelPitch - gap);
-    if (font == widest->font()) return;
+    // Neighbours stand one pitch apart, each centred on its channel: they run into each other when
+    // half of each text and the gap need more than the pitch. The whole row takes the narrowing the
+    // closest pair needs, so that every channel's caption reads alike.
+    const auto crowded = [&captions](const QFont& font) {
+        const QFontMetrics fm(font);
+        for (size_t k = 1; k < captions.size(); ++k) {
+            const int pair = fm.horizontalAdvance(captions[k - 1]->text()) + fm.horizontalAdvance(captions[k]->text());
+            if ((pair + 1) / 2 + gap > kMixerChannelPitch) return true;
+        }
+        return false;
+    };
+    QFont font = captions.front()->font();
+    for (int stretch = 100; stretch > 50 && crowded(font); stretch -= 2) font.setStretch(stretch - 2);
+    if (font == captions.front()->font()) return;
     for (QLabel* l : captions) l->setFont(font);
 }

@@ -21,8 +21,9 @@ KWQLKnob* AddChannelKnob(TContraptionForm& form, const KWQLKnob& first, int k, c
 // by k channel pitches and showing `caption`.
 QLabel* AddChannelLabel(TContraptionForm& form, const QLabel& first, int k, const QString& caption);
 // Sizes the window to end one channel pitch after the left edge of its last knob (the window's
-// width snaps to the placement grid like every window's).
+// width snaps to the placement grid like every window's). Every knob of the window keeps its place
+// when the window's captions are fitted.
 void FitMixerWidth(TContraptionForm& form, const KWQLKnob& lastKnob);
-// Makes a row of channel captions fit their channel pitch: when the widest would run into its
-// neighbour in the window's font, the whole row takes the narrowing that makes it fit.
+// Makes a row of centred channel captions fit their channel pitch: when two neighbours would run
+// into each other in the window's font, the whole row takes the narrowing that makes them fit.
 void FitChannelCaptions(const std::vector<QLabel*>& captions);
