@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kGap = 3;       // pixels between a caption's text and its neighbour
-constexpr int kEdgeGap = 2;   // pixels kept between a text moved to make room and the window's edge
+constexpr int kEdgeGap = 2;   // pixels kept between what moves to make room and the container's edge
 constexpr int kMaxShift = 8;  // how far making room moves a caption or a control, at most
 constexpr int kPushDepth = 3; // how many controls in a row one caption may push along
 constexpr int kMaxLift = 3;   // how far a row of captions may move up or down to make room
@@ -284,15 +284,15 @@ private:
     }
 
     // The free stretch around item `i` in its rows, `ignore` and the item itself left out. The
-    // container's edges bound it, a caption's text kEdgeGap inside them unless its widget stands
-    // nearer to the edge already.
+    // container's edges bound it, kEdgeGap inside them unless the item's widget stands nearer to
+    // the edge already.
     Room FreeRoom(size_t i, const std::vector<size_t>& ignore) const
     {
         const Item& me = items[i];
         const Span own = Own(i);
         const int anchor = me.caption ? AnchorPoint(me.widget) : (own.left + own.right) / 2;
         const QRect mine = me.widget->geometry();
-        const int edgeGap = me.caption ? kEdgeGap : 0;
+        const int edgeGap = kEdgeGap;
         const int clientRight = client.left() + client.width();
         const int widgetRight = mine.left() + mine.width();
         Room room{{std::min(std::max(client.left(), mine.left()), client.left() + edgeGap),

@@ -28,6 +28,7 @@
 #include "PXCaptionLayout.h"
 #include "PXContraption.h"
 #include "PXContraptionWindowHost.h"
+#include "PXKeyboardFocusOrder.h"
 #include "PXPropertyControllerTable.h"
 #include "PXValueHintWindow.h"
 #include "TContraptionFormState.h"
@@ -66,7 +67,7 @@ void FlushAllContraptionForms()
 }
 
 TContraptionForm::TContraptionForm(PXContraption* contraption_, QSize clientSize, const QString& caption)
-    : QWidget(nullptr), layoutSize(clientSize), contraption(contraption_)
+    : QWidget(nullptr), contraption(contraption_)
 {
     setObjectName(QStringLiteral("ContraptionForm"));
     setWindowTitle(caption.isEmpty() ? QStringLiteral("ContraptionForm") : caption);
@@ -237,11 +238,6 @@ void TContraptionForm::Present(const std::string& caption, TContraptionFormState
     if (contraption) contraption->SetModified();
 }
 
-QRect TContraptionForm::LayoutArea() const
-{
-    return QRect(QPoint(kFrame, kFrame), layoutSize) & rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
-}
-
 void TContraptionForm::BringToFront()
 {
     raise();
@@ -278,6 +274,11 @@ void TContraptionForm::SetBounds(int left, int top, int w, int h)
 {
     setGeometry(SnapFormBounds(QRect(left, top, w, h), 0, 0));
     if (contraption) contraption->SetModified();
+}
+
+bool TContraptionForm::focusNextPrevChild(bool next)
+{
+    return MoveKeyboardFocus(window(), next) || QWidget::focusNextPrevChild(next);
 }
 
 // ---- header drag, bring to front, close, help -------------------------------------------------------

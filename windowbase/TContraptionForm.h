@@ -26,6 +26,9 @@
 // - The constructor reads like the form resource: Add<Control>(name, {left, top, width, height},
 //   caption) for each control in the resource's order, positions in client coordinates, then the
 //   Bind calls. Bind everything in the constructor; nothing binds later.
+// - Tab goes through the controls in the order they were added (QWidget::setTabOrder where the
+//   resource's tab order differs), then on to the next window in the pane or to the next pane
+//   (MoveKeyboardFocus). Number edits take the focus by Tab; knobs and sliders do not.
 // - Bind(control, "PropertyName", notifyId = 0) for KWQLKnob and KWQLSlider (double properties),
 //   KWRangeSlider (range), KWNumberEdit (double or integer), QCheckBox (bool; BindCheckBox with
 //   checked-when-true false inverts it). A control of the wrong kind for its property is refused
@@ -175,11 +178,9 @@ public:
     PXValueHintWindow* ValueHint() const { return valueHint; }
 
     // ---- layout
-    // The client area the window's controls were laid out for (the form resource's), in the
-    // window's coordinates and never outside its frame. A window that sizes itself after
-    // construction (one column of controls per channel, a plug-in's editor) gives its new size.
-    QRect LayoutArea() const;
-    void SetLayoutSize(QSize size) { layoutSize = size; }
+    // The window's client area inside its frame (the form resource's client size rounded up to
+    // the placement grid), in the window's coordinates: where its controls may lie.
+    QRect LayoutArea() const { return rect().adjusted(kFrame, kFrame, -kFrame, -kFrame); }
 
     // ---- placement (content coordinates of the properties pane)
     // Moves and sizes the window on the 10-pixel grid and marks the document modified.
@@ -226,6 +227,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void childEvent(QChildEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Tab and Shift+Tab go through the window's controls in its tab order and on to the next
+    // window or pane (MoveKeyboardFocus).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class PXPropertyControlBinding;
@@ -246,7 +250,6 @@ private:
     bool TargetOf(QWidget* widget, PXPropertyControlBinding*& binding, int& propertyIndex) const;
 
     TContraptionFormState* formState = nullptr;  // set by Present
-    QSize layoutSize;                             // the form resource's client size
     PXContraption* const contraption;
     HeaderDrag drag;
     PXValueHintWindow* valueHint = nullptr;      // owned (a top-level tooltip window)
@@ -277,6 +280,8 @@ W* TContraptionForm::Add(const char* name, QRect bounds, const QString& caption,
     auto* w = new W(parent ? parent : this);
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(parent ? bounds : bounds.translated(kFrame, kFrame));
+    // Every number edit of a window's resource takes the focus by Tab.
+    if constexpr (requires { w->SetEditTabStop(true); }) w->SetEditTabStop(true);
     if constexpr (requires { w->setText(caption); }) {
         if (!caption.isNull()) w->setText(caption);
     } else if constexpr (requires { w->SetCaption(caption); }) {

@@ -245,6 +245,9 @@ TAutomationForm::TAutomationForm(QWidget* parent) : QWidget(parent)
     CurvesScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CurvesScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     CurvesScrollBox->setWidgetResizable(false);
+    // A click in the curves keeps the keys from reaching another pane, but Tab passes the curves
+    // by: they show no focus and take no keys of their own.
+    CurvesScrollBox->setFocusPolicy(Qt::ClickFocus);
     CurvesScrollBox->viewport()->setBackgroundRole(QPalette::Dark);
     CurvesScrollBox->viewport()->setAutoFillBackground(true);
     CurvesContents = new CurvesContentsBox(this, nullptr);

@@ -38,6 +38,7 @@
 #include "VSTHostCallback.h"
 #include "PXFileAssociation.h"
 #include "PXHelpFile.h"
+#include "PXKeyboardFocusOrder.h"
 #include "PXMeterAndClockDisplay.h"
 #include "PXNewMenu.h"
 #include "PXMainWindowHost.h"
@@ -325,6 +326,8 @@ void TMainForm::ConnectCommands()
     GTSToolButton->OnClick = [this](TToolbarButton*) { GTSToolButtonClick(); };
     TempoNumberEdit->OnChange = [this](QObject*, double value) { TempoNumberEditChange(value); };
 }
+
+bool TMainForm::focusNextPrevChild(bool next) { return MoveKeyboardFocus(this, next) || QMainWindow::focusNextPrevChild(next); }
 
 void TMainForm::showEvent(QShowEvent* event)
 {

@@ -212,6 +212,9 @@ public:
     int popupX = 0, popupY = 0;
 
 protected:
+    // Tab goes through the panes and the contraption windows in the properties pane
+    // (MoveKeyboardFocus).
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;

@@ -321,6 +321,14 @@ void KWPatcherPanel::PaintContents(QPainter& canvas)
         canvas.drawRect(r.adjusted(0, 0, -1, -1));
         canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    if (Focused() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        // Reached with the keyboard: the panel shows that the keys now act on it, even with
+        // nothing selected.
+        canvas.setPen(QPen(palette().color(QPalette::Highlight), kKeyboardFocusFrame, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        canvas.setBrush(Qt::NoBrush);
+        const int inset = kKeyboardFocusFrame / 2;
+        canvas.drawRect(viewport()->rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+    }
 }
 
 void KWPatcherPanel::ScrollContents(int dx, int dy)

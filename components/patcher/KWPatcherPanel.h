@@ -25,6 +25,10 @@ public:
     explicit KWPatcherPanel(QWidget* owner = nullptr);
     ~KWPatcherPanel() override;  // frees every connection and node without events
 
+    // The frame, in the highlight colour, that shows the panel has the focus after Tab brought it
+    // there (with nothing selected nothing else would).
+    static constexpr int kKeyboardFocusFrame = 2;  // pixels
+
     NodeEvent OnDeleteNode;              // the node is about to be freed; its connections are gone
     ConnectionEvent OnCreateConnection;  // a drawn connection is about to be added; abort frees it
     ConnectionEvent OnDeleteConnection;  // a connection is about to be deleted; abort keeps it

@@ -39,7 +39,6 @@ void FitMixerWidth(TContraptionForm& form, const KWQLKnob& lastKnob)
     // The knob's left edge in the form resource's client coordinates, past the window's frame.
     const int left = lastKnob.x() - TContraptionForm::kFrame;
     form.resize(SnapFormBounds(QRect(0, 0, left + kMixerChannelPitch, form.height()), 0, 0).size());
-    form.SetLayoutSize(QSize(left + kMixerChannelPitch, form.LayoutArea().height()));
     // The knobs stand at the channel pitch; captions find their room around them.
     for (KWQLKnob* knob : form.findChildren<KWQLKnob*>(QString(), Qt::FindDirectChildrenOnly)) KeepPlaceWhileFitting(knob);
 }

@@ -14,9 +14,6 @@
 
 namespace {
 
-// The client area of a window of `window` pixels, inside its frame.
-QSize ClientSizeOf(QSize window) { return window - QSize(2 * TContraptionForm::kFrame, 2 * TContraptionForm::kFrame); }
-
 constexpr int kNameLength = 8;     // names and labels, as the plug-in interface limits them
 constexpr int kDisplayLength = 9;  // display texts
 constexpr int kRowHeight = 15;     // a grid row, not counting its grid line
@@ -96,7 +93,6 @@ TVSTContraptionForm::TVSTContraptionForm(PXContraption* contraption)
         SizeToEditor();
     } else {
         resize(kGridWindowSize);  // placed at the size it shows
-        SetLayoutSize(ClientSizeOf(size()));
         // A parameter changed elsewhere refreshes its row.
         for (int i = 0; i < processor.GetParameterCount(); ++i)
             BindNotifyEventByIndex([this](int index) { ParameterChanged(index); }, i);
@@ -138,7 +134,6 @@ bool TVSTContraptionForm::SizeToEditor()
     const QSize around = size() - ClientPanelRect().size();
     panelFillsClient = false;
     resize(SnapFormBounds(QRect(QPoint(), around + QSize(w, h)), 0, 0).size());
-    SetLayoutSize(ClientSizeOf(size()));
     const QRect client = ClientPanelRect();
     Panel1->setGeometry(client.x() + (client.width() - w) / 2, client.y() + (client.height() - h) / 2, w, h);
     return true;
@@ -175,7 +170,6 @@ void TVSTContraptionForm::ShowGrid()
     LabelLabel->move(189, LabelLabel->y());
     ValueSlider->move(204, ValueSlider->y());
     resize(kGridWindowSize);
-    SetLayoutSize(ClientSizeOf(size()));
 
     const int count = processor.GetParameterCount();
     ParametersGrid->setRowCount(count);
