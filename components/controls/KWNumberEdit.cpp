@@ -200,7 +200,10 @@ KWNumberEdit::KWNumberEdit(QWidget* parent)
     m_edit->setText(QString::number(std::trunc(m_value) + 0.0, 'f', 0));
     m_edit->setFocusPolicy(Qt::ClickFocus);
     m_edit->installEventFilter(this);
-    connect(m_edit, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+    connect(m_edit, &QLineEdit::textChanged, this, [this] {
+        FitFace();
+        TextChanged();
+    });
     setFocusProxy(m_edit);
     Layout();
 }
@@ -223,8 +226,17 @@ void KWNumberEdit::Layout()
 void KWNumberEdit::resizeEvent(QResizeEvent* event)
 {
     Layout();
-    if (!m_edit->hasFocus()) ShowTextStart();
+    if (m_edit->hasFocus()) FitFace();
+    else ShowTextStart();
     QWidget::resizeEvent(event);
+}
+
+void KWNumberEdit::changeEvent(QEvent* event)
+{
+    // The face follows the control's own font wherever that comes from (the window's, set or
+    // inherited before or after this control was shown).
+    if (event->type() == QEvent::FontChange) FitFace();
+    QWidget::changeEvent(event);
 }
 
 void KWNumberEdit::UpdatePrecision()
@@ -248,14 +260,23 @@ void KWNumberEdit::UpdateText()
     update(MarkRect());
 }
 
-void KWNumberEdit::ShowTextStart()
+QFont KWNumberEditFace(const QFont& font, const QString& text, int room)
+{
+    const QFont narrowed = KWNarrowedToFit(font, text, room);
+    // A value that not even the narrowest face would show whole keeps the plain face.
+    return QFontMetrics(narrowed).horizontalAdvance(text) <= room ? narrowed : font;
+}
+
+void KWNumberEdit::FitFace()
 {
     // The line edit keeps a 2-pixel margin at each side and a pixel for its cursor.
-    const int room = m_edit->width() - 5;
-    const QString text = m_edit->text();
-    const QFont narrowed = KWNarrowedToFit(font(), text, room);
-    // A value that not even the narrowest face would show whole keeps the plain face.
-    m_edit->setFont(QFontMetrics(narrowed).horizontalAdvance(text) <= room ? narrowed : font());
+    const QFont face = KWNumberEditFace(font(), m_edit->text(), m_edit->width() - 5);
+    if (face != m_edit->font() || face.stretch() != m_edit->font().stretch()) m_edit->setFont(face);
+}
+
+void KWNumberEdit::ShowTextStart()
+{
+    FitFace();
     m_edit->setCursorPosition(0);
 }
 

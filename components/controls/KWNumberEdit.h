@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +34,9 @@ QString KWNumberEditText(double value, int decimals);
 // A decimal C floating-point number with nothing but white space around it, always read with ".". Text that is
 // not a number, or a number that is not finite ("inf", "nan", an overflow), gives nothing.
 std::optional<double> KWParseNumberText(const QString& text);
+// The face a number edit shows `text` in, in `room` pixels: `font` narrowed just enough for the whole
+// text (KWNarrowedToFit); `font` itself when not even half width would do.
+QFont KWNumberEditFace(const QFont& font, const QString& text, int room);
 // Whether a typed character may enter the edit.
 bool KWNumberEditAccepts(QChar c, bool integersOnly, double min);
 // The value after `count` steps of `inc` from `value`: the value first snaps to the nearest multiple of
@@ -102,8 +106,9 @@ public:
     void Step(int count, bool fine);
     // Rewrites the text from the value and clears the mark.
     void UpdateText();
-    // Without the focus the edit shows the start of its text (a long value's first digits), in a
-    // narrowed face where that makes the whole value fit.
+    // The edit shows its text in the face that fits it (KWNumberEditFace), whatever holds the focus
+    // and however the text came: one value looks the same in every edit of one size. Without the
+    // focus it shows the start of its text.
     void ShowTextStart();
 
     double AutomaticStep() const { return m_autoStep; }
@@ -129,11 +134,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpdatePrecision();
     void TextChanged();
+    void FitFace();
     void SetTextState(TextState s);
     void Layout();
     QRect ClientRect() const;
