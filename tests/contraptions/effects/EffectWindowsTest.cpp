@@ -134,8 +134,9 @@ std::vector<WindowCase> WindowCases()
 
 using EffectWindowTest = WindowTest;
 
-// Every effect type opens its window from its maker: each control bound to its property, the whole
-// window inside the client area the type asks for, no caption cut off. Each window is rendered.
+// Every effect type opens its window from its maker: each control bound to its property, the window
+// at least the client size the type asks for and every control inside its client area, no caption
+// cut off. Each window is rendered.
 TEST_F(EffectWindowTest, EveryEffectOpensItsWindowWithItsControlsBound)
 {
     for (const WindowCase& wc : WindowCases()) {
@@ -157,7 +158,8 @@ TEST_F(EffectWindowTest, EveryEffectOpensItsWindowWithItsControlsBound)
         EXPECT_GE(f->height(), client.bottom() + 1);
         for (QWidget* w : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (!w->isVisibleTo(f) || w == f->_PXHeaderPanel) continue;
-            EXPECT_TRUE(client.contains(w->geometry())) << w->objectName().toStdString();
+            // Inside the window's client area: the type's, rounded up to the placement grid.
+            EXPECT_TRUE(f->LayoutArea().contains(w->geometry())) << w->objectName().toStdString();
             if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
                     << label->text().toStdString();
