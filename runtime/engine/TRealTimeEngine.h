@@ -73,6 +73,12 @@ public:
     // After every patch edit: restarts when running and the used channels changed.
     void RestartIfDevicesChanged();
     bool IsSoundOutInUse() const noexcept;
+    // Why audio runs without a device stream, so nothing is processed (the engine still counts as
+    // running): the patch uses no output channel, or none of its output channels has a device;
+    // `channel` then gets the first used one (0 SoundOut, c AuxOut c). None while the stream runs,
+    // while audio is off, or when neither explains it.
+    enum class Silence { None, NoOutputInPatch, NoOutputDevice };
+    Silence WhySilent(int& channel) const noexcept;
     // Whether an output buffer was not ready in time since the last call (the status bar shows it
     // in red); a high load that still kept up does not count. Any thread.
     bool TestAndClearOverload() noexcept { return overloadLatch.exchange(false); }
