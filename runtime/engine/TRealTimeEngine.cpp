@@ -115,6 +115,8 @@ bool TRealTimeEngine::Start()
     preview.Disown();
 
     meters.Reset(PXDocument::Instance());
+    lateBuffersAtStart = WaveStream.GetUnderrunCount();
+    runOutsAtStart = WaveStream.GetDeviceXrunCount();
     timing.Reset(KWAudioClock::FrameTime(static_cast<uint64_t>(WaveStream.GetOutputBufferSize() / 4), KWAudioSampleRate));
     overloadLatch = false;
     chasing = false;

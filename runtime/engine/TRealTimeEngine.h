@@ -92,6 +92,11 @@ public:
     // The audio thread's buffer timing since the latest Start: worst buffers with their lock waits
     // and slowest pipes. Read it from one thread (the UI thread, or a bench's main thread).
     PXBlockTimingRecorder& BlockTiming() noexcept { return timing; }
+    // Output buffers that were not ready in time, and the output devices' own run-outs, since the
+    // latest Start, as the timing above (the stream counts them over its whole life, previews and
+    // earlier runs included). Any thread.
+    uint64_t GetLateBuffers() const noexcept { return WaveStream.GetUnderrunCount() - lateBuffersAtStart.load(); }
+    uint64_t GetDeviceRunOuts() const noexcept { return WaveStream.GetDeviceXrunCount() - runOutsAtStart.load(); }
 
     // ---- MIDI
     bool CanEnableMidiControllers() const noexcept;
@@ -161,6 +166,8 @@ private:
     PXEngineChannels channels;                 // built by Start; read by the audio thread while open
     PXMeterRing meters;                        // meters on the audio thread, snapshots handed over lock-free
     PXBlockTimingRecorder timing;              // written by the audio thread, read without a lock
+    std::atomic<uint64_t> lateBuffersAtStart{0};  // the stream's counts when the latest Start opened it
+    std::atomic<uint64_t> runOutsAtStart{0};
     DQSignal workLeft, workRight;              // sums of output channels sharing a device pair
     PXEngineMidiInputs midi{WaveStream};
     std::atomic<double> syncOffset{0.0};       // ms
