@@ -2,6 +2,7 @@
 // is opened: named on the command line, through File > Reopen and through File > Open's dialog.
 // The document holds a window at the top-left corner of the properties pane and one stored far
 // below and to the right, out of the pane's view; the first must be seen at the pane's corner.
+// The example document opens with its note beside the patch and the automation pane shown.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "ProgramSession.h"
@@ -42,24 +45,32 @@ bool White(QRgb pixel) { return (pixel & 0xffffff) == 0xffffff; }
 bool Dark(QRgb pixel) { return qGray(pixel) < 80; }
 bool Line(QRgb pixel) { return qGray(pixel) < 160; }
 
-// Whether the main window's client image shows a contraption window's header at the top-left
-// corner of the properties pane. The patcher pane's white canvas (the first tall white run down
-// the client's left side) gives the panes' top and, where it ends, the patcher's right edge. In
-// the first 100 pixels right of that, a header at the corner has its caption's dark text starting
-// 3 to 8 rows below the pane's top and its separator line, 150 pixels or longer, 14 to 19 rows
-// below it; the pane's own background holds neither.
-bool HeaderAtPaneCorner(const QImage& client, std::string& why)
+// The top-left corner of the panes in the main window's client image: the patcher pane's white
+// canvas (the first tall white run down the client's left side) gives the panes' top and, where it
+// ends to the right, the patcher's right edge.
+std::optional<QPoint> PanesCorner(const QImage& client)
 {
     int top = -1;
     for (int y = 0, run = 0; y < client.height() && top < 0; ++y) {
         run = White(client.pixel(10, y)) ? run + 1 : 0;
         if (run == 100) top = y - 99;
     }
-    if (top < 0) return why = "no patcher pane", false;
-    int right = -1;
-    for (int x = 10; x < client.width() && right < 0; ++x)
-        if (!White(client.pixel(x, top + 10))) right = x;
-    if (right < 0 || right + 300 > client.width()) return why = "no properties pane", false;
+    if (top < 0) return std::nullopt;
+    for (int x = 10; x < client.width(); ++x)
+        if (!White(client.pixel(x, top + 10))) return QPoint(x, top);
+    return std::nullopt;
+}
+
+// Whether the main window's client image shows a contraption window's header at the top-left
+// corner of the properties pane: in the first 100 pixels right of the patcher pane, its caption's
+// dark text starts 3 to 8 rows below the panes' top and its separator line, 150 pixels or longer,
+// 14 to 19 rows below it; the pane's own background holds neither.
+bool HeaderAtPaneCorner(const QImage& client, std::string& why)
+{
+    const std::optional<QPoint> corner = PanesCorner(client);
+    if (!corner) return why = "no patcher pane", false;
+    const int top = corner->y(), right = corner->x();
+    if (right + 300 > client.width()) return why = "no properties pane", false;
     int firstDark = -1, separator = -1;
     for (int row = 0; row < 20; ++row) {
         int run = 0, longest = 0;
@@ -146,6 +157,47 @@ TEST_P(DocumentLayout, WindowsStoredAtTheTopShowThereWhicheverWayTheDocumentIsOp
     if (!opened) session.SaveScreen("stored-places-open-failed");
     ASSERT_TRUE(opened) << session.Describe();
     ExpectWindowAtPaneCorner(session, "open");
+}
+
+// Whether the lower part of the client holds a row across the window, nine tenths of it one
+// mid-grey: the automation pane's empty channel area.
+bool AutomationPaneShown(const QImage& client)
+{
+    for (int y = client.height() * 2 / 3; y < client.height(); ++y) {
+        std::map<QRgb, int> count;
+        for (int x = 0; x < client.width(); ++x) ++count[client.pixel(x, y)];
+        for (const auto& [colour, n] : count)
+            if (n * 10 >= client.width() * 9 && qGray(colour) >= 100 && qGray(colour) < 200) return true;
+    }
+    return false;
+}
+
+TEST_P(DocumentLayout, TheExampleShowsItsNoteBesideThePatchAndTheAutomationPane)
+{
+    ProgramOptions options;
+    options.windowManager = GetParam();
+    options.arguments = {TESSIVOX_EXAMPLE_DOCUMENT};
+    ProgramSession session(options);
+    ASSERT_TRUE(session.Started()) << session.Problem();
+    ASSERT_TRUE(session.WaitForWindow("first-patch - Tessivox")) << session.Output() << session.Describe();
+    ASSERT_TRUE(session.DismissWelcome());
+    const auto notes = session.WaitForWindow("Notes");
+    ASSERT_TRUE(notes) << "the note is shown\n" << session.Describe();
+    const auto main = session.MainWindow();
+    ASSERT_TRUE(main);
+    const QImage client = session.Grab(*main);
+    const std::optional<QPoint> corner = PanesCorner(client);
+    ASSERT_TRUE(corner);
+    session.SaveScreen(std::string("example") + (GetParam() ? "-openbox" : ""));
+    // At the properties pane's top-right corner (a window manager's frame around it aside), clear
+    // of the patcher pane with the patch and of the toolbars.
+    const QRect note = notes->geometry.translated(-main->geometry.topLeft());
+    EXPECT_GE(note.left(), corner->x()) << "the note leaves the patcher pane free";
+    EXPECT_GE(note.top(), corner->y()) << "the note leaves the toolbars free";
+    EXPECT_LE(note.top(), corner->y() + 40) << "the note is at the pane's top";
+    EXPECT_LE(note.right(), client.width()) << "the note is inside the main window";
+    EXPECT_GE(note.right(), client.width() - 40) << "the note is at the pane's right edge";
+    EXPECT_TRUE(AutomationPaneShown(client)) << "the automation pane is shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, DocumentLayout, testing::Bool(),
