@@ -119,12 +119,12 @@ protected:
             << session->Describe();
     }
 
-    // Clicks empty patcher space (left of the pane, below the document's two nodes), selects
-    // everything and deletes it.
+    // Clicks empty patcher space (right of and below the document's two nodes, above the
+    // automation pane), selects everything and deletes it.
     void DeleteThePatch()
     {
         const ProgramWindow main = Main();
-        session->ClickIn(main, {90, main.geometry.height() - 160});
+        session->ClickIn(main, {150, 270});
         ASSERT_TRUE(session->WaitForPointerFree()) << "the click reached the program";
         UntilFocused(main.title);
         session->Key(XK_a, {"ctrl"});
