@@ -176,11 +176,7 @@ void PXPatcherSync::DeleteNode(KWPatcherNode* node)
     if (!document || !contraption) return;
     node->Data = nullptr;
     if (OnRemovingContraption) OnRemovingContraption(*contraption);
-    {
-        std::lock_guard guard(document->GetContext()->GetLock());
-        delete contraption;
-    }
-    document->SetModified();
+    document->DeleteContraption(contraption);
     Edited();
 }
 
