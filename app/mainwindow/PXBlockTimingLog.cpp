@@ -29,9 +29,9 @@ PXBlockTimingLog::PXBlockTimingLog(TRealTimeEngine& engine_) : engine(engine_)
 void PXBlockTimingLog::Write()
 {
     if (!IsOn() || !engine.IsRunning()) return;
-    const KWWaveStream& stream = engine.WaveStream;
-    std::string text = "late buffers " + std::to_string(stream.GetUnderrunCount()) + ", device run-outs " +
-                       std::to_string(stream.GetDeviceXrunCount()) + "\n";
+    // Everything below counts from the latest start of audio.
+    std::string text = "late buffers " + std::to_string(engine.GetLateBuffers()) + ", device run-outs " +
+                       std::to_string(engine.GetDeviceRunOuts()) + "\n";
     text += FirstLineOf("/proc/self/status", "VmRSS:") + "\n";
     text += "load average " + FirstLineOf("/proc/loadavg", "") + "\n";
     text += PXBlockTimingRecorder::Describe(engine.BlockTiming().Read());

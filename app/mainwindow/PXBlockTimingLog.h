@@ -7,7 +7,8 @@ class TRealTimeEngine;
 // A diagnostic for soak runs of the program: when the environment names a file in
 // TESSIVOX_TIMING_LOG, the audio thread times every pipe and each Write rewrites that file with the
 // engine's buffer timing (worst buffers, lock waits, slowest pipes), the stream's late buffers and
-// device run-outs, the process's resident memory and the system's load average. Nothing otherwise.
+// device run-outs, all since audio was last started, the process's resident memory and the system's
+// load average. Nothing otherwise.
 // UI thread.
 class PXBlockTimingLog {
 public:

@@ -30,6 +30,24 @@ bool PXFocusedTextEdit::CanUndo() const
     return false;
 }
 
+std::vector<QMetaObject::Connection> PXFocusedTextEdit::Watch(QObject* context, const std::function<void()>& changed) const
+{
+    std::vector<QMetaObject::Connection> watching;
+    if (line) {
+        watching.push_back(QObject::connect(line, &QLineEdit::selectionChanged, context, changed));
+        watching.push_back(QObject::connect(line, &QLineEdit::textChanged, context, changed));
+    }
+    if (plain) {
+        watching.push_back(QObject::connect(plain, &QPlainTextEdit::selectionChanged, context, changed));
+        watching.push_back(QObject::connect(plain, &QPlainTextEdit::undoAvailable, context, changed));
+    }
+    if (rich) {
+        watching.push_back(QObject::connect(rich, &QTextEdit::selectionChanged, context, changed));
+        watching.push_back(QObject::connect(rich, &QTextEdit::undoAvailable, context, changed));
+    }
+    return watching;
+}
+
 bool PXFocusedTextEdit::HasSelection() const
 {
     if (line) return line->hasSelectedText();

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QMetaObject>
+
+#include <functional>
+#include <vector>
+
 class QLineEdit;
+class QObject;
 class QPlainTextEdit;
 class QTextEdit;
 class QWidget;
@@ -15,8 +21,14 @@ public:
     explicit PXFocusedTextEdit(QWidget* focused);
 
     bool IsText() const { return line || plain || rich; }
+    // A text control the user may change (Cut, Paste and Clear act on it).
+    bool IsEditable() const { return IsText() && !ReadOnly(); }
     bool CanUndo() const;
     bool HasSelection() const;
+    // Calls `changed` (through `context`) whenever the control's selection, text or undo state
+    // changes, until the returned connections are disconnected; none for a widget that is no text
+    // control.
+    std::vector<QMetaObject::Connection> Watch(QObject* context, const std::function<void()>& changed) const;
     void Undo();
     void Cut();
     void Copy();

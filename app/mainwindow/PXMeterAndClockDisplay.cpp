@@ -23,6 +23,7 @@ namespace {
 constexpr int kTicksPerBeat = 24;
 constexpr int kBeatsPerBar = 4;
 constexpr int kLoadPanel = 0;
+constexpr int kMessagePanel = 1;
 constexpr int kTextInset = 2;  // pixels right of and below the panel's corner
 constexpr int kMaxControllerSteps = 64;  // blocks made up at most after a long pause
 
@@ -45,6 +46,28 @@ QString PXMeterAndClockDisplay::CpuLoadText(double load)
     char number[64];
     const auto end = std::to_chars(number, number + sizeof number, load * 100.0, std::chars_format::fixed, 2).ptr;
     return "CPU Load: " + QString::fromLatin1(number, static_cast<qsizetype>(end - number));
+}
+
+QString PXMeterAndClockDisplay::SilenceText(TRealTimeEngine::Silence silence, int channel)
+{
+    switch (silence) {
+    case TRealTimeEngine::Silence::NoOutputInPatch:
+        return QStringLiteral("Audio is on, but the patch has no SoundOut: nothing is played.");
+    case TRealTimeEngine::Silence::NoOutputDevice: {
+        const QString name = channel <= 0 ? QStringLiteral("SoundOut") : QStringLiteral("AuxOut%1").arg(channel);
+        return QStringLiteral("Audio is on, but %1 has no device: choose one in Edit > Settings (F4).").arg(name);
+    }
+    case TRealTimeEngine::Silence::None:
+        break;
+    }
+    return {};
+}
+
+void PXMeterAndClockDisplay::ShowWhySilent()
+{
+    int channel = -1;
+    const TRealTimeEngine::Silence silence = engine.WhySilent(channel);
+    controls.statusBar->SetPanelText(kMessagePanel, SilenceText(silence, channel));
 }
 
 void PXMeterAndClockDisplay::MeterUpdateTimerTimer()

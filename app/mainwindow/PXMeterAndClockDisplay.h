@@ -7,13 +7,13 @@
 #include <functional>
 
 #include "PXBlockTimingLog.h"
+#include "TRealTimeEngine.h"
 
 class KWMeter;
 class KWNumberEdit;
 class QLabel;
 class QPainter;
 class QRect;
-class TRealTimeEngine;
 class TStatusBar;
 struct MeterSnapshot;
 
@@ -31,7 +31,7 @@ public:
         std::array<KWMeter*, 8> outputMeters;  // SoundOut, AuxOut1..7
         QLabel* timecode;
         KWNumberEdit* tempo;
-        TStatusBar* statusBar;  // panel 0 shows the load
+        TStatusBar* statusBar;  // panel 0 shows the load, panel 1 why audio plays nothing
     };
     // Where the automation pane plugs in: its play line, whether it follows playing, whether it
     // has rows (whose points change properties while the clock runs). Unset hooks do nothing.
@@ -54,6 +54,9 @@ public:
     void StatusBarDrawPanel(TStatusBar* sender, int panel, QPainter& painter, const QRect& rect);
     // Audio went off: meters cleared, load text emptied.
     void Clear();
+    // The status bar's second panel says why audio that is on plays nothing (no SoundOut in the
+    // patch, no device for it), and is empty otherwise. After every change of audio, patch or devices.
+    void ShowWhySilent();
 
     // Whether the automation pane has been told that the clock runs.
     bool PlayingShown() const { return playingShown; }
@@ -62,6 +65,8 @@ public:
     static QString TimecodeText(int32_t ticks);
     // "CPU Load: " and the load in percent with two decimals and "." whatever the locale.
     static QString CpuLoadText(double load);
+    // The status bar's words for a silence; empty for none.
+    static QString SilenceText(TRealTimeEngine::Silence silence, int channel);
 
 private:
     void ShowSnapshot(const MeterSnapshot& snapshot);

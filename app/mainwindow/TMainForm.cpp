@@ -35,6 +35,7 @@
 #include "PXDocLayout.h"
 #include "PXDocument.h"
 #include "PXEngineMessageRelay.h"
+#include "PXFileCommandStates.h"
 #include "VSTHostCallback.h"
 #include "PXFileAssociation.h"
 #include "PXHelpFile.h"
@@ -130,6 +131,11 @@ TMainForm::TMainForm(TRealTimeEngine& engine_, const std::vector<std::string>& a
     documentDialogs = std::make_unique<BraskDocDialogs>(this);
     documentAppData = std::make_unique<BraskDocAppData>(*this);
     PXDocument::CreateInstance(documentDialogs.get(), documentAppData.get());
+    fileCommands = std::make_unique<PXFileCommandStates>(
+        PXFileCommandStates::Controls{FileSaveItem, FileRevertItem, ExportAsWaveItem, SaveToolButton},
+        [this] { return engine.IsSoundOutInUse(); },
+        [] { PXEngineMessageRelay::Instance().PostEngineMessage(PXEngineNotifyTarget::kDocumentChanged); });
+    PXDocument::Instance()->SetObserver(fileCommands.get());
     PXEngineMessageRelay::Instance().Attach(this);
     engine.SetMainWindow(&PXEngineMessageRelay::Instance());
     VSTHost::SetNotifyTarget(&PXEngineMessageRelay::Instance());
@@ -147,6 +153,7 @@ TMainForm::~TMainForm()
     if (!closed) {
         engine.SetMainWindow(nullptr);
         if (OnClearAutomationRows) OnClearAutomationRows();
+        if (PXDocument* document = PXDocument::Instance()) document->SetObserver(nullptr);
         delete PXDocument::Instance();
     }
     documentDialogs.reset();
@@ -212,6 +219,7 @@ void TMainForm::FormCreate()
     UpdateCaption();
     UpdateControls();
     UpdateEditControls();
+    fileCommands->Update();
 }
 
 void TMainForm::ConnectWindowHost()
@@ -277,6 +285,8 @@ void TMainForm::ConnectCommands()
     };
     PatcherPanel->OnDblClick = [this](QObject*) { PatcherPanelDblClick(); };
     PatcherPanel->OnClick = [this](QObject*) { UpdateEditControls(); };
+    // A rubber band let go outside the panel ends without a click.
+    PatcherPanel->OnMouseUp = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { UpdateEditControls(); };
     PatcherPanel->PopupMenu = PatcherNoObjectPopup;
     Connect(PatcherEditItem, this, [this] { PatcherEditItemClick(); });
     Connect(PatcherHelpItem, this, [this] { PatcherHelpItemClick(); });
@@ -286,6 +296,7 @@ void TMainForm::ConnectCommands()
     Connect(PatcherPasteItem, this, [this] { PatcherPasteItemClick(); });
 
     connect(FileMenu, &QMenu::aboutToShow, this, [this] { FileMenuClick(); });
+    connect(EditMenu, &QMenu::aboutToShow, this, [this] { UpdateEditControls(); });
     Connect(FileNewItem, this, [this] { FileNewItemClick(); });
     Connect(FileOpenItem, this, [this] { FileOpenItemClick(); });
     Connect(FileRevertItem, this, [this] { FileRevertItemClick(); });
@@ -334,9 +345,9 @@ void TMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (shown || event->spontaneous()) return;
     shown = true;
-    // After the window is on the screen, so that the panes have their sizes when a document's
-    // layout is applied.
-    QTimer::singleShot(0, this, [this] { FormShow(); });
+    // After the window is on the screen at its size, so that a document's layout, windows and
+    // notes are placed in the panes as the user sees them.
+    PXWhenFirstExposed(this, [this] { FormShow(); });
 }
 
 void TMainForm::FormShow()
@@ -383,6 +394,7 @@ bool TMainForm::FormClose()
     if (NotesForm) NotesForm->hide();
     // The automation rows go before the controllers they show.
     if (OnClearAutomationRows) OnClearAutomationRows();
+    if (document) document->SetObserver(nullptr);
     delete PXDocument::Instance();
     closed = true;
     MeterAndClockUpdate->stop();
@@ -407,6 +419,10 @@ void TMainForm::customEvent(QEvent* event)
         if (static_cast<PXEngineMessageRelay::Event*>(event)->message == PXEngineNotifyTarget::kPluginAutomated) {
             // Plug-ins changed their own parameters: mark the edits.
             VSTHost::DeliverAutomation();
+            return;
+        }
+        if (static_cast<PXEngineMessageRelay::Event*>(event)->message == PXEngineNotifyTarget::kDocumentChanged) {
+            if (!closed) fileCommands->Update();
             return;
         }
         // MIDI clock started or stopped the song clock: re-read the engine's state.

@@ -18,6 +18,7 @@ class KWMeter;
 class KWNumberEdit;
 class KWPatcherPanel;
 class PXContraption;
+class PXFileCommandStates;
 class PXMainWindowHost;
 class PXMeterAndClockDisplay;
 class PXPaneLayout;
@@ -233,6 +234,8 @@ private:
     // Starts the engine; a device that fails is reported once and audio stays off. Whether it runs.
     bool StartEngine();
     void StopEngine();
+    // Enabled states of Enable MIDI Controllers (item and button) and Chase Sync from the engine.
+    void UpdateMidiCommandStates();
     // After the document was replaced (New, Open, Reopen, Revert).
     void DocumentReplaced(const std::string& previousPath);
     void FocusChanged();
@@ -252,7 +255,9 @@ private:
     std::unique_ptr<PXMeterAndClockDisplay> meterDisplay;
     std::unique_ptr<PXToolbarOrientation> toolbarOrientation;
     std::unique_ptr<PXPatcherSync> patcher;
+    std::unique_ptr<PXFileCommandStates> fileCommands;  // the document's observer while it lives
     std::unique_ptr<PXMainWindowHost> windowHost;
+    std::vector<QMetaObject::Connection> focusedTextWatch;  // the focused text control's changes
     bool shown = false;   // the first show ran FormShow
     bool closed = false;  // FormClose has run: the document is gone
     bool destroyed = false;

@@ -20,6 +20,7 @@
 #include "PXAutoCreatedForms.h"
 #include "PXContraption.h"
 #include "PXDocument.h"
+#include "PXFileCommandStates.h"
 #include "PXFocusedTextEdit.h"
 #include "PXMeterAndClockDisplay.h"
 #include "PXPatchText.h"
@@ -72,35 +73,44 @@ bool TMainForm::ClipboardHasPatch() const
 
 bool TMainForm::PatcherFocused() const { return QApplication::focusWidget() == PatcherPanel; }
 
-void TMainForm::FocusChanged() { UpdateEditControls(); }
+void TMainForm::FocusChanged()
+{
+    // The Edit commands follow the focused text control's selection and undo state as they change,
+    // not only when the focus moves.
+    for (const QMetaObject::Connection& c : focusedTextWatch) disconnect(c);
+    focusedTextWatch = PXFocusedTextEdit().Watch(this, [this] { UpdateEditControls(); });
+    UpdateEditControls();
+}
 
 void TMainForm::UpdateEditControls()
 {
     if (destroyed) return;
     const PXFocusedTextEdit focused;
     UndoItem->setEnabled(focused.CanUndo());
-    if (!PatcherFocused()) {
-        const bool selection = focused.HasSelection();
-        CutItem->setEnabled(selection);
-        CopyItem->setEnabled(selection);
-        ClearItem->setEnabled(selection);
-        CutToolButton->setEnabled(selection);
-        CopyToolButton->setEnabled(selection);
-        const bool text = ClipboardHasText();
-        PasteItem->setEnabled(text);
-        PasteToolButton->setEnabled(text);
-    } else {
+    bool cut = false, copy = false, clear = false, paste = false, selectAll = false;
+    if (PatcherFocused()) {
         const bool nodes = PatcherPanel->GetSelectedNodeCount() > 0;
-        CutItem->setEnabled(nodes);
-        CopyItem->setEnabled(nodes);
-        CutToolButton->setEnabled(nodes);
-        CopyToolButton->setEnabled(nodes);
-        ClearItem->setEnabled(nodes || PatcherPanel->GetSelectedConnectionCount() > 0);
-        const bool patch = ClipboardHasPatch();
-        PasteItem->setEnabled(patch);
-        PasteToolButton->setEnabled(patch);
+        cut = copy = nodes;
+        clear = nodes || PatcherPanel->GetSelectedConnectionCount() > 0;
+        paste = ClipboardHasPatch();
+        selectAll = true;
+    } else {
+        // Only what the focused control can do: a command that would do nothing is greyed, so its
+        // shortcut does nothing either, as the menu shows.
+        const bool selection = focused.HasSelection();
+        copy = selection;
+        cut = clear = selection && focused.IsEditable();
+        paste = focused.IsEditable() && ClipboardHasText();
+        selectAll = focused.IsText();
     }
-    SelectAllItem->setEnabled(true);
+    CutItem->setEnabled(cut);
+    CopyItem->setEnabled(copy);
+    ClearItem->setEnabled(clear);
+    CutToolButton->setEnabled(cut);
+    CopyToolButton->setEnabled(copy);
+    PasteItem->setEnabled(paste);
+    PasteToolButton->setEnabled(paste);
+    SelectAllItem->setEnabled(selectAll);
 }
 
 void TMainForm::UpdateControls()
@@ -131,6 +141,18 @@ void TMainForm::UpdateControls()
     EnableMidiControllersToolButton->SetDown(midi);
     EnableMIDIControllersItem->setChecked(midi);
     ChaseSyncItem->setChecked(engine.IsSyncInputOpen());
+    UpdateMidiCommandStates();
+    meterDisplay->ShowWhySilent();
+}
+
+void TMainForm::UpdateMidiCommandStates()
+{
+    // The button and the item agree at all times, not only while the Control menu is open. An
+    // input that is open stays switchable off, also when its device was set to none meanwhile.
+    const bool midi = engine.CanEnableMidiControllers() || engine.IsMidiControllersOpen();
+    EnableMIDIControllersItem->setEnabled(midi);
+    EnableMidiControllersToolButton->setEnabled(midi);
+    ChaseSyncItem->setEnabled(engine.CanChaseSync() || engine.IsSyncInputOpen());
 }
 
 void TMainForm::ShowTransportPosition(double ticks)
@@ -168,6 +190,9 @@ void TMainForm::InsertContraptionItemClick(QAction* item)
 
 void TMainForm::PatcherPanelMouseDown(Qt::MouseButton button, int x, int y)
 {
+    // The press has changed the selection (a right click selects the node under it): the Edit
+    // commands and their shortcuts follow it at once.
+    UpdateEditControls();
     if (button != Qt::RightButton) return;
     popupX = x;
     popupY = y;
@@ -220,14 +245,10 @@ void TMainForm::PatcherPasteItemClick()
 
 void TMainForm::FileMenuClick()
 {
-    PXDocument* document = PXDocument::Instance();
-    bool canSave = false, canRevert = false;
-    if (document) document->GetCommandStates(canSave, canRevert);
-    FileSaveItem->setEnabled(canSave);
-    FileRevertItem->setEnabled(canRevert);
+    // Save, Revert and Export follow the document at all times; read again here all the same.
+    fileCommands->Update();
     recentFiles.BuildMenu(FileReopenItem, [this](const std::string& path) { ReopenItemClick(path); });
     FileReopenItem->menuAction()->setEnabled(FileReopenItem->isEnabled());
-    ExportAsWaveItem->setEnabled(engine.IsSoundOutInUse());
 }
 
 void TMainForm::DocumentReplaced(const std::string& previousPath)
@@ -310,7 +331,7 @@ void TMainForm::FileSaveAsItemClick()
 
 void TMainForm::ExportAsWaveItemClick()
 {
-    // The shortcut reaches here without the File menu's enabling: an export needs a SoundOut.
+    // An export needs a SoundOut (the item is greyed without one; a caller may not have looked).
     if (!ExportAsWaveForm || !engine.IsSoundOutInUse()) return;
     const bool wasRunning = engine.IsRunning();
     if (wasRunning) StopEngine();
@@ -404,8 +425,7 @@ void TMainForm::CopyToClipboard()
 void TMainForm::ControlMenuClick()
 {
     EnableAudioItem->setEnabled(engine.CanEnableAudio());
-    EnableMIDIControllersItem->setEnabled(engine.CanEnableMidiControllers());
-    ChaseSyncItem->setEnabled(engine.CanChaseSync());
+    UpdateMidiCommandStates();
 }
 
 bool TMainForm::StartEngine()
@@ -441,6 +461,11 @@ void TMainForm::EnableAudioItemClick()
 
 void TMainForm::EnableMIDIControllersItemClick()
 {
+    // Without a device there is nothing to open (the button and the item are greyed then).
+    if (!EnableMIDIControllersItem->isChecked() && !engine.CanEnableMidiControllers()) {
+        UpdateControls();
+        return;
+    }
     try {
         if (EnableMIDIControllersItem->isChecked())
             engine.CloseMidiControllers();
@@ -454,6 +479,10 @@ void TMainForm::EnableMIDIControllersItemClick()
 
 void TMainForm::ChaseSyncItemClick()
 {
+    if (!ChaseSyncItem->isChecked() && !engine.CanChaseSync()) {
+        UpdateControls();
+        return;
+    }
     try {
         if (ChaseSyncItem->isChecked())
             engine.CloseSyncInput();

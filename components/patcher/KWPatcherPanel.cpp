@@ -383,8 +383,7 @@ void KWPatcherPanel::mousePressEvent(QMouseEvent* e)
     last = {x, y};
     moved = false;
     rubberBand = false;
-    const bool hadFocus = Focused();
-    if (!hadFocus) setFocus(Qt::MouseFocusReason);
+    if (!Focused()) setFocus(Qt::MouseFocusReason);
 
     KWPatcherHit hit;
     KWPatcherNode* node = TopNodeAt(x, y, hit);
@@ -411,10 +410,11 @@ void KWPatcherPanel::mousePressEvent(QMouseEvent* e)
         } else if (button == Qt::LeftButton) {
             rubberBand = true;
             rubberFirst = rubberMoving = {x, y};
-            if (hadFocus) {  // a click that only brings the focus keeps the selection
-                ClearSelection();
-                RenderAndRepaint();
-            }
+            // Also the click that brings the focus clears the selection: without the focus the
+            // selected nodes look unselected, so keeping them would select what the user just
+            // saw deselected (and a Delete that follows would take them).
+            ClearSelection();
+            RenderAndRepaint();
         } else {
             ClearSelection();
             RenderAndRepaint();

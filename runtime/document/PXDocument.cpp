@@ -342,7 +342,7 @@ PXContraption* PXDocument::NewContraption(int makerIndex)
         makerIndex >= 0 && makerIndex < factory.GetMakerCount() ? factory.GetMaker(makerIndex) : nullptr;
     PXContraption* contraption =
         MakeInGraph(*context, maker, [&] { return factory.CreateByIndex(makerIndex, nullptr); });
-    if (contraption) SetModified();
+    if (contraption) ContraptionsChanged();
     return contraption;
 }
 
@@ -351,8 +351,28 @@ PXContraption* PXDocument::NewContraption(const std::string& typeName, const cha
     auto& factory = PXContraptionFactory::Instance();
     PXContraption* contraption = MakeInGraph(*context, factory.FindMaker(typeName),
                                              [&] { return factory.Create(typeName, requestedName); });
-    if (contraption) SetModified();
+    if (contraption) ContraptionsChanged();
     return contraption;
+}
+
+void PXDocument::DeleteContraption(PXContraption* contraption)
+{
+    if (!contraption) return;
+    {
+        std::lock_guard guard(context->GetLock());
+        delete contraption;
+    }
+    ContraptionsChanged();
+}
+
+void PXDocument::ContraptionsChanged() noexcept
+{
+    // The set of contraptions decides commands beside the modified flag (an export needs a SoundOut):
+    // the observer hears of every one, also when the document was modified already.
+    if (IsModified())
+        NotifyStateChanged();
+    else
+        SetModified();
 }
 
 int PXDocument::GetContraptionCount() const { return PXContraptionFactory::Instance().GetContraptionCount(); }

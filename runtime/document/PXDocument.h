@@ -51,6 +51,9 @@ public:
     PXContraption* NewContraption(int makerIndex);
     // Keeps the requested name when its number is free. Throws PXUnknownContraptionTypeError.
     PXContraption* NewContraption(const std::string& typeName, const char* requestedName);
+    // Deletes one contraption (its window, processor, controllers and presets with it) under the
+    // graph lock; the document is marked modified. Its connections must be gone already.
+    void DeleteContraption(PXContraption* contraption);
     int GetContraptionCount() const;
     PXContraption* GetContraption(int index) const;
     // Whether the connection was made (or removed); false for an index out of range.
@@ -109,6 +112,8 @@ private:
     class Reader;
 
     void DeleteAllContraptions();
+    // A contraption was made or deleted: modified, and the observer told. UI thread, lock released.
+    void ContraptionsChanged() noexcept;
     void SetTempoQuietly(double beatsPerMinute) noexcept;
 
     PXDocumentDialogs* dialogs;                // the base's dialogs with the report; not owned

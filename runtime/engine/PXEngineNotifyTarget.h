@@ -14,6 +14,8 @@ public:
     static constexpr uint32_t kPreviewEnded = 0x3BD;  // the previewed sound file has played to its end
     // Plug-ins changed parameters themselves: the receiver calls VSTHost::DeliverAutomation.
     static constexpr uint32_t kPluginAutomated = 0x402;
+    // The document was marked modified on another thread: the receiver refreshes its File commands.
+    static constexpr uint32_t kDocumentChanged = 0x403;
 
     // Any thread, never blocks.
     virtual void PostEngineMessage(uint32_t message) noexcept = 0;

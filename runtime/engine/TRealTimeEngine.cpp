@@ -93,6 +93,20 @@ bool TRealTimeEngine::IsSoundOutInUse() const noexcept
     return pool && pool->IsOutputInUse(0);
 }
 
+TRealTimeEngine::Silence TRealTimeEngine::WhySilent(int& channel) const noexcept
+{
+    channel = -1;
+    if (!running || WaveStream.IsActive()) return Silence::None;
+    const uint8_t used = UsedOutputs();
+    if (used == 0) return Silence::NoOutputInPatch;
+    const std::array<int, kChannels> devices = ValidOutDevices();
+    for (int c = 0; c < kChannels; ++c)
+        if ((used & (1u << c)) && devices[static_cast<size_t>(c)] != 0) return Silence::None;
+    for (int c = 0; c < kChannels && channel < 0; ++c)
+        if (used & (1u << c)) channel = c;
+    return Silence::NoOutputDevice;
+}
+
 bool TRealTimeEngine::Start()
 {
     // The tables below are read by the output thread: never rebuild them under a running stream
@@ -101,6 +115,8 @@ bool TRealTimeEngine::Start()
     preview.Disown();
 
     meters.Reset(PXDocument::Instance());
+    lateBuffersAtStart = WaveStream.GetUnderrunCount();
+    runOutsAtStart = WaveStream.GetDeviceXrunCount();
     timing.Reset(KWAudioClock::FrameTime(static_cast<uint64_t>(WaveStream.GetOutputBufferSize() / 4), KWAudioSampleRate));
     overloadLatch = false;
     chasing = false;

@@ -73,6 +73,12 @@ public:
     // After every patch edit: restarts when running and the used channels changed.
     void RestartIfDevicesChanged();
     bool IsSoundOutInUse() const noexcept;
+    // Why audio runs without a device stream, so nothing is processed (the engine still counts as
+    // running): the patch uses no output channel, or none of its output channels has a device;
+    // `channel` then gets the first used one (0 SoundOut, c AuxOut c). None while the stream runs,
+    // while audio is off, or when neither explains it.
+    enum class Silence { None, NoOutputInPatch, NoOutputDevice };
+    Silence WhySilent(int& channel) const noexcept;
     // Whether an output buffer was not ready in time since the last call (the status bar shows it
     // in red); a high load that still kept up does not count. Any thread.
     bool TestAndClearOverload() noexcept { return overloadLatch.exchange(false); }
@@ -86,6 +92,11 @@ public:
     // The audio thread's buffer timing since the latest Start: worst buffers with their lock waits
     // and slowest pipes. Read it from one thread (the UI thread, or a bench's main thread).
     PXBlockTimingRecorder& BlockTiming() noexcept { return timing; }
+    // Output buffers that were not ready in time, and the output devices' own run-outs, since the
+    // latest Start, as the timing above (the stream counts them over its whole life, previews and
+    // earlier runs included). Any thread.
+    uint64_t GetLateBuffers() const noexcept { return WaveStream.GetUnderrunCount() - lateBuffersAtStart.load(); }
+    uint64_t GetDeviceRunOuts() const noexcept { return WaveStream.GetDeviceXrunCount() - runOutsAtStart.load(); }
 
     // ---- MIDI
     bool CanEnableMidiControllers() const noexcept;
@@ -155,6 +166,8 @@ private:
     PXEngineChannels channels;                 // built by Start; read by the audio thread while open
     PXMeterRing meters;                        // meters on the audio thread, snapshots handed over lock-free
     PXBlockTimingRecorder timing;              // written by the audio thread, read without a lock
+    std::atomic<uint64_t> lateBuffersAtStart{0};  // the stream's counts when the latest Start opened it
+    std::atomic<uint64_t> runOutsAtStart{0};
     DQSignal workLeft, workRight;              // sums of output channels sharing a device pair
     PXEngineMidiInputs midi{WaveStream};
     std::atomic<double> syncOffset{0.0};       // ms

@@ -459,6 +459,21 @@ void ProgramSession::ClickIn(const ProgramWindow& window, QPoint local, int butt
     Click(window.geometry.topLeft() + local, button);
 }
 
+bool ProgramSession::WaitForPointerFree(Milliseconds limit)
+{
+    if (!display) return false;
+    return WaitUntil(
+        [&] {
+            // A grab of this connection's own succeeds only while nobody else holds one.
+            const Window root = DefaultRootWindow(display);
+            const int result = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+            if (result == GrabSuccess) XUngrabPointer(display, CurrentTime);
+            Sync();
+            return result == GrabSuccess;
+        },
+        limit);
+}
+
 void ProgramSession::Key(unsigned long keysym, const std::vector<std::string>& modifiers)
 {
     if (!display) return;

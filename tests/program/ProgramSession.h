@@ -96,6 +96,10 @@ public:
     void Press(QPoint at, int button = 1);
     void Release(QPoint at, int button = 1);
     void ClickIn(const ProgramWindow& window, QPoint local, int button = 1);
+    // Waits until no client holds the pointer grabbed. A window manager that takes a click to focus
+    // the window under it (openbox) holds the click in a grab and replays it to the program a moment
+    // later; keys sent meanwhile reach the program before the click. False when `limit` passed.
+    bool WaitForPointerFree(Milliseconds limit = Milliseconds(5000));
     // A key with modifiers held ("ctrl", "shift", "alt" in `modifiers`), e.g. Key(XK_s, {"ctrl"}).
     void Key(unsigned long keysym, const std::vector<std::string>& modifiers = {});
     // Types printable ASCII text key by key.

@@ -419,14 +419,16 @@ TEST_F(PatcherFixture, EmptySpaceStartsARubberBand)
     KWPatcherNode* c = panel.AddNode(300, 30, "C", 1, 1, nullptr);
     panel.SelectNode(c);
 
-    // An unfocused panel takes the focus and keeps the selection.
+    // An unfocused panel (whose selection looks unselected) takes the focus and clears the
+    // selection with the same click.
     panel.clearFocus();
     ASSERT_FALSE(panel.hasFocus());
     Press({5, 5});
     EXPECT_TRUE(panel.hasFocus());
     EXPECT_TRUE(panel.IsRubberBanding());
-    EXPECT_EQ(Selected(), Names{"C"});
+    EXPECT_EQ(panel.GetSelectedNodeCount(), 0);
     Release({5, 5});
+    panel.SelectNode(c);
 
     // Focused: the selection is cleared, and the band selects what it touches.
     Press({5, 5});

@@ -1,0 +1,107 @@
+// The timing report that TESSIVOX_TIMING_LOG asks for: its late buffers and device run-outs count
+// from the latest start of audio, as its buffers and worst buffers do, so that a late buffer of an
+// earlier run (or of a sound-file preview on the same stream) is not shown as one of this run.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "DQDynSigContext.h"
+#include "DQSignalProcessor.h"
+#include "EngineTestSupport.h"
+#include "KWAudioClock.h"
+#include "PXBlockTimingLog.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr int64_t kBuffer = 5'804'988;  // ns: 256 frames at 44.1 kHz
+
+// A pipe that takes three buffer times once, when asked: the devices play the ring out meanwhile.
+struct SlowOncePipe : DQSignalProcessor {
+    explicit SlowOncePipe(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1) {}
+    void Process() noexcept override
+    {
+        if (slow.exchange(false)) KWAudioClock::Advance(3 * kBuffer);
+    }
+    std::atomic<bool> slow{false};
+};
+
+std::string FirstLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The engine's fixture points the settings at a folder of its own: the other tests of this program
+// get theirs back.
+class TimingLogTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        if (const char* config = getenv("XDG_CONFIG_HOME")) settings = config;
+        EngineTest::SetUp();
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        if (settings)
+            setenv("XDG_CONFIG_HOME", settings->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    std::optional<std::string> settings;
+};
+
+TEST_F(TimingLogTest, TheTimingReportCountsLateBuffersFromTheLatestStartOfAudio)
+{
+    const std::string report = dir.path() + "/timing.txt";
+    setenv("TESSIVOX_TIMING_LOG", report.c_str(), 1);
+    PXBlockTimingLog log(*engine);
+    unsetenv("TESSIVOX_TIMING_LOG");
+    ASSERT_TRUE(log.IsOn());
+
+    engine->WaveStream.SetOutputBuffers(3, 256 * 4);
+    PXContraption* out = Make("SoundOut");
+    Tone(440.0, 0.25, out);
+    auto* slow = new SlowOncePipe(doc->GetContext());
+    {
+        std::lock_guard graph(doc->GetContext()->GetLock());
+        doc->GetContext()->Connect(slow, 0, out->GetSignalProcessor(), 0);
+    }
+
+    // A run with one late buffer.
+    ASSERT_TRUE(engine->Start());
+    KWWaveStream& stream = engine->WaveStream;
+    PlayBuffers(stream, 10);
+    slow->slow = true;
+    ASSERT_TRUE(Step(stream, 256));
+    while (slow->slow.load()) ASSERT_TRUE(Step(stream, 0));
+    PlayBuffers(stream, 10);
+    log.Write();
+    EXPECT_EQ(FirstLine(report), "late buffers 1, device run-outs 1");
+    StopEngine();
+
+    // Audio on again, every buffer in time: the report of this run has none.
+    ASSERT_TRUE(engine->Start());
+    PlayBuffers(stream, 20);
+    log.Write();
+    EXPECT_EQ(FirstLine(report), "late buffers 0, device run-outs 0");
+    EXPECT_EQ(stream.GetUnderrunCount(), 1u) << "the stream still counts over its life";
+    StopEngine();
+    {
+        std::lock_guard graph(doc->GetContext()->GetLock());
+        delete slow;
+    }
+}
+
+}  // namespace
