@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
@@ -34,6 +35,7 @@
 #include "PXContraptionMaker.h"
 #include "PXContraptionTypes.h"
 #include "PXDocument.h"
+#include "PXKeyboardFocusOrder.h"
 #include "PXPatcherSync.h"
 #include "PXTestSignalGenerator.h"
 #include "TContraptionForm.h"
@@ -192,10 +194,15 @@ protected:
         QTest::qWait(100);
     }
 
-    // The main window's pixels as the X server has them.
-    static QImage Screen()
+    // The main window's pixels as the X server has them, all or within `w` (the rest left blank).
+    static QImage Screen(const QWidget* w = nullptr)
     {
-        return MainForm->screen()->grabWindow(MainForm->winId()).toImage();
+        if (!w) return MainForm->screen()->grabWindow(MainForm->winId()).toImage();
+        const QRect r(w->mapTo(MainForm, QPoint(0, 0)), w->size());
+        QImage all(MainForm->size(), QImage::Format_RGB32);
+        all.fill(Qt::black);
+        QPainter(&all).drawPixmap(r.topLeft(), MainForm->screen()->grabWindow(MainForm->winId(), r.x(), r.y(), r.width(), r.height()));
+        return all;
     }
 
     // How many pixels of `w`'s area (and two pixels around it) differ between two pictures.
@@ -419,32 +426,50 @@ void CheckCaptions(const QWidget* container, const QRect& area, const std::set<s
     }
 }
 
-TEST_P(ContraptionWindowsOnXvfb, CaptionsKeepTheWindowsFaceWhereTheWindowHasRoom)
+// Every type of the program's type list that has a window, but plug-ins, whose windows depend on
+// the plug-ins installed.
+std::vector<std::string> TypesWithWindows()
 {
-    if (GetParam() == WindowManager::Openbox) GTEST_SKIP() << "the layout does not depend on a window manager";
     std::vector<std::string> types;
     PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
     PXContraptionFactory& factory = PXContraptionFactory::Instance();
     for (int i = 0; i < factory.GetMakerCount(); ++i) {
         const PXContraptionMaker* maker = factory.GetMaker(i);
-        // Plug-in windows depend on the plug-ins installed.
         if (maker->HasForm() && std::string(maker->GetCategory()) != "VST Plugins") types.push_back(maker->GetTypeName());
     }
+    return types;
+}
+
+PXContraption* OfType(const std::string& type)
+{
+    PXDocument* doc = PXDocument::Instance();
+    for (int i = 0; i < doc->GetContraptionCount(); ++i)
+        if (doc->GetContraption(i)->GetMaker()->GetTypeName() == type) return doc->GetContraption(i);
+    return nullptr;
+}
+
+// Every window of the type list, opened from its node: its captions whole, inside the window and in
+// the window's face wherever it has room (the table above); and Tab from the patcher goes through
+// the window's controls in the window's own order, each showing on the screen that it has the
+// focus, and back out to the patcher.
+TEST_P(ContraptionWindowsOnXvfb, EveryWindowKeepsItsFaceAndShowsWhereTabGoes)
+{
+    if (GetParam() == WindowManager::Openbox) GTEST_SKIP() << "the layout does not depend on a window manager";
+    const std::vector<std::string> types = TypesWithWindows();
     StartOn(types, 2, 660);
 
     const bool dejaVu = QFontInfo(MainForm->font()).family() == QStringLiteral("DejaVu Sans");
     if (!dejaVu) std::cout << "the desktop's face is not DejaVu Sans: which captions narrow is not checked\n";
     std::set<std::string> seen;
+    int reached = 0;
     for (const std::string& type : types) {
         SCOPED_TRACE(type);
-        PXContraption* c = nullptr;
-        PXDocument* doc = PXDocument::Instance();
-        for (int i = 0; i < doc->GetContraptionCount() && !c; ++i)
-            if (std::string(doc->GetContraption(i)->GetMaker()->GetTypeName()) == type) c = doc->GetContraption(i);
+        PXContraption* c = OfType(type);
         ASSERT_NE(c, nullptr);
-        auto* form = OpenWindow(c);
+        TContraptionForm* form = OpenWindow(c);
         ASSERT_NE(form, nullptr);
         seen.insert(type);
+
         const auto row = NarrowedCaptions().find(type);
         EXPECT_NE(row, NarrowedCaptions().end()) << "a window the table does not know";
         const std::set<std::string> none;
@@ -453,8 +478,39 @@ TEST_P(ContraptionWindowsOnXvfb, CaptionsKeepTheWindowsFaceWhereTheWindowHasRoom
         if (!dejaVu)
             std::erase_if(faults, [](const std::string& f) { return f.ends_with("narrowed") || f.ends_with("table"); });
         for (const std::string& fault : faults) ADD_FAILURE() << fault;
+
+        // From the patcher, with the mouse, as a user starts. A window of knobs and sliders only
+        // is the mouse's.
+        Click(MainForm->PatcherPanel->viewport()->mapToGlobal(QPoint(MainForm->PatcherPanel->viewport()->width() - 20,
+                                                                    MainForm->PatcherPanel->viewport()->height() - 20)));
+        ASSERT_EQ(QApplication::focusWidget(), MainForm->PatcherPanel);
+        int lastPlace = -1;
+        for (int step = 0; step < 60 && !TabStopsOf(form).empty(); ++step) {
+            QWidget* before = QApplication::focusWidget();
+            const QImage was = Screen(form);
+            Key(XK_Tab);
+            if (!QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 1000)) break;
+            QTest::qWait(80);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            if (!form->isAncestorOf(now)) {
+                EXPECT_EQ(now, MainForm->PatcherPanel) << "after the window's last control";
+                break;
+            }
+            ++reached;
+            const std::vector<QWidget*> stops = TabStopsOf(form);
+            const auto place = std::find(stops.begin(), stops.end(), now);
+            ASSERT_NE(place, stops.end()) << now->objectName().toStdString() << " is no stop of the window";
+            EXPECT_GT(place - stops.begin(), lastPlace) << now->objectName().toStdString() << " comes out of order";
+            lastPlace = static_cast<int>(place - stops.begin());
+            EXPECT_GT(Changed(was, Screen(form), now), 8)
+                << now->metaObject()->className() << " " << now->objectName().toStdString() << " shows no focus";
+        }
+        c->GetFormState().CloseForm();
+        QTest::qWait(50);
     }
     EXPECT_EQ(seen.size(), NarrowedCaptions().size());
+    EXPECT_GT(reached, 40) << "controls reached by Tab in all windows";
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ContraptionWindowsOnXvfb,
