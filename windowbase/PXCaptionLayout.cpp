@@ -117,7 +117,7 @@ public:
 
     // Every caption whose text does not fit where it stands moves (a few pixels at most) into the
     // free room of its row; where that is not enough the controls in its way move aside, as far as
-    // their own rows let them. Nothing is narrowed here.
+    // their own rows let them, and then its row of captions up or down. Nothing is narrowed here.
     void MakeRoom()
     {
         for (size_t i = 0; i < items.size(); ++i) {
