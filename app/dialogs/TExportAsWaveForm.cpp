@@ -40,8 +40,10 @@ public:
     void Finish() override { form.Finish(); }
     void ShowMessage(const std::string& text, const std::string& caption, Icon icon) override
     {
+        // Over the main window: the export dialog is hidden while it exports.
+        QWidget* parent = form.parentWidget() ? form.parentWidget() : QApplication::activeWindow();
         QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromStdString(caption),
-                        QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+                        QString::fromStdString(text), QMessageBox::Ok, parent);
         box.exec();
     }
 
@@ -121,6 +123,23 @@ TExportAsWaveForm::TExportAsWaveForm(QWidget* parent, TProgressForm* progress_) 
 
 TExportAsWaveForm::~TExportAsWaveForm() = default;
 
+int TExportAsWaveForm::exec()
+{
+    // Hiding a dialog ends its modal loop, so the export, which hides the dialog while the user
+    // chooses the file and while it renders, always ends the session it was started from. A dialog
+    // shown again inside that ending session would outlive it as a window Qt no longer counts as
+    // modal but still lets block every other window: hiding it later would leave the main window
+    // dead. So the dialog comes back only through a new session, here.
+    inExec = true;
+    int result;
+    do {
+        showAgain = false;
+        result = QDialog::exec();
+    } while (showAgain);
+    inExec = false;
+    return result;
+}
+
 void TExportAsWaveForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -185,7 +204,7 @@ void TExportAsWaveForm::ExportButtonClick()
     ReadEdits();
     SaveDialog->setDirectory(GetOutputDirectory());
     SaveDialog->selectFile(QStringLiteral("Untitled.wav"));
-    hide();
+    hide();  // ends the modal session; exec() shows the dialog again when the export asks for it
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) {
         done(QDialog::Accepted);
         ShowMainWindow();
@@ -204,7 +223,10 @@ void TExportAsWaveForm::ExportButtonClick()
     lastResult = exporter.Run(request);
     if (lastResult == PXExportResult::NotEnoughSpace) {
         // The user may shorten the export or choose another drive.
-        show();
+        if (inExec)
+            showAgain = true;
+        else
+            show();
         return;
     }
     done(QDialog::Accepted);

@@ -26,6 +26,11 @@ public:
     explicit TExportAsWaveForm(QWidget* parent = nullptr, TProgressForm* progress = nullptr);
     ~TExportAsWaveForm() override;
 
+    // Shows the dialog modally until the user leaves it: exported, cancelled or closed. An export
+    // refused for want of disk space brings the dialog back, in a new modal session, for shorter
+    // lengths or another drive.
+    int exec() override;
+
     // Prepares the SoundIn kind and the units; called each time the dialog is shown.
     void FormShow();
     // All three kinds: converts the two lengths between bars and seconds.
@@ -69,4 +74,6 @@ private:
     TProgressForm* progress;
     std::unique_ptr<TProgressForm> ownProgress;
     PXExportResult lastResult = PXExportResult::Cancelled;
+    bool inExec = false;    // exec() runs
+    bool showAgain = false;  // the export was refused for want of space: exec() shows the dialog again
 };
