@@ -1,0 +1,133 @@
+#pragma once
+
+// The real tessivox executable as a user meets it: on an X server of its own (Xvfb at a real screen
+// size), with or without a window manager (openbox), with fresh settings and desktop-data folders,
+// driven by real pointer and key events (the XTest extension) and observed from outside: the
+// windows it maps, their titles, places and pixels, the files it writes and how it exits.
+//
+// Nothing of the program's state is set up beforehand: what a test asserts is what the program made
+// of its command line and of the input the test gave it.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+
+struct _XDisplay;
+
+struct ProgramOptions {
+    QSize screen{1600, 1000};
+    bool windowManager = false;              // openbox, with its default configuration
+    std::vector<std::string> arguments;      // after the executable: a document, switches
+    std::vector<std::string> environment;    // "NAME=value" entries added to (or replacing) the test's own
+    // Runs before the program in the same shell line, e.g. "mount -t tmpfs ..."; the program is started
+    // through `unshare --mount` (with a user namespace when not root) when `privateMounts` is set.
+    std::string beforeStart;
+    bool privateMounts = false;
+};
+
+// One top-level window as the X server has it: its client window (below any window-manager frame).
+struct ProgramWindow {
+    unsigned long id = 0;
+    std::string title;
+    QRect geometry;  // the client area, in screen pixels
+};
+
+class ProgramSession {
+public:
+    using Milliseconds = std::chrono::milliseconds;
+
+    explicit ProgramSession(ProgramOptions options = {});
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+    ~ProgramSession();
+
+    // The server is up and the program was started; otherwise Problem() says why.
+    bool Started() const { return problem.empty(); }
+    const std::string& Problem() const { return problem; }
+
+    // The session's private folders: a home with config/ (XDG_CONFIG_HOME) and data/ (XDG_DATA_HOME).
+    std::string Home() const { return home.path(); }
+    std::string ConfigHome() const { return home.path() + "/config"; }
+    std::string SettingsFile() const { return ConfigHome() + "/Vellomark/Tessivox-0.8.conf"; }
+    // The display's name (":N"), for other X clients a test starts.
+    std::string DisplayName() const { return displayName; }
+    // What the program printed on its standard output and error so far.
+    std::string Output() const;
+
+    // The mapped windows and popups, one a line, for a failure's message.
+    std::string Describe();
+
+    // Waits until `done` holds, handling nothing in between; false when `limit` passed first.
+    static bool WaitUntil(const std::function<bool()>& done, Milliseconds limit = Milliseconds(20000));
+
+    // Mapped top-level windows (client windows, also those inside a window manager's frames) with a
+    // title, in stacking order, bottom first.
+    std::vector<ProgramWindow> Windows();
+    std::optional<ProgramWindow> FindWindow(const std::string& title);
+    std::optional<ProgramWindow> WaitForWindow(const std::string& title, Milliseconds limit = Milliseconds(20000));
+    bool WaitForWindowGone(const std::string& title, Milliseconds limit = Milliseconds(20000));
+    // The main window: the mapped window whose title ends in " - Tessivox".
+    std::optional<ProgramWindow> MainWindow();
+    std::optional<ProgramWindow> WaitForMainWindow(Milliseconds limit = Milliseconds(30000));
+    // Mapped override-redirect windows of any client: menus, popups, tool tips.
+    std::vector<QRect> Popups();
+    // The window that has the keyboard focus, and its title (as the server has it).
+    std::string FocusedTitle();
+    // Where a window is in the stacking order among the root's children (higher is above); -1 when
+    // unknown. With a window manager, that of the frame around it.
+    int StackingIndex(unsigned long window);
+
+    // Input as a user gives it. Points are in screen pixels, or relative to a window's client area.
+    void Move(QPoint at);
+    void Click(QPoint at, int button = 1);
+    void DoubleClick(QPoint at);
+    void Press(QPoint at, int button = 1);
+    void Release(QPoint at, int button = 1);
+    void ClickIn(const ProgramWindow& window, QPoint local, int button = 1);
+    // A key with modifiers held ("ctrl", "shift", "alt" in `modifiers`), e.g. Key(XK_s, {"ctrl"}).
+    void Key(unsigned long keysym, const std::vector<std::string>& modifiers = {});
+    // Types printable ASCII text key by key.
+    void Type(const std::string& text);
+    // What a window manager sends when the user closes a window.
+    void Close(const ProgramWindow& window);
+
+    // The window's pixels as the server has them, and the whole screen.
+    QImage Grab(const ProgramWindow& window);
+    QImage GrabScreen();
+    // Saves the screen under the test's screenshot folder as `name`.png, for a person to look at.
+    void SaveScreen(const std::string& name);
+
+    // Answers the welcome dialog that a fresh start shows with "No", as a user does with the keyboard.
+    bool DismissWelcome(Milliseconds limit = Milliseconds(20000));
+
+    // The program's exit status once it ended, or nothing while it still runs after `limit`.
+    std::optional<int> WaitForExit(Milliseconds limit = Milliseconds(30000));
+    bool Running();
+
+private:
+    void StartServer();
+    void StartWindowManager();
+    void StartProgram();
+    void Sync();
+
+    ProgramOptions options;
+    TempDir home;
+    std::string problem;
+    std::string displayName;
+    pid_t server = -1, manager = -1, program = -1;
+    bool programEnded = false;
+    int programStatus = 0;
+    _XDisplay* display = nullptr;
+};
