@@ -111,17 +111,27 @@ TExportAsWaveForm::TExportAsWaveForm(QWidget* parent, TProgressForm* progress_) 
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
 
-    SaveDialog = new QFileDialog(this, QStringLiteral("Save Pattern as..."));
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setNameFilter(QStringLiteral("Wave file (*.wav)"));
-    SaveDialog->setDefaultSuffix(QStringLiteral("wav"));
-    SaveDialog->selectFile(QStringLiteral("Untitled.wav"));
 }
 
 TExportAsWaveForm::~TExportAsWaveForm() = default;
+
+std::optional<QString> TExportAsWaveForm::AskFileName()
+{
+    // Made for each export and gone with it: a file dialog kept between exports goes on completing
+    // its last name as files appear in its folder, and would show its completion list on the screen
+    // while hidden itself.
+    QFileDialog dialog(this, QStringLiteral("Save Pattern as..."));
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Wave file (*.wav)"));
+    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    dialog.setDirectory(GetOutputDirectory());
+    dialog.selectFile(QStringLiteral("Untitled.wav"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().value(0);
+}
 
 int TExportAsWaveForm::exec()
 {
@@ -202,16 +212,15 @@ void TExportAsWaveForm::ExportButtonClick()
     PXDocument* document = PXDocument::Instance();
     if (!document) return;
     ReadEdits();
-    SaveDialog->setDirectory(GetOutputDirectory());
-    SaveDialog->selectFile(QStringLiteral("Untitled.wav"));
     hide();  // ends the modal session; exec() shows the dialog again when the export asks for it
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) {
+    const std::optional<QString> chosen = AskFileName();
+    if (!chosen) {
         done(QDialog::Accepted);
         ShowMainWindow();
         return;
     }
     WaitForMouseUp();
-    const QString fileName = SaveDialog->selectedFiles().value(0);
+    const QString fileName = *chosen;
     SetOutputDirectory(fileName);
 
     PXExportRequest request;

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "PXOfflineExport.h"
 
 class KWNumberEdit;
 class PXDocument;
-class QFileDialog;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -57,7 +58,6 @@ public:
     QPushButton* ExportButton;
     QPushButton* CancelButton;
     QPushButton* HelpButton;
-    QFileDialog* SaveDialog;
 
     static constexpr int kHelpContext = 2002;
 
@@ -65,6 +65,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The file to export to, from the save dialog "Save Pattern as..." opened in the output
+    // directory; nothing when the user cancels.
+    std::optional<QString> AskFileName();
     PXExportKind Kind() const;
     void ReadEdits();
     void ShowEdits();
