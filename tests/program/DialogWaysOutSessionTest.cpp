@@ -5,7 +5,9 @@
 
 #include <X11/keysym.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "ProgramSession.h"
+#include "SignalMeasures.h"
 #include "TempDir.h"
 
 namespace {
@@ -43,6 +46,7 @@ struct Song {
     int tempo = 120;                // beats per minute
     bool testGenWindowOpen = false;  // at its default place, the top left of the properties pane
     std::string unknownType;         // a further contraption of a type no installation has
+    bool sweepAndFade = false;       // automation: 220 to 880 Hz and level 0.8 to 0.1 over ticks 0 to 192
 };
 
 void WriteDocument(const std::string& path, const Song& song = {})
@@ -59,13 +63,39 @@ void WriteDocument(const std::string& path, const Song& song = {})
     if (!song.unknownType.empty())
         out << "\t" << song.unknownType << "\t" << song.unknownType << "_1\t{ }\t" << presets
             << "{ 40 250 F Z Z -1 -1 Z Z Z Z  }\t\n";
-    out << "connections:\n\tTestGen_1\t0\tSoundOut\t0\n\tTestGen_1\t0\tSoundOut\t1\ncontrollers:\nend\n";
+    out << "connections:\n\tTestGen_1\t0\tSoundOut\t0\n\tTestGen_1\t0\tSoundOut\t1\ncontrollers:\n";
+    if (song.sweepAndFade)
+        out << "\tTestGen_1\t. 0 1 0 { {0,0}, {16384,1} } 2 0 30 -1 0 0 0 { {0, 0.8}, {192, 0.1} }  "
+               "10 20000 0 { {0,0}, {16384,1} } 2 0 30 -1 0 0 0 { {0, 220}, {192, 880} }  . \n";
+    out << "end\n";
 }
 
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The left channel of a 16-bit stereo WAVE file, as -1..1.
+std::vector<double> LeftChannel(const std::string& path)
+{
+    const std::string bytes = ReadText(path);
+    std::vector<double> left;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            const size_t frames = std::min<size_t>(size, bytes.size() - at - 8) / 4;
+            for (size_t n = 0; n < frames; ++n) {
+                int16_t sample = 0;
+                std::memcpy(&sample, bytes.data() + at + 8 + 4 * n, 2);
+                left.push_back(sample / 32767.0);
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return left;
 }
 
 class DialogWaysOut : public testing::TestWithParam<bool> {
@@ -378,6 +408,47 @@ TEST_P(DialogWaysOut, ExportDialog)
     }
 }
 
+// A song that sweeps from 220 to 880 Hz and fades from 0.8 to 0.1 over its first two bars, exported
+// through the dialog as three bars after a pre-roll of one bar, and again without: both files hold
+// the sweep and the fade, alike.
+TEST_P(DialogWaysOut, ExportWithPreRollHoldsTheSongsSweepAndFade)
+{
+    Song song;
+    song.sweepAndFade = true;
+    WriteDocument(Path("song.pxh"), song);
+    Start({Path("song.pxh")});
+    if (HasFatalFailure()) return;
+    const auto exportSong = [&](const std::string& preRollBars, const std::string& file) {
+        WayOut("an export after a pre-roll of " + preRollBars + " bars", [&] { MainKey(XK_e, {"ctrl"}); },
+               "Export as Wave File...", [&](const ProgramWindow& window) {
+                   TypeInto(window, kPreRollEdit, preRollBars);
+                   TypeInto(window, kRecordEdit, "3");
+                   session->ClickIn(window, kExportButton);
+                   ChooseFile("Save Pattern as...", file);
+               });
+    };
+    exportSong("1", Path("pre-roll.wav"));
+    exportSong("0", Path("plain.wav"));
+    const std::vector<double> preRolled = LeftChannel(Path("pre-roll.wav")), plain = LeftChannel(Path("plain.wav"));
+    constexpr double kSamplesPerTick = 918.75;  // at 120 beats per minute
+    ASSERT_EQ(preRolled.size(), static_cast<size_t>(3 * 96 * kSamplesPerTick));
+    ASSERT_EQ(plain.size(), preRolled.size());
+    for (const double tick : {12.0, 48.0, 96.0, 144.0, 180.0, 240.0, 280.0}) {
+        SCOPED_TRACE(testing::Message() << "at tick " << tick);
+        const auto around = [&](const std::vector<double>& x) {
+            const auto centre = static_cast<std::ptrdiff_t>(tick * kSamplesPerTick);
+            return std::vector<double>(x.begin() + centre - 1024, x.begin() + centre + 1024);
+        };
+        const double t = std::min(tick, 192.0) / 192.0, frequency = 220.0 + 660.0 * t, level = 0.8 - 0.7 * t;
+        for (const auto* x : {&preRolled, &plain}) {
+            EXPECT_NEAR(Frequency(around(*x)), frequency, frequency * 0.02);
+            EXPECT_NEAR(Rms(around(*x)) * std::sqrt(2.0), level, 0.02);
+        }
+        EXPECT_NEAR(Frequency(around(preRolled)), Frequency(around(plain)), frequency * 0.005);
+        EXPECT_NEAR(Rms(around(preRolled)), Rms(around(plain)), 0.005);
+    }
+}
+
 TEST_P(DialogWaysOut, SettingsDialog)
 {
     WriteDocument(Path("song.pxh"));
@@ -531,6 +602,33 @@ TEST_P(DialogWaysOut, ExitQuestion)
     ASSERT_TRUE(saved) << "Yes ends the program" << session->Describe();
     EXPECT_EQ(*saved, 0) << session->Output();
     EXPECT_NE(ReadText(document), original) << "the change was saved";
+
+    // A changed document without a name (what loaded of one with a missing contraption): Yes asks for
+    // a name, and a cancelled save dialog keeps the program running.
+    Song missing;
+    missing.unknownType = "NoSuchContraption";
+    WriteDocument(Path("missing.pxh"), missing);
+    Start({Path("missing.pxh")}, false);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(session->WaitForWindow("Document Contains Unavailable Contraptions")) << session->Describe();
+    ASSERT_TRUE(session->DismissWelcome()) << session->Describe();
+    ASSERT_TRUE(WaitForDialog("Document Contains Unavailable Contraptions")) << session->Describe();
+    session->Key(XK_Return);
+    ASSERT_TRUE(session->WaitForWindowGone("Document Contains Unavailable Contraptions")) << session->Describe();
+    MoveTestGenNode();
+    WayOut("File > Exit, Yes, then the save dialog cancelled", exitFromMenu, "Tessivox", [&](const ProgramWindow&) {
+        session->Key(XK_y, {"alt"});
+        ASSERT_TRUE(WaitForDialog("Save")) << session->Describe();
+        session->Key(XK_Escape);
+    });
+    exitFromMenu();
+    ASSERT_TRUE(WaitForDialog("Tessivox")) << session->Describe();
+    session->Key(XK_y, {"alt"});
+    ChooseFile("Save", Path("named.pxh"));
+    const auto named = session->WaitForExit();
+    ASSERT_TRUE(named) << "the program ends once the document is saved" << session->Describe();
+    EXPECT_EQ(*named, 0) << session->Output();
+    EXPECT_NE(ReadText(Path("named.pxh")).find("TestGen_1"), std::string::npos);
 }
 
 TEST_P(DialogWaysOut, AboutLevelMetersAndWelcome)
