@@ -387,6 +387,16 @@ TEST_P(DialogWaysOut, ExportDialog)
     });
     EXPECT_GT(std::filesystem::file_size(Path("done.wav")), 44u);
 
+    // The main window's close button pressed as the save dialog goes: the export goes on, the
+    // program stays.
+    WayOut("the main window's close button as the export starts", open, dialog, [&](const ProgramWindow& window) {
+        session->ClickIn(window, kExportButton);
+        ChooseFile(save, Path("closing.wav"));
+        session->Close(Main());
+    });
+    ASSERT_TRUE(session->Running()) << "ended with " << session->WaitForExit(0ms).value_or(-1) << session->Output();
+    EXPECT_GT(std::filesystem::file_size(Path("closing.wav")), 44u);
+
     // Cancelled in the progress window, each way.
     const std::vector<std::pair<std::string, std::function<void(const ProgramWindow&)>>> cancels = {
         {"its Cancel button", Click(kProgressCancelButton)},
