@@ -89,9 +89,9 @@ PXContraptionMakerTemplate<PXDrums, TDrumsForm> drumsMaker("Drums", "Signal Gene
 PXContraptionMakerTemplate<PXBassline, TBasslineForm> basslineMaker("Bassline", "Signal Generators", 1006);
 PXContraptionMakerTemplate<PXAdditive10, TAdditive10Form> additive10Maker("10Duzuzadiz", "Signal Generators", 1005);
 PXContraptionMakerTemplate<PXLoopPlayer, TLoopPlayerForm> loopPlayerMaker("LoopPlayer", "Signal Generators", 1003);
-PXContraptionMakerTemplate<PXArpeggiator, TArpeggiatorForm> arpeggiatorMaker("Arpeggiator", "Beta", 0);
+PXContraptionMakerTemplate<PXArpeggiator, TArpeggiatorForm> arpeggiatorMaker("Arpeggiator", "Beta", 1030);
 PXContraptionMakerTemplate<PXVaziraDezavu, TVaziraDezavuForm> vaziraDezavuMaker("VaziraDezavu", "Signal Generators", 1021);
-PXContraptionMakerTemplate<PXRissetTones, TRissetTonesForm> rissetTonesMaker("RissetTones", "Beta", 0);
+PXContraptionMakerTemplate<PXRissetTones, TRissetTonesForm> rissetTonesMaker("RissetTones", "Beta", 1031);
 
 // Mixing and routing.
 PXContraptionMakerTemplate<PXM2Mixer, TMonoMixerForm> m2MixerMaker("M2Mixer", "Mixers", 1016);
@@ -138,8 +138,8 @@ PXContraptionMakerTemplate<PXDediDiravo, TDediDiravo> dediDiravoMaker("DediDirav
 PXContraptionMakerTemplate<PXMonoParametric, TParaEQForm> monoParaEQMaker("MParaEQ", "Filters", 1013);
 PXContraptionMakerTemplate<PXStereoParametric, TParaEQForm> stereoParaEQMaker("SParaEQ", "Filters", 1013);
 PXContraptionMakerTemplate<PXDUVozevuvuro, TDUVozevuvuroForm> duVozevuvuroMaker("DUVozevuvuro", "Effects", 1011);
-PXContraptionMakerTemplate<PXRissetFilters, TRissetFiltersForm> rissetFiltersMaker("RissetFilters", "Beta", 0);
-PXContraptionMakerTemplate<PXZezezorev, TZezezorevForm> zezezorevMaker("Zezezorev", "Beta", 0);
+PXContraptionMakerTemplate<PXRissetFilters, TRissetFiltersForm> rissetFiltersMaker("RissetFilters", "Beta", 1032);
+PXContraptionMakerTemplate<PXZezezorev, TZezezorevForm> zezezorevMaker("Zezezorev", "Beta", 1033);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "PXParameterTexts.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "DQProperty.h"
 #include "DQPropertyInfo.h"
@@ -36,6 +38,33 @@ QString PXTotalRangeText(const DQPropertyInfo& info)
     if (!units) return QStringLiteral("%1 to %2").arg(info.GetMinimum()).arg(info.GetMaximum());
     return QString::fromStdString(units->Format(info.GetMinimum())) + QStringLiteral(" to ") +
            QString::fromStdString(units->Format(info.GetMaximum()));
+}
+
+namespace {
+// The decimals of the first number in `text`; none when it holds no digit.
+std::optional<int> DecimalsShown(const std::string& text)
+{
+    const auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    size_t i = text.find_first_of("0123456789");
+    if (i == std::string::npos) return std::nullopt;
+    while (digit(i)) ++i;
+    if (i >= text.size() || text[i] != '.') return 0;
+    size_t end = i + 1;
+    while (digit(end)) ++end;
+    return static_cast<int>(end - i - 1);
+}
+}  // namespace
+
+QString PXDisplayNumberText(const DQPropertyUnits& units, double stored, double minimum, double maximum)
+{
+    const double shown = units.ToDisplay(stored);
+    if (!std::isfinite(shown)) return {};
+    const int decimals = DecimalsShown(units.Format(stored))
+                             .value_or(DecimalsShown(units.GetWidestText(minimum, maximum)).value_or(2));
+    QString text = QString::number(shown, 'f', decimals);
+    // A value that rounds to zero shows no sign.
+    if (text.startsWith(QLatin1Char('-')) && text.mid(1).toDouble() == 0.0) text.remove(0, 1);
+    return text;
 }
 
 bool PXContraptionIsLive(const PXContraption* contraption)

@@ -108,6 +108,9 @@ void PXSoundfileInfoPanel::StartPreview(const QString& path, const WaveFileStats
 
 void PXSoundfileInfoPanel::SelectionChanged(const QString& path)
 {
+    // The file already shown (the dialog's first selection, reported again by the list once it
+    // has loaded) keeps its preview.
+    if (!path.isEmpty() && path == selected) return;
     StopPreview();
     selected.clear();
     if (path.isEmpty() || QFileInfo(path).isDir()) {
@@ -221,6 +224,9 @@ bool PXSoundfileDialog::Execute(QWidget* parent)
     } else if (!fileName.isEmpty()) {
         dialog.setDirectory(initial.absolutePath());
         dialog.selectFile(initial.fileName());
+        // The file is selected before the folder's list has loaded, and the list then reports no
+        // change of selection: the panel shows the file now, as a selection does.
+        if (initial.isFile()) dialog.Panel()->SelectionChanged(initial.absoluteFilePath());
     }
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     dialog.Panel()->StopPreview();

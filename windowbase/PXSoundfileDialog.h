@@ -32,7 +32,8 @@ public:
     ~PXSoundfileInfoPanel() override;
 
     // A new selection: stops the preview, shows the file's format and duration, plays it when
-    // "Auto play" is ticked. An empty path or a folder clears the texts.
+    // "Auto play" is ticked. An empty path or a folder clears the texts; the file already shown
+    // changes nothing.
     void SelectionChanged(const QString& path);
     void StopPreview();
     void PlayButtonClick();

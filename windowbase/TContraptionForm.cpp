@@ -269,6 +269,16 @@ void TContraptionForm::PlaceInitially()
     setGeometry(formState->left, formState->top, width(), height());
 }
 
+void TContraptionForm::MoveInView(QPoint shift)
+{
+    TPatternedScrollBox* pane = Pane();
+    if (!pane) return;
+    const QRect visible(ScrollPositions(), pane->viewport()->size());
+    move(ShiftedFormPlace(geometry(), shift, visible));
+    if (formState) StorePosition(formState->top, formState->left);
+    if (contraption) contraption->SetModified();
+}
+
 void TContraptionForm::SetBounds(int left, int top, int w, int h)
 {
     setGeometry(SnapFormBounds(QRect(left, top, w, h), 0, 0));

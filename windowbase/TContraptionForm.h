@@ -180,6 +180,9 @@ public:
     void SetBounds(const QRect& r) { SetBounds(r.x(), r.y(), r.width(), r.height()); }
     // The place at the first show: the stored one, else a free place found in the pane.
     void PlaceInitially();
+    // Moves the window by `shift` and keeps it inside the pane's visible part (ShiftedFormPlace);
+    // the state keeps the new place. A pasted window goes where its node went.
+    void MoveInView(QPoint shift);
 
     // ---- header actions
     void CloseButtonClick();

@@ -41,6 +41,29 @@ QPoint FindFreeFormPlace(QSize client, int h, int v, QSize size, const std::vect
     return QPoint(0, 0);
 }
 
+namespace {
+
+// One axis of ShiftedFormPlace: `place` and `size` of the window, `low` and `length` of the view.
+int ShiftedAxis(int place, int size, int shift, int low, int length)
+{
+    const int high = std::max(low, low + length - size);  // the last place that keeps it inside
+    const auto inside = [&](int at) { return at >= low && at <= high; };
+    int at = place + shift;
+    if (!inside(at) && inside(place - shift)) at = place - shift;
+    at = std::clamp(at, low, high);
+    const int snapped = FloorTens(at);
+    if (snapped >= low) return snapped;
+    return CeilTens(at) <= high ? CeilTens(at) : at;
+}
+
+}  // namespace
+
+QPoint ShiftedFormPlace(QRect window, QPoint shift, QRect visible)
+{
+    return QPoint(ShiftedAxis(window.x(), window.width(), shift.x(), visible.x(), visible.width()),
+                  ShiftedAxis(window.y(), window.height(), shift.y(), visible.y(), visible.height()));
+}
+
 void HeaderDrag::Press(int x, int y)
 {
     lastX = x;

@@ -22,6 +22,14 @@ QRect SnapFormBounds(QRect requested, int h, int v);
 // left); else (0, 0). `client` is the pane's client size.
 QPoint FindFreeFormPlace(QSize client, int h, int v, QSize size, const std::vector<QRect>& others);
 
+// Where a copy of a window at `window` (content coordinates) goes when it is offset by `shift`
+// (a pasted window, moved as its pasted node moved): on each axis the place shifted, or shifted the
+// other way where only that keeps it inside `visible` (the pane's visible part, content
+// coordinates), else pulled to the nearest edge inside; then on the 10-pixel grid, never left of
+// or above `visible` when the window fits there. A window larger than `visible` keeps its top or
+// left edge in view.
+QPoint ShiftedFormPlace(QRect window, QPoint shift, QRect visible);
+
 // Dragging a window by its header: mouse travel accumulates until it makes whole tens.
 struct HeaderDrag {
     int accumulatedX = 0;  // travel not yet applied

@@ -111,12 +111,20 @@ void TSetValueForm::Prepare(PXContraption& contraption, const DQPropertyInfo& in
     SecondaryValueLabel->setVisible(range);
     SecondaryValueEdit->setVisible(range);
     SecondaryUnitsLabel->setVisible(range);
+    // A fractional value as its units show it; the edit keeps its own text when that does not fit.
+    const auto show = [&](KWNumberEdit* edit, double stored) {
+        edit->SetValue(units.ToDisplay(stored));
+        if (!integers) edit->SetValueText(PXDisplayNumberText(units, stored, info.GetMinimum(), info.GetMaximum()));
+        return edit->GetValue();
+    };
     if (range) {
         auto& r = static_cast<DQRangeProperty&>(prop);
         PrimaryValueLabel->setText(QStringLiteral("Maximum Value:"));
         SecondaryValueLabel->setText(QStringLiteral("Minimum Value:"));
-        PrimaryValueEdit->SetValue(units.ToDisplay(r.GetHigh()));
-        SecondaryValueEdit->SetValue(units.ToDisplay(r.GetLow()));
+        storedLow = r.GetLow();
+        storedHigh = r.GetHigh();
+        shownPrimary = show(PrimaryValueEdit, storedHigh);
+        shownSecondary = show(SecondaryValueEdit, storedLow);
     } else {
         PrimaryValueLabel->setText(QStringLiteral("Value:"));
         double value = 0.0;
@@ -126,7 +134,8 @@ void TSetValueForm::Prepare(PXContraption& contraption, const DQPropertyInfo& in
         case DQProperty::DoubleType: value = static_cast<DQDoubleProperty&>(prop).Get(); break;
         default: break;
         }
-        PrimaryValueEdit->SetValue(units.ToDisplay(value));
+        storedValue = value;
+        shownPrimary = show(PrimaryValueEdit, value);
     }
     PrimaryValueLabel->adjustSize();
 }
@@ -152,16 +161,23 @@ void TSetValueForm::OKButtonClick()
         return;
     }
     const DQPropertyUnits& units = UnitsOf(*propertyInfo);
+    const bool primaryEdited = PrimaryValueEdit->GetValue() != shownPrimary;
+    const bool secondaryEdited = SecondaryValueEdit->GetValue() != shownSecondary;
     const double primary = units.FromDisplay(PrimaryValueEdit->GetValue());
     switch (property->GetTypeTag()) {
     case DQProperty::RangeType: {
-        const float a = static_cast<float>(primary);
-        const float b = static_cast<float>(units.FromDisplay(SecondaryValueEdit->GetValue()));
+        const float a = primaryEdited ? static_cast<float>(primary) : storedHigh;
+        const float b =
+            secondaryEdited ? static_cast<float>(units.FromDisplay(SecondaryValueEdit->GetValue())) : storedLow;
         const float bounds[2] = {std::min(a, b), std::max(a, b)};
         static_cast<DQRangeProperty*>(property)->SetFromValue(bounds);
         break;
     }
-    case DQProperty::DoubleType: static_cast<DQDoubleProperty*>(property)->SetFromValue(&primary); break;
+    case DQProperty::DoubleType: {
+        const double value = primaryEdited ? primary : storedValue;
+        static_cast<DQDoubleProperty*>(property)->SetFromValue(&value);
+        break;
+    }
     case DQProperty::IntType: {
         const int32_t n = TruncatedInt(primary);
         static_cast<DQIntProperty*>(property)->SetFromValue(&n);

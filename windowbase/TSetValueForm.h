@@ -10,7 +10,8 @@ class QLabel;
 class QPushButton;
 
 // The "Set Value" dialog: the user types an exact value for one property in its display units; a
-// range gets two edits (maximum and minimum), stored in order whichever is larger. OK writes the
+// range gets two edits (maximum and minimum), stored in order whichever is larger. The edits show
+// the value as the property's units show it elsewhere ("-6.00" for a gain of -6 dB). OK writes the
 // property directly (the processor takes it at its next block through the changed bit); Cancel or a
 // window-manager close writes nothing. UI thread.
 class TSetValueForm : public QDialog {
@@ -39,6 +40,12 @@ protected:
 private:
     const DQPropertyInfo* propertyInfo = nullptr;  // description of the property being set
     DQProperty* property = nullptr;                // the property itself
+    // What the dialog was filled with: the stored value(s), and the edits' values as shown (in
+    // display units, rounded as the units show them). An edit the user left as shown stores its
+    // stored value back unchanged, never its rounded display value.
+    double storedValue = 0.0;                // a double property's value
+    float storedLow = 0.0f, storedHigh = 0.0f;  // a range's bounds
+    double shownPrimary = 0.0, shownSecondary = 0.0;
 };
 
 // The Set Value dialog of the parameter menu for property `propertyIndex` of `contraption`: true

@@ -16,6 +16,8 @@
 #include "PXDocument.h"
 #include "PXPatchText.h"
 #include "PXTextFormat.h"
+#include "TContraptionForm.h"
+#include "TContraptionFormState.h"
 #include "TRealTimeEngine.h"
 
 namespace {
@@ -224,7 +226,9 @@ std::string PXPatcherSync::CopySelection(QPoint& groupOrigin)
             PXPatchText::WriteConnection(out, source->GetName(), c->Outlet, target->GetName(), c->Inlet);
     }
     out << PXPatchText::kEnd << '\n';
-    return out.str();
+    copiedText = out.str();
+    copiedOrigin = groupOrigin;
+    return copiedText;
 }
 
 int PXPatcherSync::Paste(std::string_view text, QPoint offset)
@@ -237,6 +241,8 @@ int PXPatcherSync::Paste(std::string_view text, QPoint offset)
     };
     std::map<std::string, Made> made;  // copied name -> new contraption and its node
     std::vector<KWPatcherNode*> nodes;
+    // The windows move with the nodes: by how far the group lands from where it was copied.
+    const QPoint windowShift = text == copiedText ? offset - copiedOrigin : QPoint();
     // The panel draws the pasted group once, and the graph orders itself once, at the end.
     KWPatcherPanel::UpdateBatch drawnOnce(panel);
     std::optional<PXDocument::EditBatch> orderedOnce(std::in_place, *document);
@@ -262,6 +268,8 @@ int PXPatcherSync::Paste(std::string_view text, QPoint offset)
         };
         KWPatcherNode* node = AddNode(contraption, place(offset.x(), x), place(offset.y(), y));
         contraption->SetPosition(node->GetLeft(), node->GetTop());
+        if (auto* window = dynamic_cast<TContraptionForm*>(contraption->GetFormState().form))
+            window->MoveInView(windowShift);
         made[entry.name] = {contraption, node};
         nodes.push_back(node);
     };

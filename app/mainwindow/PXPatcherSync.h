@@ -50,7 +50,9 @@ public:
     std::string CopySelection(QPoint& groupOrigin);
     // Makes the contraptions of `text` with their connections, placed at `offset` plus their
     // stored positions, and selects the new nodes. Returns how many contraptions were made; none
-    // leaves the document untouched.
+    // leaves the document untouched. A window saved open in the text opens moved as the nodes
+    // moved from the group copied last (when `text` is that copy), kept inside the properties
+    // pane's visible part.
     int Paste(std::string_view text, QPoint offset);
 
     // The panel's events.
@@ -68,4 +70,6 @@ private:
 
     KWPatcherPanel& panel;
     TRealTimeEngine& engine;
+    std::string copiedText;  // the last copy, and its group's top-left corner in the patcher
+    QPoint copiedOrigin;
 };

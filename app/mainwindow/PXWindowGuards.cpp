@@ -1,7 +1,11 @@
 #include "PXWindowGuards.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 PXWaitCursor::PXWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 PXWaitCursor::~PXWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
@@ -14,4 +18,44 @@ PXUpdateLock::PXUpdateLock(QWidget* window_) : window(window_), wasEnabled(windo
 PXUpdateLock::~PXUpdateLock()
 {
     if (wasEnabled) window->setUpdatesEnabled(true);
+}
+
+namespace {
+
+// Watches the window's platform window for its first exposure, then hands the step to the event
+// loop and goes.
+class FirstExposure : public QObject {
+public:
+    FirstExposure(QWidget* window_, std::function<void()> step_)
+        : QObject(window_), window(window_), step(std::move(step_))
+    {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, window, std::move(step));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window;
+    std::function<void()> step;
+};
+
+}  // namespace
+
+void PXWhenFirstExposed(QWidget* window, std::function<void()> step)
+{
+    if (!window) return;
+    if (!window->windowHandle() || window->windowHandle()->isExposed()) {
+        QTimer::singleShot(0, window, std::move(step));
+        return;
+    }
+    new FirstExposure(window, std::move(step));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // The hourglass for a scope: the override cursor is restored on every way out, exceptions
@@ -25,3 +27,10 @@ private:
     QWidget* window;
     bool wasEnabled;
 };
+
+// Runs `step` once, from the event loop, after `window` (a top-level widget being shown) is first
+// exposed on the screen: by then the window system has given it its size (a window manager
+// maximises a window before it maps it), so what `step` places in the window's panes, or
+// beside them, lands where the user will see it. Nothing runs when the window goes first. UI
+// thread.
+void PXWhenFirstExposed(QWidget* window, std::function<void()> step);

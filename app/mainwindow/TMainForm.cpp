@@ -331,9 +331,9 @@ void TMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (shown || event->spontaneous()) return;
     shown = true;
-    // After the window is on the screen, so that the panes have their sizes when a document's
-    // layout is applied.
-    QTimer::singleShot(0, this, [this] { FormShow(); });
+    // After the window is on the screen at its size, so that a document's layout, windows and
+    // notes are placed in the panes as the user sees them.
+    PXWhenFirstExposed(this, [this] { FormShow(); });
 }
 
 void TMainForm::FormShow()

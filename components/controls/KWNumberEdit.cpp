@@ -268,6 +268,21 @@ void KWNumberEdit::SetValue(double v)
     UpdateText();
 }
 
+bool KWNumberEdit::SetValueText(const QString& text)
+{
+    const std::optional<double> parsed = KWParseNumberText(text);
+    if (!parsed || *parsed < m_min || *parsed > m_max) return false;
+    if (m_integersOnly && *parsed != std::trunc(*parsed)) return false;
+    m_value = *parsed;
+    m_programmatic = true;
+    m_edit->setText(text);
+    m_programmatic = false;
+    m_textState = TextIsValue;
+    if (!m_edit->hasFocus()) ShowTextStart();
+    update(MarkRect());
+    return true;
+}
+
 void KWNumberEdit::SetMin(double v)
 {
     if (std::isnan(v) || v == m_min) return;

@@ -83,6 +83,9 @@ public:
 
     double GetValue() const { return m_value; }
     void SetValue(double v);  // clamped to Min .. Max; rewrites the text; fires nothing
+    // Shows `text`, a number within Min .. Max, and takes it as the value: a value written with
+    // the decimals another text of it shows. False (nothing changed) for other text. Fires nothing.
+    bool SetValueText(const QString& text);
     double GetMin() const { return m_min; }
     void SetMin(double v);  // raises Max and Value to it when they are below
     double GetMax() const { return m_max; }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -82,7 +83,17 @@ protected:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
                 auto* w = static_cast<QWidget*>(watched);
                 if (event->type() == QEvent::Show) WatchDestruction(w);
-                if (KindInstalled(0)) Dispatch(hcWindowPosChanged, w, event->type(), 0);
+                if (!KindInstalled(0)) break;
+                // Qt sends Show before it maps the window: the tool windows hear of it once the
+                // request to map it is on its way, so that theirs follow it.
+                if (event->type() == QEvent::Show && w->windowHandle() && !w->windowHandle()->isVisible()) {
+                    const QPointer<QWidget> shown(w);
+                    QMetaObject::invokeMethod(this, [shown] {
+                        if (shown && shown->isVisible() && KindInstalled(0)) Dispatch(hcWindowPosChanged, shown, QEvent::Show, 0);
+                    }, Qt::QueuedConnection);
+                    break;
+                }
+                Dispatch(hcWindowPosChanged, w, event->type(), 0);
             }
             break;
         case QEvent::MouseMove:

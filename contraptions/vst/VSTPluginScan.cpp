@@ -7,6 +7,7 @@
 
 #include "PXContraptionFactory.h"
 #include "VSTContraptionMaker.h"
+#include "VSTLibraryExports.h"
 
 namespace fs = std::filesystem;
 
@@ -56,14 +57,36 @@ size_t CommonPrefixIgnoringCase(const std::string& a, const std::string& b)
     return n;
 }
 
+// Characters that part the words of a plug-in name.
+bool IsWordSeparator(char c) { return c == '-' || c == '_' || c == ' ' || c == '.'; }
+
 // The beginning of `caption` that tells it from `neighbour` (none: its first character) and from
-// `partner`, the other end of its group.
+// `partner`, the other end of its group, in whole words: a cut inside a word runs on to the
+// word's end ("MaB" reads "MaBitcrush"), and a cut just after a separator drops it, so that the
+// word before it ends the beginning ("ZamComp-" beside "ZamCompX2" reads "ZamComp"), unless the
+// other name ended there ("compressor-" beside "compressor" reads "compressor-mono").
 std::string Beginning(const std::string& caption, const std::string* neighbour, const std::string& partner)
 {
     size_t length = 1;
-    if (neighbour) length = std::max(length, CommonPrefixIgnoringCase(caption, *neighbour) + 1);
-    if (&partner != &caption) length = std::max(length, CommonPrefixIgnoringCase(caption, partner) + 1);
-    return caption.substr(0, std::min(length, caption.size()));
+    bool otherEnds = false;  // a name compared with ends where the beginning must be cut
+    const auto tellFrom = [&](const std::string& other) {
+        const size_t common = CommonPrefixIgnoringCase(caption, other);
+        if (common + 1 > length) otherEnds = false;
+        if (common + 1 >= length) {
+            length = common + 1;
+            otherEnds = otherEnds || common == other.size();
+        }
+    };
+    if (neighbour) tellFrom(*neighbour);
+    if (&partner != &caption) tellFrom(partner);
+    length = std::min(length, caption.size());
+    if (length == 0) return caption;
+    if (IsWordSeparator(caption[length - 1]) && !otherEnds) {
+        while (length > 1 && IsWordSeparator(caption[length - 1])) --length;
+    } else {
+        while (length < caption.size() && !IsWordSeparator(caption[length])) ++length;
+    }
+    return caption.substr(0, length);
 }
 
 void SplitAbsolute(const char* text, std::vector<fs::path>& into)
@@ -163,6 +186,9 @@ void ScanPluginFolder(const fs::path& folder, VSTPluginMenu& menu, bool& found, 
     for (const fs::path& library : libraries) {
         std::string typeName = VSTTypeName(library);
         if (typeName.empty() || factory.FindMaker(typeName)) continue;
+        // A library that plainly defines no entry point (a bundle's shared core) is no plug-in:
+        // listed, it could only be refused.
+        if (VSTCheckEntryPoint(library) == VSTEntryPointCheck::Missing) continue;
         auto maker = std::make_unique<VSTContraptionMaker>(typeName, library.string());
         VSTContraptionMaker* m = maker.get();
         Makers().push_back(std::move(maker));

@@ -32,9 +32,10 @@ struct VSTMenuGroup {
 inline constexpr size_t kVSTMenuMaximum = 30;
 // Splits the `count` captions from `first` on of `captions` (sorted, case ignored) into `groups`
 // runs of nearly equal length, in order. Each run is captioned with the beginnings of its first
-// and last captions, each as long as it takes to tell it from the caption next to it outside the
-// run and from the run's other end, joined by an en dash ("3 – Ma", "MV – Z"); a run whose two
-// beginnings are the same shows it once.
+// and last captions, each in as many whole words (parted by "-", "_", "." or a blank) as it takes
+// to tell it from the caption next to it outside the run and from the run's other end, joined by
+// an en dash ("3BandEQ – MaBitcrush", "MaPitchshift – ZynReverb"); a run whose two beginnings are
+// the same shows it once.
 std::vector<VSTMenuGroup> VSTMenuGroups(const std::vector<std::string>& captions, size_t first, size_t count,
                                         size_t groups);
 
@@ -50,7 +51,8 @@ std::vector<std::filesystem::path> VSTPluginFolders();
 std::string VSTTypeName(const std::filesystem::path& library);
 
 // Scans every plug-in folder into `menu` (captioned "VST Plugins"): every "*.so" file at any
-// depth becomes a maker, registered with the factory after every type before it, and an item.
+// depth becomes a maker, registered with the factory after every type before it, and an item,
+// except a library whose symbol table shows no entry point (VSTCheckEntryPoint: Missing).
 // A type name already taken (a built-in type or an earlier plug-in) is skipped: documents could
 // not tell the two apart. Folders reached again through symbolic links are scanned once.
 // Libraries are not loaded. True when at least one plug-in was found. UI thread, at start-up.

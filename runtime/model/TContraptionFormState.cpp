@@ -22,13 +22,18 @@ void TContraptionFormState::CloseForm()
 
 void TContraptionFormState::ShowForm()
 {
+    if (OpenForm()) form->BringToFront();
+}
+
+bool TContraptionFormState::OpenForm()
+{
     if (!form) {
         PXContraptionWindow* created = contraption->CreateForm();
-        if (!created) return;
+        if (!created) return false;
         PXUnderGraphLock(contraption->GetSignalProcessor(), [&] { form = created; });
         form->Present(contraption->GetName(), *this);
     }
-    form->BringToFront();
+    return true;
 }
 
 void TContraptionFormState::FormClosed()
@@ -49,5 +54,7 @@ void TContraptionFormState::Read(std::istream& in)
     char c = 0, open = 0;
     in >> c >> x >> y >> open >> c >> c >> top >> left;
     for (int i = 0; i < 5; ++i) in >> c;
-    if (in && open == 'T') ShowForm();
+    // A window saved open comes back where it was; the pane is not scrolled to it, so that every
+    // window of a document read shows at its stored place.
+    if (in && open == 'T') OpenForm();
 }

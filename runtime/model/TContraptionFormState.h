@@ -14,8 +14,12 @@ public:
     TContraptionFormState& operator=(const TContraptionFormState&) = delete;
     ~TContraptionFormState();  // deletes an open window
 
-    // Creates the window on first use (nothing for a type without one), then brings it to the front.
+    // Creates the window on first use (nothing for a type without one), then brings it to the front
+    // and scrolls the pane to it.
     void ShowForm();
+    // Creates the window on first use at the stored place (or the first free one), without bringing
+    // it into view; false for a type without a window.
+    bool OpenForm();
     // Closes and deletes the open window, if any. The window is detached under the graph lock
     // first, so that the audio thread's PropertyChanged never reaches a window being destroyed.
     void CloseForm();
@@ -24,7 +28,8 @@ public:
 
     // "{ x y T|F Z Z top left Z Z Z Z  }"
     void Write(std::ostream& out);
-    // Reads the text above (tokens unchecked but for the open flag); reopens a window saved open.
+    // Reads the text above (tokens unchecked but for the open flag); reopens a window saved open
+    // at its stored place (OpenForm).
     void Read(std::istream& in);
 
     int x = 0;                                // patcher position, pixels

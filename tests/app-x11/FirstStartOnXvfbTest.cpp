@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,9 +37,12 @@
 #include "TSplashForm.h"
 #include "TToolbar.h"
 #include "TempDir.h"
+#include "TInitialHelpForm.h"
+#include "XTestInput.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#undef Button2  // a member of the welcome dialog
 
 namespace {
 
@@ -100,6 +106,19 @@ int StackingIndex(WId id)
     }
     XCloseDisplay(display);
     return index;
+}
+
+// What an earlier run left when the user floated the Standard toolbar at (300, 300).
+void StoreFloatingStandardToolbar()
+{
+    auto standard = RegistryKey::Open("Toolbars\\StandardToolbar", true);
+    ASSERT_TRUE(standard);
+    standard->WriteInteger("Rev", 2);
+    standard->WriteInteger("Visible", 1);
+    standard->WriteString("DockedTo", "+");
+    standard->WriteInteger("FloatLeft", 300);
+    standard->WriteInteger("FloatTop", 300);
+    standard->Flush();
 }
 
 class FirstStartOnXvfb : public testing::TestWithParam<WindowManager> {
@@ -255,15 +274,8 @@ TEST_P(FirstStartOnXvfb, SplashStaysAboveTheMainWindow)
 TEST_P(FirstStartOnXvfb, StoredToolbarsComeBackWhereTheyWere)
 {
     // The Standard toolbar floating, the input meters docked at the left 200 pixels down.
+    StoreFloatingStandardToolbar();
     {
-        auto standard = RegistryKey::Open("Toolbars\\StandardToolbar", true);
-        ASSERT_TRUE(standard);
-        standard->WriteInteger("Rev", 2);
-        standard->WriteInteger("Visible", 1);
-        standard->WriteString("DockedTo", "+");
-        standard->WriteInteger("FloatLeft", 300);
-        standard->WriteInteger("FloatTop", 300);
-        standard->Flush();
         auto meters = RegistryKey::Open("Toolbars\\InputMetersToolbar", true);
         ASSERT_TRUE(meters);
         meters->WriteInteger("Rev", 2);
@@ -287,6 +299,58 @@ TEST_P(FirstStartOnXvfb, StoredToolbarsComeBackWhereTheyWere)
     ASSERT_GT(form->LeftDock->height(), 200 + form->InputMetersToolbar->height()) << "room for the stored place";
     EXPECT_EQ(form->InputMetersToolbar->DockPos(), 200);
     EXPECT_EQ(form->InputMetersToolbar->y() - form->LeftDock->contentsRect().top(), 200);
+}
+
+TEST_P(FirstStartOnXvfb, FloatingToolbarStaysAboveTheMainWindowWhileTheWelcomeDialogIsUp)
+{
+    StoreFloatingStandardToolbar();
+    RegistryKey::DeleteKey(kNoInitialHelpKey);
+    // As the program starts: the splash, the forms, the main window; 2 s later the splash's timer
+    // takes the splash away and shows the welcome dialog modally.
+    SplashForm = new TSplashForm;
+    SplashForm->OnHide = HideSplashAndOfferHelp;
+    SplashForm->ShowAndPaint();
+    CreateAutoCreatedForms({});
+    SplashForm->StayAbove(MainForm);
+    TMainForm* form = MainForm;
+    ASSERT_TRUE(form->StandardToolbar->Floating());
+    QWidget* toolbar = form->StandardToolbar->window();
+
+    // While the dialog is up (its modal loop runs this timer): the stacking, once it holds still.
+    struct Seen {
+        bool checked = false;
+        int toolbar = -1, main = -1, dialog = -1;
+    } seen;
+    XTestInput input;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen.checked || !InitialHelpForm->isVisible() || !QTest::qWaitForWindowExposed(InitialHelpForm)) return;
+        seen.checked = true;
+        std::array<int, 3> last{};
+        int still = 0;
+        for (int i = 0; i < 100 && still < 6; ++i) {
+            QTest::qWait(50);
+            const std::array<int, 3> now{StackingIndex(toolbar->winId()), StackingIndex(form->winId()),
+                                         StackingIndex(InitialHelpForm->winId())};
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        seen.toolbar = last[0];
+        seen.main = last[1];
+        seen.dialog = last[2];
+        // "&No", clicked.
+        input.Click(InitialHelpForm->Button2->mapToGlobal(InitialHelpForm->Button2->rect().center()));
+    });
+    watch.start();
+    Start({}, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.checked && !InitialHelpForm->isVisible(); }, 20000))
+        << "the welcome dialog came and went";
+    RegistryKey::Open(kNoInitialHelpKey, true);
+    ASSERT_GE(seen.toolbar, 0);
+    ASSERT_GE(seen.main, 0);
+    EXPECT_GT(seen.dialog, seen.main) << "the welcome dialog is above the main window";
+    EXPECT_GT(seen.toolbar, seen.main) << "the floating toolbar is above its main window while the dialog is up";
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, FirstStartOnXvfb,

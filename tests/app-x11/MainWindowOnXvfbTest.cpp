@@ -438,3 +438,64 @@ TEST_F(MainWindowOnXvfb, GroupsCopyPasteAndMoveWithTheMouseAndTheKeys)
     EXPECT_TRUE(NotesForm->Memo->toPlainText().startsWith("contraptions:"));
     EXPECT_EQ(doc->GetContraptionCount(), 9);
 }
+
+TEST_F(MainWindowOnXvfb, PastedWindowsOpenWhereTheirNodesWentInsideThePane)
+{
+    InsertThroughThePopup({40, 40}, "Signal Generators", "TestGen");
+    ASSERT_NE(Named("TestGen_1"), nullptr);
+    // A double click on the node opens its window at the pane's corner.
+    x.MoveTo(OnNode("TestGen_1"));
+    QTest::qWait(60);
+    for (int i = 0; i < 2; ++i) {
+        x.Button(1, true);
+        QTest::qWait(30);
+        x.Button(1, false);
+        QTest::qWait(30);
+    }
+    const auto window = [&](const std::string& name) {
+        return dynamic_cast<QWidget*>(Named(name)->GetFormState().form);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window("TestGen_1") && window("TestGen_1")->isVisible(); }, 3000));
+    const QRect original = window("TestGen_1")->geometry();
+    ASSERT_EQ(original.topLeft(), QPoint(0, 0));
+    // The pane's visible part, in the coordinates of the windows.
+    const auto visible = [&] {
+        TPatternedScrollBox* pane = form->ScrollBox;
+        return QRect(QPoint(pane->HorzPosition(), pane->VertPosition()), pane->viewport()->size());
+    };
+
+    // Ctrl+C, Ctrl+V twice: the nodes land 25 and 50 pixels further, the windows as far on the
+    // pane's 10-pixel grid, inside the pane, the original's header in sight.
+    Click(OnNode("TestGen_1"));
+    x.Chord(XK_c);
+    x.Chord(XK_v);
+    x.Chord(XK_v);
+    ASSERT_NE(Named("TestGen_3"), nullptr);
+    ASSERT_EQ(Position("TestGen_3") - Position("TestGen_1"), QPoint(50, 50));
+    ASSERT_NE(window("TestGen_2"), nullptr);
+    ASSERT_NE(window("TestGen_3"), nullptr);
+    EXPECT_EQ(window("TestGen_2")->geometry(), original.translated(20, 20));
+    EXPECT_EQ(window("TestGen_3")->geometry(), original.translated(50, 50));
+    EXPECT_TRUE(visible().contains(window("TestGen_3")->geometry()));
+    QTest::qWait(200);
+    Screenshot("main-window-pasted-windows");
+
+    // The popup's Paste far down and right: the group lands at the right-click point, its window
+    // at the pane's far corner, not beyond it.
+    const QPoint corner(480, panel->viewport()->height() - 20);
+    Click(Global(QPoint(10, corner.y())));  // nothing selected
+    Click(Global(corner), 3);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    ASSERT_TRUE(PointAt("Paste"));
+    x.Button(1, true);
+    QTest::qWait(40);
+    x.Button(1, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named("TestGen_4") != nullptr; }, 3000));
+    EXPECT_EQ(Position("TestGen_4"), corner);
+    ASSERT_NE(window("TestGen_4"), nullptr);
+    const QRect far = window("TestGen_4")->geometry();
+    EXPECT_TRUE(visible().contains(far)) << far.x() << "," << far.y() << " in " << visible().width() << "x"
+                                         << visible().height();
+    EXPECT_GT(far.right() + 10, visible().right()) << "at the pane's right edge";
+    EXPECT_GT(far.bottom() + 10, visible().bottom()) << "at the pane's bottom edge";
+}

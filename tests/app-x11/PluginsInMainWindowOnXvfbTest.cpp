@@ -49,6 +49,8 @@ protected:
         // The program scans at start-up: a folder with the fake plug-in, and Debian's folders.
         fake = folder.path() + "/FakeEditor.so";
         fs::copy_file(FAKE_VST_LIBRARY, fake);
+        // A library beside it that is no plug-in (as a bundle's core library).
+        fs::copy_file(FAKE_CORE_LIBRARY, folder.path() + "/FakeCore.so");
         setenv("TESSIVOX_VST_FOLDERS", (folder.path() + ":/usr/lib/vst:/usr/lib/lxvst").c_str(), 1);
         FakeVSTConfig config;
         config.numParams = 3;
@@ -147,6 +149,53 @@ TEST_F(PluginsInMainWindowOnXvfb, DoubleClickingAPluginNodeOpensItsEditorAndDrag
     c->GetPosition(x, y);
     EXPECT_EQ(QPoint(x, y), QPoint(node->GetLeft(), node->GetTop()));
     EXPECT_EQ(QPoint(x, y), QPoint(160, 110));
+}
+
+// New > VST Plugins with the pointer: the library without an entry point is not offered, and the
+// plug-in beside it is, and choosing it makes its node.
+TEST_F(PluginsInMainWindowOnXvfb, OnlyPluginsAreOfferedAndChoosingOneMakesIt)
+{
+    QMenu* plugins = nullptr;
+    for (QAction* a : form->PatcherNewItem->actions())
+        if (a->menu() && a->text() == "VST Plugins") plugins = a->menu();
+    ASSERT_NE(plugins, nullptr);
+
+    Click(Global(QPoint(200, 300)), 3);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    QMenu* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    const auto hover = [&](QMenu* in, QAction* entry) {
+        input.Move(in->mapToGlobal(in->actionGeometry(entry).center()));
+        Pump(80);
+    };
+    for (QMenu* next : {form->PatcherNewItem, plugins}) {
+        ASSERT_NE(open, nullptr);
+        QAction* entry = nullptr;
+        for (QAction* a : open->actions())
+            if (a->menu() == next) entry = a;
+        ASSERT_NE(entry, nullptr);
+        hover(open, entry);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return next->isVisible(); }, 2000));
+        open = next;
+    }
+    QAction* item = nullptr;
+    QStringList shown;
+    for (QAction* a : plugins->actions()) {
+        shown << a->text();
+        if (a->text() == "FakeEditor") item = a;
+    }
+    EXPECT_FALSE(shown.contains("FakeCore")) << shown.join(", ").toStdString();
+    ASSERT_NE(item, nullptr) << shown.join(", ").toStdString();
+
+    // Into the submenu along the row of its parent entry, then down to the item.
+    const QPoint target = plugins->mapToGlobal(plugins->actionGeometry(item).center());
+    input.Move(QPoint(target.x(), plugins->mapToGlobal(QPoint(0, 0)).y() + 4));
+    Pump(80);
+    input.Move(target);
+    Pump(150);
+    input.Click(target);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->GetContraptionCount() == 1; }, 5000)) << "choosing made nothing";
+    EXPECT_EQ(doc->GetContraption(0)->GetMaker()->GetTypeName(), std::string("FakeEditor"));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 // New > VST Plugins on the screen: every level fits in one column, beside its parent.

@@ -53,6 +53,33 @@ TEST(FormGeometry, FindsTheFirstFreePlaceRowsFirst)
     EXPECT_EQ(FindFreeFormPlace(QSize(100, 50), 0, 0, size, full), QPoint(0, 0));
 }
 
+TEST(FormGeometry, PastedWindowsMoveAsTheirNodesInsideTheVisiblePane)
+{
+    const QRect view(0, 0, 500, 300);  // the pane's visible part, unscrolled
+    struct Case {
+        const char* what;
+        QRect window;
+        QPoint shift;
+        QRect visible;
+        QPoint expected;
+    } cases[] = {
+        {"the paste offset, onto the grid", {0, 0, 190, 80}, {25, 25}, view, {20, 20}},
+        {"the second paste", {0, 0, 190, 80}, {50, 50}, view, {50, 50}},
+        {"a cut pasted back", {40, 60, 190, 80}, {0, 0}, view, {40, 60}},
+        {"past the right edge: the other way", {300, 0, 190, 80}, {25, 25}, view, {270, 20}},
+        {"past both edges: the other way on both", {310, 220, 190, 80}, {25, 25}, view, {280, 190}},
+        {"far off: at the far edges", {0, 0, 190, 80}, {900, 700}, view, {310, 220}},
+        {"up and left of the view: at its near edges", {100, 100, 190, 80}, {-300, -300}, view, {0, 0}},
+        {"wider than the view: its left edge in view", {0, 0, 600, 80}, {25, 25}, view, {0, 20}},
+        {"scrolled by (7, 33): inside the view, on the grid", {10, 40, 190, 80}, {25, 25}, {7, 33, 500, 300}, {30, 60}},
+        {"scrolled, above: the other way", {50, 50, 190, 80}, {0, -40}, {7, 33, 500, 300}, {50, 90}},
+        {"scrolled, out both ways: the grid line below the top", {50, 250, 190, 80}, {0, -240}, {7, 33, 500, 300},
+         {50, 40}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShiftedFormPlace(c.window, c.shift, c.visible), c.expected) << c.what;
+}
+
 TEST(FormGeometry, HeaderDragMovesInWholeTens)
 {
     struct Case {

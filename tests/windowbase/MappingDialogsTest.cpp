@@ -469,6 +469,32 @@ TEST(ParameterTexts, TotalRangeForms)
     EXPECT_EQ(PXTotalRangeText(freq), "20.00 Hz to 20000.00 Hz");
 }
 
+// The number a value shows in display units: the decimals of the units' own text of it.
+TEST(ParameterTexts, DisplayNumberHasTheUnitsDecimals)
+{
+    struct Case {
+        const DQPropertyUnits& units;
+        double stored, minimum, maximum;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {DQGainUnitsInstance, 0.501187, 0.0, 1.0, "-6.00"},  // "-6.00 dB"
+        {DQGainUnitsInstance, 0.0, 0.0, 1.0, "-192.00"},     // "-oo dB": the widest text's decimals
+        {DQGainUnitsInstance, 0.9999999, 0.0, 1.0, "0.00"},  // no sign on a zero
+        {DQFrequencyUnitsInstance, 440.123456, 20.0, 20000.0, "440.12"},
+        {DQFractionUnitsInstance, 0.333333, 0.0, 1.0, "33"},
+        {DQPanningUnitsInstance, 0.25, 0.0, 1.0, "-50"},
+        {DQPanningUnitsInstance, 0.5, 0.0, 1.0, "0"},  // "  ><  "
+        {DQTranspositionUnitsInstance, 1.5, 1.0, 4.0, "702"},
+        {DQTimeMillisecondsUnitsInstance, 250.0, 0.0, 1000.0, "250.000000"},
+        {DQAbstractUnitsInstance, 0.123456, 0.0, 1.0, "0.12"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(PXDisplayNumberText(k.units, k.stored, k.minimum, k.maximum).toStdString(), k.expected)
+            << k.units.Format(k.stored);
+    EXPECT_TRUE(PXDisplayNumberText(DQTranspositionUnitsInstance, -1.0, 1.0, 4.0).isEmpty()) << "no value in cents";
+}
+
 // ---- quick-map ----------------------------------------------------------------------------------------------------
 
 TEST_F(WindowTest, QuickMapHeightsAndSequence)

@@ -1,5 +1,5 @@
-// The help pages installed beside the program: every built-in contraption type with a help topic has
-// its page, and the contents link every page.
+// The help pages installed beside the program: every contraption type has a help topic with its
+// page, and the contents link every page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +7,6 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "PXContraptionFactory.h"
 #include "PXContraptionMaker.h"
@@ -24,7 +23,7 @@ std::string ReadFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(HelpPagesTest, EveryBuiltInTypeWithATopicHasAnInstalledPageListedInTheContents)
+TEST(HelpPagesTest, EveryRegisteredTypeHasATopicWithAnInstalledPageListedInTheContents)
 {
     const std::string folder = TESSIVOX_HELP_DIR;
     const std::string contents = ReadFile(folder + "/index.html");
@@ -36,15 +35,17 @@ TEST(HelpPagesTest, EveryBuiltInTypeWithATopicHasAnInstalledPageListedInTheConte
     std::set<int> contexts;
     for (int i = 0; i < factory.GetMakerCount(); ++i) {
         const PXContraptionMaker* maker = factory.GetMaker(i);
-        // Plug-in types share one topic of their own, and the beta types (topic 0) have no page.
-        if (dynamic_cast<const VSTContraptionMaker*>(maker) || maker->GetHelpContext() == 0) continue;
+        SCOPED_TRACE(maker->GetTypeName());
+        // The "?" button of a type's window and the patcher's Help item open this topic; 0 would
+        // open nothing.
+        EXPECT_NE(maker->GetHelpContext(), 0) << "no help topic";
         const std::string page = std::to_string(maker->GetHelpContext()) + ".html";
-        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + page))
-            << maker->GetTypeName() << " has no help page " << page;
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + page)) << "no help page " << page;
+        EXPECT_NE(contents.find("href=\"" + page + "\""), std::string::npos) << page << " is not in the contents";
         contexts.insert(maker->GetHelpContext());
     }
     PXContraptionFactory::DeleteInstance();
-    EXPECT_GE(contexts.size(), 17u);  // the device channels, generators, mixers, busses, matrices, gains
+    EXPECT_GE(contexts.size(), 21u);  // the device channels, generators, mixers, busses, matrices, gains, beta types
 
     // Every page, topic or not, is reachable from the contents, and links back to it.
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -57,42 +58,27 @@ TEST(HelpPagesTest, EveryBuiltInTypeWithATopicHasAnInstalledPageListedInTheConte
 }
 
 // Every topic the program can ask for opens a page that the contents list: each type's (the plug-in
-// types' shared one included, whether or not plug-ins are installed), each dialog's. The beta types
-// have no topic; their pages, named after the type, are in the contents all the same.
+// types' shared one included, whether or not plug-ins are installed), each dialog's.
 TEST(HelpPagesTest, EveryTopicTheProgramCanAskForHasAPageInTheContents)
 {
     const std::string folder = TESSIVOX_HELP_DIR;
     const std::string contents = ReadFile(folder + "/index.html");
     ASSERT_FALSE(contents.empty()) << "no contents page in " << folder;
-    const auto listed = [&](const std::string& page) {
-        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + page)) << page << " is not installed";
-        EXPECT_NE(contents.find("href=\"" + page + "\""), std::string::npos) << page << " is not in the contents";
-    };
 
     std::set<int> topics = {kHelpIntroduction, kHelpModulation, kHelpSettings, TExportAsWaveForm::kHelpContext,
                             VSTContraptionMaker::kHelpContext};
     PXContraptionFactory::DeleteInstance();
     PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
     auto& factory = PXContraptionFactory::Instance();
-    std::vector<std::string> betaTypes;
-    for (int i = 0; i < factory.GetMakerCount(); ++i) {
-        const PXContraptionMaker* maker = factory.GetMaker(i);
-        if (std::string(maker->GetCategory()) == "Beta") {
-            EXPECT_EQ(maker->GetHelpContext(), 0) << maker->GetTypeName();
-            betaTypes.push_back(maker->GetTypeName());
-        } else {
-            EXPECT_NE(maker->GetHelpContext(), 0) << maker->GetTypeName() << " has no help topic";
-            topics.insert(maker->GetHelpContext());
-        }
-    }
+    for (int i = 0; i < factory.GetMakerCount(); ++i) topics.insert(factory.GetMaker(i)->GetHelpContext());
     PXContraptionFactory::DeleteInstance();
 
     for (int topic : topics) {
         SCOPED_TRACE(topic);
-        listed(std::to_string(topic) + ".html");
+        const std::string page = std::to_string(topic) + ".html";
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + page)) << page << " is not installed";
+        EXPECT_NE(contents.find("href=\"" + page + "\""), std::string::npos) << page << " is not in the contents";
     }
-    EXPECT_FALSE(betaTypes.empty());
-    for (const std::string& type : betaTypes) listed(type + ".html");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(GranularDelayTypesTest, RegisteredWithTheirPropertiesInTableOrder)
     const TypeCase cases[] = {
         {"DUVozevuvuro", "Effects", 1011, {},
          "{ 1, 1 1, 0 1, 0 0, 0, 1, 1 1, 20 25, 0, 24, 30 40, 0.5 0.5, 0.5 0.5, 20 }"},
-        {"Zezezorev", "Beta", 0, {"FilterFrequency", "FilterQ"},
+        {"Zezezorev", "Beta", 1033, {"FilterFrequency", "FilterQ"},
          "{ 1, 1 1, 0 1, 0 0, 0, 1, 1 1, 20 25, 0, 24, 30 40, 0.5 0.5, 0.5 0.5, 20, 100 2000, 0.02 0.1 }"},
     };
     for (const TypeCase& t : cases) {

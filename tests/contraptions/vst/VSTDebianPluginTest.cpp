@@ -77,13 +77,19 @@ TEST_F(VSTDebianPluginTest, ScanListsFoldersThenPluginsInOrder)
     EXPECT_EQ(folder("ProM.vst").items.at(0).caption, "ProM");
 }
 
-TEST_F(VSTDebianPluginTest, CoreLibraryWithoutEntryPointIsRefused)
+// The bundle's shared core library defines no entry point: it is no type and no menu item, and
+// the bundle's plug-ins beside it are.
+TEST_F(VSTDebianPluginTest, CoreLibraryWithoutEntryPointIsLeftOut)
 {
     NEEDS(kLspCore, "lsp-plugins-vst");
-    EXPECT_EQ(Make("lsp-plugins-vst2-1_2_5"), nullptr);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], std::make_pair(std::string("main didn't return a ptr"), std::string()));
-    EXPECT_EQ(messages[1], kGeneralFailure);
+    EXPECT_EQ(PXContraptionFactory::Instance().FindMaker("lsp-plugins-vst2-1_2_5"), nullptr);
+    const auto& folders = Plugins().menu.submenus;
+    const auto lsp = std::find_if(folders.begin(), folders.end(), [](const auto& m) { return m.caption == "lsp-plugins"; });
+    ASSERT_NE(lsp, folders.end());
+    std::vector<std::string> items;
+    for (const auto& item : lsp->items) items.push_back(item.caption);
+    EXPECT_EQ(std::count(items.begin(), items.end(), "lsp-plugins-vst2-1_2_5"), 0);
+    EXPECT_EQ(std::count(items.begin(), items.end(), "compressor-mono"), 1);
 }
 
 TEST_F(VSTDebianPluginTest, EqualiserProcessesASineAndNamesItsParameters)

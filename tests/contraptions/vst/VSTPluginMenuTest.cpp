@@ -4,10 +4,13 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "KWPluginMenu.h"
+#include "VSTLibraryExports.h"
 #include "VSTTestSupport.h"
 
 namespace {
@@ -57,31 +60,51 @@ std::vector<std::string> Names(const char* stem, int count)
     return names;
 }
 
-TEST(VSTPluginMenuGroupsTest, CaptionsTellTheGroupsApart)
+// A group is named by the beginnings of its first and last names, in whole words, that tell them
+// from each other and from the names next to the group: no word cut short, no separator left
+// hanging at the end.
+TEST(VSTPluginMenuGroupsTest, GroupsAreNamedByTheBeginningsThatTellThemApartInWholeWords)
 {
-    const std::vector<std::string> captions = {"3BandEQ-vst", "amsynth_vst", "Kars-vst",    "MaBitcrush-vst",
-                                               "MaPitchshift-vst", "MVerb-vst", "Nekobi-vst", "ZynReverb"};
-    const auto two = VSTMenuGroups(captions, 0, captions.size(), 2);
-    ASSERT_EQ(two.size(), 2u);
-    EXPECT_EQ(two[0].first, 0u);
-    EXPECT_EQ(two[0].count, 4u);
-    EXPECT_EQ(two[0].caption, "3 \u2013 MaB");
-    EXPECT_EQ(two[1].first, 4u);
-    EXPECT_EQ(two[1].count, 4u);
-    EXPECT_EQ(two[1].caption, "MaP \u2013 Z");
-
-    // Within one run of a longer list, the captions beyond the run count as neighbours.
-    const auto inner = VSTMenuGroups(captions, 2, 4, 2);
-    ASSERT_EQ(inner.size(), 2u);
-    EXPECT_EQ(inner[0].caption, "K \u2013 MaB");
-    EXPECT_EQ(inner[1].caption, "MaP \u2013 MV");
-
-    // A run of one entry shows its beginning once; more groups than entries give one per entry.
-    const auto each = VSTMenuGroups({"alpha", "beta"}, 0, 2, 5);
-    ASSERT_EQ(each.size(), 2u);
-    EXPECT_EQ(each[0].caption, "a");
-    EXPECT_EQ(each[1].caption, "b");
-    EXPECT_TRUE(VSTMenuGroups(captions, 8, 3, 2).empty());
+    const std::vector<std::string> dpf = {"3BandEQ-vst",      "amsynth_vst", "Kars-vst",   "MaBitcrush-vst",
+                                          "MaPitchshift-vst", "MVerb-vst",   "Nekobi-vst", "ZynReverb"};
+    const std::vector<std::string> zam = {"3BandEQ-vst", "ZamComp-vst", "ZamCompX2-vst", "ZamEQ2-vst"};
+    const std::vector<std::string> lsp = {"art-delay-mono",         "comp-delay-mono", "graph-equalizer-x16-mono",
+                                          "graph-equalizer-x16-ms", "mb-expander-lr",  "sc-gate-ms"};
+    const std::vector<std::string> prefixes = {"compressor", "compressor-mono", "delay", "delay-stereo"};
+    struct Case {
+        const char* what;
+        const std::vector<std::string>& names;
+        size_t first, count, groups;
+        std::vector<std::string> captions;
+        std::vector<size_t> sizes;
+    };
+    const Case cases[] = {
+        {"a word cut short runs on to its end", dpf, 0, 8, 2,
+         {"3BandEQ \u2013 MaBitcrush", "MaPitchshift \u2013 ZynReverb"}, {4, 4}},
+        {"names beyond the run count as neighbours", dpf, 2, 4, 2,
+         {"Kars \u2013 MaBitcrush", "MaPitchshift \u2013 MVerb"}, {2, 2}},
+        {"no hyphen left hanging", zam, 0, 4, 2, {"3BandEQ \u2013 ZamComp", "ZamCompX2 \u2013 ZamEQ2"}, {2, 2}},
+        {"long shared beginnings end in whole words", lsp, 0, 6, 2,
+         {"art \u2013 graph-equalizer-x16-mono", "graph-equalizer-x16-ms \u2013 sc"}, {3, 3}},
+        {"a name that ends where the other goes on", prefixes, 0, 4, 2,
+         {"compressor \u2013 compressor-mono", "delay \u2013 delay-stereo"}, {2, 2}},
+        {"one entry a group shows its name once", dpf, 0, 2, 5, {"3BandEQ", "amsynth"}, {1, 1}},
+        {"nothing beyond the end", dpf, 8, 3, 2, {}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<std::string> captions;
+        std::vector<size_t> sizes;
+        size_t next = k.first;
+        for (const VSTMenuGroup& g : VSTMenuGroups(k.names, k.first, k.count, k.groups)) {
+            EXPECT_EQ(g.first, next);
+            next += g.count;
+            captions.push_back(g.caption);
+            sizes.push_back(g.count);
+        }
+        EXPECT_EQ(captions, k.captions);
+        EXPECT_EQ(sizes, k.sizes);
+    }
 }
 
 TEST(VSTPluginMenuTest, LongLevelsAreGroupedAndKeepTheirOrder)
@@ -127,13 +150,61 @@ TEST(VSTPluginMenuTest, GroupedItemsCarryTheirMakerAndClick)
     QAction* clicked = nullptr;
     KWFillPluginMenu(&menu, scanned, [&](QAction* a) { clicked = a; });
     ASSERT_EQ(menu.actions().size(), 2);
-    EXPECT_EQ(menu.actions()[0]->text(), QString("P00 \u2013 P01"));
-    EXPECT_EQ(menu.actions()[1]->text(), QString("P02 \u2013 P03"));
+    EXPECT_EQ(menu.actions()[0]->text(), QString("P000 \u2013 P019"));
+    EXPECT_EQ(menu.actions()[1]->text(), QString("P020 \u2013 P039"));
     QAction* item = menu.actions()[1]->menu()->actions()[5];
     EXPECT_EQ(item->text(), "P025");
     EXPECT_EQ(item->data().toInt(), scanned.items[25].maker->GetIndex());
     item->trigger();
     EXPECT_EQ(clicked, item);
+}
+
+// Which libraries are plug-ins, told from their symbol tables without loading them.
+TEST(VSTLibraryExportsTest, EntryPointsAreReadFromTheSymbolTable)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = Plugins().folder.path();
+    // Damaged copies of the fake plug-in: cut short, and with its section table moved off its end.
+    fs::copy_file(FAKE_VST_LIBRARY, folder + "/cut.bin", fs::copy_options::overwrite_existing);
+    fs::resize_file(folder + "/cut.bin", 2000);
+    fs::copy_file(FAKE_VST_LIBRARY, folder + "/moved.bin", fs::copy_options::overwrite_existing);
+    {
+        std::fstream f(folder + "/moved.bin", std::ios::in | std::ios::out | std::ios::binary);
+        const uint64_t far = 1ull << 40;
+        f.seekp(0x28);  // the 64-bit header's section table offset
+        f.write(reinterpret_cast<const char*>(&far), sizeof far);
+    }
+    struct Case {
+        std::string library;
+        VSTEntryPointCheck expected;
+        bool needsInstalled;
+    };
+    const Case cases[] = {
+        {FAKE_VST_LIBRARY, VSTEntryPointCheck::Found, false},
+        {FAKE_CORE_LIBRARY, VSTEntryPointCheck::Missing, false},
+        {folder + "/x.so", VSTEntryPointCheck::Unknown, false},  // text
+        {folder + "/cut.bin", VSTEntryPointCheck::Unknown, false},
+        {folder + "/moved.bin", VSTEntryPointCheck::Unknown, false},
+        {folder + "/none.so", VSTEntryPointCheck::Unknown, false},
+        {"/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so", VSTEntryPointCheck::Missing, true},
+        {"/usr/lib/vst/lsp-plugins/compressor-mono.so", VSTEntryPointCheck::Found, true},  // VSTPluginMain
+        {"/usr/lib/vst/ProM.vst/ProM.so", VSTEntryPointCheck::Found, true},                // "main" only
+    };
+    for (const Case& k : cases) {
+        if (k.needsInstalled && !fs::exists(k.library)) continue;
+        EXPECT_EQ(VSTCheckEntryPoint(k.library), k.expected) << k.library;
+    }
+}
+
+// The scan leaves out the library without an entry point, and keeps what only loading can judge.
+TEST(VSTPluginMenuTest, LibrariesWithoutAnEntryPointAreNotListed)
+{
+    std::vector<std::string> items;
+    for (const auto& item : Plugins().menu.items) items.push_back(item.caption);
+    EXPECT_EQ(std::count(items.begin(), items.end(), "FakeCore"), 0);
+    EXPECT_EQ(PXContraptionFactory::Instance().FindMaker("FakeCore"), nullptr);
+    EXPECT_EQ(std::count(items.begin(), items.end(), "FakeVST"), 1);
+    EXPECT_EQ(std::count(items.begin(), items.end(), "x"), 1);
 }
 
 // The plug-ins of this machine (the fake ones, and whatever plug-in packages are installed):

@@ -32,8 +32,9 @@ namespace vsttest {
 
 inline const char* kDebianPluginFolders = "/usr/lib/vst:/usr/lib/lxvst";
 
-// The plug-ins of the test run: copies of the fake library under several names, a text file
-// named x.so, and the Debian plug-in folders, scanned once per process as the program does.
+// The plug-ins of the test run: copies of the fake library under several names, a library
+// without an entry point (FakeCore.so), a text file named x.so, and the Debian plug-in folders,
+// scanned once per process as the program does.
 struct Scanned {
     TempDir folder;
     VSTPluginMenu menu;
@@ -46,6 +47,7 @@ struct Scanned {
                                  "FakeNoIdentity", "FakeTexts", "FakeLong", "FakeGrid", "FakeEditor", "FakeEmpty",
                                  "FakeUnasked"})
             fs::copy_file(FAKE_VST_LIBRARY, fs::path(folder.path()) / (std::string(name) + ".so"));
+        fs::copy_file(FAKE_CORE_LIBRARY, fs::path(folder.path()) / "FakeCore.so");
         fs::create_directory(fs::path(folder.path()) / "more");
         std::FILE* text = std::fopen((fs::path(folder.path()) / "x.so").c_str(), "w");
         std::fputs("not a library\n", text);
