@@ -410,10 +410,13 @@ TEST_P(DialogWaysOut, ExportDialog)
             ChooseFile(save, Path("long.wav"));
             const auto progress = WaitForDialog("Exporting Wave File...");
             ASSERT_TRUE(progress) << session->Describe();
+            // Only the progress window takes input while it shows: the main window does not close.
+            session->Close(Main());
             cancel(*progress);
             EXPECT_TRUE(session->WaitForWindowGone("Exporting Wave File...")) << session->Describe();
         });
         if (HasFatalFailure()) return;
+        ASSERT_TRUE(session->Running()) << "ended with " << session->WaitForExit(0ms).value_or(-1);
         EXPECT_FALSE(std::filesystem::exists(Path("long.wav")));
     }
 }
