@@ -14,7 +14,8 @@ QString documentDirectory;    // empty until a document was opened or saved
 QString soundfileDirectory;   // empty until a sound file was chosen
 QString outputDirectory;      // empty until a recording target or an export was chosen
 
-// Swallows the first left-button release it sees.
+// Swallows the first left-button release it sees, and every other press, key and request to close
+// a window while it is installed.
 class MouseUpEater : public QObject {
 public:
     bool eaten = false;
@@ -22,10 +23,23 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (eaten || event->type() != QEvent::MouseButtonRelease) return false;
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-        eaten = true;
-        return true;
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (!eaten && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) eaten = true;
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            return true;
+        case QEvent::Close:
+            event->ignore();  // a close request refused: the window stays
+            return true;
+        default:
+            return false;
+        }
     }
 };
 

@@ -35,7 +35,10 @@ void ForgetRememberedDirectories();
 // Called right after a file dialog closed: for up to half a second, in 50 ms steps, lets the
 // application handle its events and swallows the first release of the left button that arrives
 // (the end of the double-click that closed the dialog), so that it never reaches the window
-// beneath. Returns whether one was swallowed.
+// beneath. Returns whether one was swallowed. No other input reaches a window meanwhile either
+// (presses, keys, requests to close a window are dropped): the command that asked for the file goes
+// on after the wait with its document, which a click or a close in between must not change or
+// delete.
 bool WaitForMouseUp();
 
 // `path` shortened with "..." in place of leading folders (the file name kept as long as it can
