@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QFontMetrics;
 
 // The folders the file dialogs start in, remembered per kind of file for the whole run, and two
@@ -40,6 +41,11 @@ void ForgetRememberedDirectories();
 // on after the wait with its document, which a click or a close in between must not change or
 // delete.
 bool WaitForMouseUp();
+
+// Gives a file dialog drawn by the program (Qt's own, as on a desktop without a file-dialog service) room to show its file list
+// whole: at least 800 x 500 pixels where the screen allows, the size, type and date columns as wide
+// as their texts, the name column taking the rest. Call before it is shown.
+void FitFileDialog(QFileDialog& dialog);
 
 // `path` shortened with "..." in place of leading folders (the file name kept as long as it can
 // be) so that it is at most `width` pixels wide in `metrics`. A path that fits, or an empty one,

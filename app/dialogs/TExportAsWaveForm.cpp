@@ -129,6 +129,7 @@ std::optional<QString> TExportAsWaveForm::AskFileName()
     dialog.setDefaultSuffix(QStringLiteral("wav"));
     dialog.setDirectory(GetOutputDirectory());
     dialog.selectFile(QStringLiteral("Untitled.wav"));
+    FitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().value(0);
 }
