@@ -24,6 +24,7 @@ struct Hooks {
     std::atomic<bool> stalled{false};
     std::atomic<int> outputQueueFailure{0};
     std::atomic<int> inputQueueFailure{0};
+    std::atomic<uint32_t> outputRing{0};  // frames an output device holds before they sound
 
     // The open devices and their progress, for Advance.
     std::mutex stateMutex;
@@ -135,9 +136,12 @@ private:
         }
         clockRunning = true;
         const int64_t end = next + KWAudioClock::FrameTime(buffer.frames, KWAudioSampleRate);
-        Change([&] { waitingUntil = end; });
-        const bool reached = KWAudioClock::WaitUntil(end, abort);
         Hooks& h = TheHooks();
+        // With a ring of its own, an output device is done with a buffer once the buffer fits in it.
+        const int64_t handBack =
+            direction == KWAudioDirection::Output ? end - KWAudioClock::FrameTime(h.outputRing.load(), KWAudioSampleRate) : end;
+        Change([&] { waitingUntil = handBack; });
+        const bool reached = KWAudioClock::WaitUntil(handBack, abort);
         if (reached && direction == KWAudioDirection::Output) {
             if (h.stalled.load()) Change([&] { waitingUntil = INT64_MAX; });
             while (h.stalled.load()) {
@@ -214,6 +218,8 @@ void KWNullAudio::SetInputSource(InputSource source)
 
 void KWNullAudio::SetStalled(bool stalled) { TheHooks().stalled = stalled; }
 
+void KWNullAudio::SetOutputRing(uint32_t frames) { TheHooks().outputRing = frames; }
+
 void KWNullAudio::SetQueueFailure(KWAudioDirection direction, int error)
 {
     (direction == KWAudioDirection::Output ? TheHooks().outputQueueFailure : TheHooks().inputQueueFailure) = error;
@@ -226,6 +232,7 @@ void KWNullAudio::ResetHooks()
     SetStalled(false);
     SetQueueFailure(KWAudioDirection::Output, 0);
     SetQueueFailure(KWAudioDirection::Input, 0);
+    SetOutputRing(0);
 }
 
 void KWNullAudio::UseManualClock(bool manual) noexcept { KWAudioClock::SetManual(manual); }

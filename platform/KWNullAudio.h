@@ -27,6 +27,11 @@ public:
     static void SetStalled(bool stalled);
     // While not 0, Queue on a null device of that direction fails with this error code.
     static void SetQueueFailure(KWAudioDirection direction, int error);
+    // While not 0, null output devices hold this many frames of their own ahead of what sounds,
+    // as a card's driver does: a buffer is handed back as soon as it fits in that ring, before it
+    // sounds (and the monitor gets it then). A device started with an empty ring takes that much
+    // at once.
+    static void SetOutputRing(uint32_t frames);
     // Every hook back to its default (the clock stays as it is).
     static void ResetHooks();
 

@@ -4,9 +4,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QThread>
+#include <QTreeView>
 
 namespace {
 
@@ -14,7 +18,8 @@ QString documentDirectory;    // empty until a document was opened or saved
 QString soundfileDirectory;   // empty until a sound file was chosen
 QString outputDirectory;      // empty until a recording target or an export was chosen
 
-// Swallows the first left-button release it sees.
+// Swallows the first left-button release it sees, and every other press, key and request to close
+// a window while it is installed.
 class MouseUpEater : public QObject {
 public:
     bool eaten = false;
@@ -22,10 +27,23 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (eaten || event->type() != QEvent::MouseButtonRelease) return false;
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-        eaten = true;
-        return true;
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (!eaten && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) eaten = true;
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            return true;
+        case QEvent::Close:
+            event->ignore();  // a close request refused: the window stays
+            return true;
+        default:
+            return false;
+        }
     }
 };
 
@@ -138,4 +156,46 @@ QString AbbreviatePath(const QString& path, const std::function<int(const QStrin
         }
     }
     return head(f) + dots + tail(b);
+}
+
+namespace {
+
+// Sizes a file dialog when it first shows: its widgets are made, and its remembered header
+// restored, only then.
+class FileDialogFitter : public QObject {
+public:
+    explicit FileDialogFitter(QFileDialog& dialog) : QObject(&dialog), dialog(dialog) { dialog.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &dialog && event->type() == QEvent::Show) Fit();
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        QSize size = dialog.size().expandedTo(QSize(800, 500));
+        if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        dialog.resize(size);
+        // The dialog's detail view: name, size, type, date modified.
+        if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* header = view->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int column = 1; column < header->count(); ++column)
+                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+    }
+
+    QFileDialog& dialog;
+};
+
+}  // namespace
+
+void FitFileDialog(QFileDialog& dialog)
+{
+    // A dialog of the desktop's own never shows the widget, and the fitter never acts.
+    new FileDialogFitter(dialog);
 }

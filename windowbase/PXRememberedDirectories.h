@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QFontMetrics;
 
 // The folders the file dialogs start in, remembered per kind of file for the whole run, and two
@@ -35,8 +36,16 @@ void ForgetRememberedDirectories();
 // Called right after a file dialog closed: for up to half a second, in 50 ms steps, lets the
 // application handle its events and swallows the first release of the left button that arrives
 // (the end of the double-click that closed the dialog), so that it never reaches the window
-// beneath. Returns whether one was swallowed.
+// beneath. Returns whether one was swallowed. No other input reaches a window meanwhile either
+// (presses, keys, requests to close a window are dropped): the command that asked for the file goes
+// on after the wait with its document, which a click or a close in between must not change or
+// delete.
 bool WaitForMouseUp();
+
+// Gives a file dialog drawn by the program (Qt's own, as on a desktop without a file-dialog service) room to show its file list
+// whole: at least 800 x 500 pixels where the screen allows, the size, type and date columns as wide
+// as their texts, the name column taking the rest. Call before it is shown.
+void FitFileDialog(QFileDialog& dialog);
 
 // `path` shortened with "..." in place of leading folders (the file name kept as long as it can
 // be) so that it is at most `width` pixels wide in `metrics`. A path that fits, or an empty one,

@@ -172,6 +172,7 @@ PXSoundfileFileDialog::PXSoundfileFileDialog(QWidget* parent, bool save, TRealTi
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
     connect(this, &QFileDialog::currentChanged, panel, [this](const QString& path) { panel->SelectionChanged(path); });
+    FitFileDialog(*this);
 }
 
 void PXSoundfileFileDialog::showEvent(QShowEvent* event)

@@ -28,6 +28,9 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ProgressForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
+    // While the work runs, only this window takes input: the document being worked on must not
+    // change or close under it. Set while hidden, so that every hide releases the other windows.
+    setWindowModality(Qt::ApplicationModal);
 
     Animate1 = new TAnimate(this);
     Animate1->setObjectName(QStringLiteral("Animate1"));

@@ -47,6 +47,7 @@ std::optional<std::string> BraskDocDialogs::GetOpenFileName()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({kDocumentFilter, "All files (*)"});
     dialog.setDefaultSuffix(kSuffix);
+    FitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString name = dialog.selectedFiles().constFirst();
     WaitForMouseUp();
@@ -65,6 +66,7 @@ std::optional<std::string> BraskDocDialogs::GetSaveFileName(const std::string& c
     dialog.setNameFilters({kDocumentFilter, "All documents (*)"});
     dialog.setDefaultSuffix(kSuffix);
     if (!currentPath.empty()) dialog.selectFile(QFile::decodeName(currentPath.c_str()));
+    FitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString name = dialog.selectedFiles().constFirst();
     WaitForMouseUp();

@@ -40,8 +40,10 @@ public:
     void Finish() override { form.Finish(); }
     void ShowMessage(const std::string& text, const std::string& caption, Icon icon) override
     {
+        // Over the main window: the export dialog is hidden while it exports.
+        QWidget* parent = form.parentWidget() ? form.parentWidget() : QApplication::activeWindow();
         QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromStdString(caption),
-                        QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+                        QString::fromStdString(text), QMessageBox::Ok, parent);
         box.exec();
     }
 
@@ -109,17 +111,45 @@ TExportAsWaveForm::TExportAsWaveForm(QWidget* parent, TProgressForm* progress_) 
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
 
-    SaveDialog = new QFileDialog(this, QStringLiteral("Save Pattern as..."));
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setNameFilter(QStringLiteral("Wave file (*.wav)"));
-    SaveDialog->setDefaultSuffix(QStringLiteral("wav"));
-    SaveDialog->selectFile(QStringLiteral("Untitled.wav"));
 }
 
 TExportAsWaveForm::~TExportAsWaveForm() = default;
+
+std::optional<QString> TExportAsWaveForm::AskFileName()
+{
+    // Made for each export and gone with it: a file dialog kept between exports goes on completing
+    // its last name as files appear in its folder, and would show its completion list on the screen
+    // while hidden itself.
+    QFileDialog dialog(this, QStringLiteral("Save Pattern as..."));
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Wave file (*.wav)"));
+    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    dialog.setDirectory(GetOutputDirectory());
+    dialog.selectFile(QStringLiteral("Untitled.wav"));
+    FitFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().value(0);
+}
+
+int TExportAsWaveForm::exec()
+{
+    // Hiding a dialog ends its modal loop, so the export, which hides the dialog while the user
+    // chooses the file and while it renders, always ends the session it was started from. A dialog
+    // shown again inside that ending session would outlive it as a window Qt no longer counts as
+    // modal but still lets block every other window: hiding it later would leave the main window
+    // dead. So the dialog comes back only through a new session, here.
+    inExec = true;
+    int result;
+    do {
+        showAgain = false;
+        result = QDialog::exec();
+    } while (showAgain);
+    inExec = false;
+    return result;
+}
 
 void TExportAsWaveForm::showEvent(QShowEvent* event)
 {
@@ -183,16 +213,15 @@ void TExportAsWaveForm::ExportButtonClick()
     PXDocument* document = PXDocument::Instance();
     if (!document) return;
     ReadEdits();
-    SaveDialog->setDirectory(GetOutputDirectory());
-    SaveDialog->selectFile(QStringLiteral("Untitled.wav"));
-    hide();
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) {
+    hide();  // ends the modal session; exec() shows the dialog again when the export asks for it
+    const std::optional<QString> chosen = AskFileName();
+    if (!chosen) {
         done(QDialog::Accepted);
         ShowMainWindow();
         return;
     }
     WaitForMouseUp();
-    const QString fileName = SaveDialog->selectedFiles().value(0);
+    const QString fileName = *chosen;
     SetOutputDirectory(fileName);
 
     PXExportRequest request;
@@ -204,7 +233,10 @@ void TExportAsWaveForm::ExportButtonClick()
     lastResult = exporter.Run(request);
     if (lastResult == PXExportResult::NotEnoughSpace) {
         // The user may shorten the export or choose another drive.
-        show();
+        if (inExec)
+            showAgain = true;
+        else
+            show();
         return;
     }
     done(QDialog::Accepted);

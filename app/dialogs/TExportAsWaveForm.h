@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "PXOfflineExport.h"
 
 class KWNumberEdit;
 class PXDocument;
-class QFileDialog;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -25,6 +26,11 @@ public:
     // `progress` null: the dialog makes its own progress window.
     explicit TExportAsWaveForm(QWidget* parent = nullptr, TProgressForm* progress = nullptr);
     ~TExportAsWaveForm() override;
+
+    // Shows the dialog modally until the user leaves it: exported, cancelled or closed. An export
+    // refused for want of disk space brings the dialog back, in a new modal session, for shorter
+    // lengths or another drive.
+    int exec() override;
 
     // Prepares the SoundIn kind and the units; called each time the dialog is shown.
     void FormShow();
@@ -52,7 +58,6 @@ public:
     QPushButton* ExportButton;
     QPushButton* CancelButton;
     QPushButton* HelpButton;
-    QFileDialog* SaveDialog;
 
     static constexpr int kHelpContext = 2002;
 
@@ -60,6 +65,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The file to export to, from the save dialog "Save Pattern as..." opened in the output
+    // directory; nothing when the user cancels.
+    std::optional<QString> AskFileName();
     PXExportKind Kind() const;
     void ReadEdits();
     void ShowEdits();
@@ -69,4 +77,6 @@ private:
     TProgressForm* progress;
     std::unique_ptr<TProgressForm> ownProgress;
     PXExportResult lastResult = PXExportResult::Cancelled;
+    bool inExec = false;    // exec() runs
+    bool showAgain = false;  // the export was refused for want of space: exec() shows the dialog again
 };

@@ -13,6 +13,7 @@
 #include "KWPluginMenu.h"
 #include "PXNewMenu.h"
 #include "PXDocument.h"
+#include "PXFocusKeeper.h"
 #include "PXHostServices.h"
 #include "PXMainWindowHost.h"
 #include "PXQtClipboard.h"
@@ -141,6 +142,8 @@ int TessivoxMain(int argc, char** argv)
     SetPluginMenuScan(KWBuildPluginMenu);
     PXQtClipboard clipboard;
     PXHost::SetClipboard(&clipboard);
+    PXFocusKeeper focusKeeper;
+    app.installEventFilter(&focusKeeper);
 
     int code = 0;
     try {

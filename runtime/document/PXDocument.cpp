@@ -412,7 +412,7 @@ void PXDocument::ProcessBlock(DQProcessObserver* observer) noexcept
 void PXDocument::UpdateControllers() noexcept
 {
     std::lock_guard guard(context->GetLock());
-    const double time = context->clockPosition.load();
+    const double time = context->clockPosition.load() - automationOffset.load();
     const uint8_t transport = context->running.load() ? kTransportPlaying : kTransportStopped;
     auto& factory = PXContraptionFactory::Instance();
     const int count = factory.GetContraptionCount();
@@ -435,6 +435,13 @@ void PXDocument::SetClockPosition(double ticks) noexcept
 {
     if (std::isfinite(ticks)) context->clockPosition.store(ticks);
 }
+
+void PXDocument::SetAutomationOffset(double ticks) noexcept
+{
+    if (std::isfinite(ticks)) automationOffset.store(ticks);
+}
+
+double PXDocument::GetAutomationOffset() const noexcept { return automationOffset.load(); }
 
 double PXDocument::GetTempo() const noexcept { return DQSampleRate / GetClockPeriod() * 60.0 / kTicksPerBeat; }
 

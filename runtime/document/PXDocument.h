@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -78,6 +79,12 @@ public:
     void SetClockPeriod(double samplesPerTick) noexcept;
     double GetClockPosition() const noexcept;  // ticks
     void SetClockPosition(double ticks) noexcept;
+    // Automation plays at the song position less this offset (ticks): 0, except while an offline
+    // export records after a pre-roll, which runs the clock late by the offset and must still hear
+    // the automation from the song's start. Set on the UI thread with the audio stopped; read by
+    // UpdateControllers.
+    void SetAutomationOffset(double ticks) noexcept;
+    double GetAutomationOffset() const noexcept;
     double GetTempo() const noexcept;  // beats per minute
     // Marks the document modified; the tempo is kept within kMinTempo..kMaxTempo.
     void SetTempo(double beatsPerMinute);
@@ -119,4 +126,5 @@ private:
     PXDocumentDialogs* dialogs;                // the base's dialogs with the report; not owned
     std::unique_ptr<DQDynSigContext> context;  // the graph, its lock and the song clock
     PXDocAppData* appData;                     // the application's sections; not owned
+    std::atomic<double> automationOffset{0.0};  // ticks, subtracted from the song position for automation
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "DQFlushToZeroGuard.h"
 #include "KWAudioClock.h"
@@ -294,6 +295,7 @@ bool KWWaveStream::Open()
         overloadCount = 0;
         xrunsSeen.fill(0);
         ringRunOutOwed = 0;
+        startingUp = true;
         fadeInPending = rampEnds && !prerollUpdates;
         stopping = false;
         outputSemaphores.ClearAll();
@@ -419,9 +421,13 @@ void KWWaveStream::OutputThreadMain() noexcept
         int extra = 0;
         while (outputSemaphores.TryAll(openOutputCount)) ++extra;
         bool ringCameBack = false;
+        // The first time, the whole ring back is the devices filling rings of their own that are
+        // deeper than ours (ALSA's holds four periods): nothing ran out, and every buffer is
+        // computed afresh. Had a device really run dry by then, it reports that itself.
+        const bool firstBuffer = std::exchange(startingUp, false);
 
         if (!stopping) {
-            if (extra == count - 1) {
+            if (extra == count - 1 && !firstBuffer) {
                 ringCameBack = true;
                 // Every buffer of the ring came back: the devices ran dry. Fill the ring with
                 // copies of the buffer computed last and compute the next one normally.

@@ -228,6 +228,7 @@ private:
     std::atomic<uint64_t> underrunTotal{0};
     std::atomic<uint64_t> deviceXrunTotal{0};
     std::array<uint64_t, SlotCount> xrunsSeen{};    // per output slot: its device's count taken; output thread
+    bool startingUp = false;                        // no buffer computed since Open; output thread after Open
     int ringRunOutOwed = 0;                         // buffers in which a device may still report the ring's run-out
     std::atomic<int> outputPriority{15};
     std::atomic<int64_t> lastProcessingNs{0};

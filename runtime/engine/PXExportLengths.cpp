@@ -69,6 +69,11 @@ double PXExportPreRollStartTick(uint64_t roundedPreRollFrames, double samplesPer
     return kPXExportStartTick - static_cast<double>(roundedPreRollFrames) / samplesPerTick;
 }
 
+double PXExportRecordStartTick(uint64_t roundedPreRollFrames, double samplesPerTick) noexcept
+{
+    return roundedPreRollFrames == 0 || !IsPeriod(samplesPerTick) ? 0.0 : kPXExportStartTick;
+}
+
 uint64_t PXExportProgressSteps(uint64_t preRollFrames, uint64_t recordFrames) noexcept
 {
     return (preRollFrames + recordFrames) / kPXExportChunkFrames + 1;

@@ -46,6 +46,8 @@ uint64_t PXExportRoundPreRoll(uint64_t preRollFrames) noexcept;
 // The clock position at which a rounded pre-roll starts, so that recording starts at tick 7680;
 // 0 without a pre-roll.
 double PXExportPreRollStartTick(uint64_t roundedPreRollFrames, double samplesPerTick) noexcept;
+// The clock position at which recording starts: 7680 after a pre-roll, 0 without one.
+double PXExportRecordStartTick(uint64_t roundedPreRollFrames, double samplesPerTick) noexcept;
 // Progress steps of an export: (pre-roll + record) / chunk + 1, with the pre-roll before rounding.
 uint64_t PXExportProgressSteps(uint64_t preRollFrames, uint64_t recordFrames) noexcept;
 // Bytes the recording needs on its drive: the header, 4 bytes per frame and the margin.

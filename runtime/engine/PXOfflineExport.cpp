@@ -30,6 +30,7 @@ public:
     {
         wasRunning = document.IsClockRunning();
         position = std::trunc(document.GetClockPosition());
+        automationOffset = document.GetAutomationOffset();
         if (soundIn) {
             location = soundIn->location.Get();
             active = soundIn->active.Get();
@@ -44,6 +45,7 @@ public:
             document.StopClock();
             document.SetClockPosition(0.0);
         }
+        document.SetAutomationOffset(automationOffset);
         if (soundIn) {
             // The changed bit makes the SoundIn seek back there when it plays next.
             soundIn->location.Set(location);
@@ -58,6 +60,7 @@ private:
     PXSoundIn* soundIn;      // null unless the SoundIn file kind is exported
     bool wasRunning = false;
     double position = 0.0;  // whole ticks
+    double automationOffset = 0.0;  // ticks
     double location = 0.0;  // ms
     bool active = false;
 };
@@ -189,10 +192,13 @@ PXExportResult PXOfflineExport::Render(const PXExportRequest& request, uint64_t 
     document.ResetProcessors();
     document.StartClock();
 
-    // The pre-roll is rendered and thrown away; it ends exactly at the recording's start tick.
+    // The pre-roll is rendered and thrown away; it ends exactly at the recording's start tick. The
+    // clock runs late by that tick for the sequencers' pattern phase, while the automation plays as
+    // from the song's start at the first recorded frame, and during the pre-roll as it leads there.
     const double period = document.GetClockPeriod();
     const uint64_t preRoll = PXExportRoundPreRoll(preRollFrames);
     document.SetClockPosition(PXExportPreRollStartTick(preRoll, period));
+    document.SetAutomationOffset(PXExportRecordStartTick(preRoll, period));
     bool cancelled = false;
     for (uint64_t chunk = 0; chunk < preRoll / kPXExportChunkFrames && !cancelled; ++chunk) {
         RenderExportFrames(document, buffer.data(), kPXExportChunkFrames);

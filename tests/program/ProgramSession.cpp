@@ -282,6 +282,12 @@ void ProgramSession::StartProgram()
     if (program <= 0) problem = "the program could not be started";
 }
 
+std::string ProgramSession::ProgramPath(const std::string& path) const
+{
+    if (!options.privateMounts || program <= 0) return path;
+    return "/proc/" + std::to_string(program) + "/root" + path;
+}
+
 std::string ProgramSession::Output() const
 {
     std::ifstream in(home.path() + "/program.log", std::ios::binary);
@@ -395,6 +401,11 @@ std::string ProgramSession::FocusedTitle()
         focus = parent;
     }
     return {};
+}
+
+bool ProgramSession::WaitForFocus(const std::string& title, Milliseconds limit)
+{
+    return WaitUntil([&] { return FocusedTitle() == title; }, limit);
 }
 
 int ProgramSession::StackingIndex(unsigned long window)
@@ -544,8 +555,9 @@ bool ProgramSession::DismissWelcome(Milliseconds limit)
 {
     const auto welcome = WaitForWindow("Welcome to Tessivox", limit);
     if (!welcome) return false;
-    // Its text sends the focus to the buttons; Alt+N is "&No".
+    // Its text sends the focus to the buttons; Alt+N is "&No", once the dialog has the keyboard.
     ClickIn(*welcome, {8, 8});
+    WaitForFocus(welcome->title, limit);
     Key(XK_n, {"alt"});
     return WaitForWindowGone("Welcome to Tessivox", limit);
 }

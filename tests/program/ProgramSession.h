@@ -61,6 +61,9 @@ public:
     std::string Home() const { return home.path(); }
     std::string ConfigHome() const { return home.path() + "/config"; }
     std::string SettingsFile() const { return ConfigHome() + "/Vellomark/Tessivox-0.8.conf"; }
+    // Where the test finds a file the program sees at `path`: through the program's own mount
+    // namespace when it has private mounts (/proc/<pid>/root), else `path` itself.
+    std::string ProgramPath(const std::string& path) const;
     // The display's name (":N"), for other X clients a test starts.
     std::string DisplayName() const { return displayName; }
     // What the program printed on its standard output and error so far.
@@ -85,6 +88,8 @@ public:
     std::vector<QRect> Popups();
     // The window that has the keyboard focus, and its title (as the server has it).
     std::string FocusedTitle();
+    // Waits until the window titled `title` has the keyboard focus, so that keys sent next reach it.
+    bool WaitForFocus(const std::string& title, Milliseconds limit = Milliseconds(10000));
     // Where a window is in the stacking order among the root's children (higher is above); -1 when
     // unknown. With a window manager, that of the frame around it.
     int StackingIndex(unsigned long window);

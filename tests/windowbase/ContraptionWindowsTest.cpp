@@ -370,7 +370,7 @@ std::vector<int16_t> ExportTone(PXDocument* doc, const QString& file, bool throu
         });
         form.ExportButtonClick();
         EXPECT_EQ(form.LastResult(), PXExportResult::Completed) << static_cast<int>(form.LastResult());
-        EXPECT_TRUE(QFile::exists(file)) << file.toStdString() << " chosen " << form.SaveDialog->selectedFiles().value(0).toStdString();
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
         EXPECT_FALSE(form.Progress()->isVisible());
         EXPECT_EQ(GetOutputDirectory(), DirectoryOf(file));
     } else {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -110,8 +111,30 @@ TEST(RememberedDirectories, WaitForMouseUpSwallowsTheReleaseThatClosedADialog)
     });
     EXPECT_TRUE(WaitForMouseUp());
     EXPECT_EQ(releases, 0);
-    // Without a release it gives up after half a second.
+    // Without a release it gives up after half a second. Keys and a request to close the window that
+    // come meanwhile do not reach it: the command that waits goes on with what the window shows.
+    int keys = 0;
+    struct KeyCounter : QObject {
+        int* n;
+        explicit KeyCounter(int* n) : n(n) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress) ++*n;
+            return false;
+        }
+    } keyCounter(&keys);
+    beneath.installEventFilter(&keyCounter);
+    QTimer::singleShot(60, &beneath, [&] {
+        QCoreApplication::postEvent(&beneath, new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+        beneath.close();
+    });
     EXPECT_FALSE(WaitForMouseUp());
+    EXPECT_EQ(keys, 0);
+    EXPECT_TRUE(beneath.isVisible());
+    // Afterwards the window takes them again.
+    QCoreApplication::postEvent(&beneath, new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keys, 1);
 }
 
 // ---- Progress window ----------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "BraskDocDialogs.h"
@@ -138,4 +141,40 @@ TEST(BraskDocDialogs, ReportShowsTheUnknownContraptions)
     });
     dialogs.ReportUnknownContraptions({"VSTFoo", "VSTFoo", "VSTBar"});
     EXPECT_EQ(rows, 2);
+}
+
+TEST(BraskDocDialogs, FileDialogsShowTheirListWhole)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString song = folder.filePath("a song with a rather long name of its own.pxh");
+    QFile file(song);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    SetDocumentDirectory(song);
+
+    QWidget window;
+    BraskDocDialogs dialogs(&window);
+    dialogs.SetUseNativeFileDialogs(false);
+    bool listed = false;
+    QSize size, room;
+    std::vector<std::pair<int, int>> columns;  // each column's width and the width its texts want
+    WhenOpen<QFileDialog>([&](QFileDialog* d) {
+        auto* view = d->findChild<QTreeView*>("treeView");
+        ASSERT_NE(view, nullptr);
+        listed = QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000);
+        QTest::qWait(50);
+        size = d->size();
+        room = d->screen()->availableGeometry().size();
+        for (int c = 1; c < view->header()->count(); ++c)
+            columns.emplace_back(view->header()->sectionSize(c), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c));
+        d->reject();
+    });
+    EXPECT_EQ(dialogs.GetOpenFileName(), std::nullopt);
+    ASSERT_TRUE(listed);
+    EXPECT_GE(size.width(), std::min(800, room.width() * 9 / 10));
+    EXPECT_GE(size.height(), std::min(500, room.height() * 9 / 10));
+    ASSERT_EQ(columns.size(), 3u) << "size, type, date";
+    for (const auto& [width, wanted] : columns) EXPECT_GE(width, wanted);
 }

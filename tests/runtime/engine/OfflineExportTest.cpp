@@ -14,10 +14,13 @@
 #include "PXIOContraptionPool.h"
 #include "PXIOContraptions.h"
 #include "PXOfflineExport.h"
+#include "PXPropertyController.h"
+#include "PXPropertyControllerTable.h"
 #include "PXSoundIn.h"
 #include "PXTestSignalGenerator.h"
 #include "PXWaveOutFile.h"
 #include "RuntimeTypeList.h"
+#include "SignalMeasures.h"
 #include "WaveFileStats.h"
 #include "WaveTestFiles.h"
 
@@ -118,7 +121,7 @@ protected:
     // TestGen (sine at `amplitude`) into both SoundOut inlets, and the clock probe beside it.
     void MakeTonePatch(double amplitude)
     {
-        PXContraption* gen = doc->NewContraption("TestGen", nullptr);
+        PXContraption* gen = tone = doc->NewContraption("TestGen", nullptr);
         PXContraption* out = doc->NewContraption("SoundOut", nullptr);
         PXContraption* probeContraption = doc->NewContraption("ClockProbe", nullptr);
         ASSERT_TRUE(gen && out && probeContraption);
@@ -141,6 +144,7 @@ protected:
     PXDocument* doc = nullptr;
     TempDir dir;
     const std::filesystem::path folder{dir.path()};
+    PXContraption* tone = nullptr;  // the tone patch's TestGen
     ClockProbe* probe = nullptr;
     FakeProgress progress;
     std::optional<uint64_t> space;  // free bytes the export is told of; unset: the real drive's
@@ -205,6 +209,8 @@ TEST(ExportLengths, UnitSwitchFramesAndChunksFollowTheirTruncations)
     }
     EXPECT_DOUBLE_EQ(PXExportPreRollStartTick(131072, kPeriod120), 7680.0 - 131072 / kPeriod120);
     EXPECT_EQ(PXExportPreRollStartTick(0, kPeriod120), 0.0);
+    EXPECT_EQ(PXExportRecordStartTick(131072, kPeriod120), 7680.0);
+    EXPECT_EQ(PXExportRecordStartTick(0, kPeriod120), 0.0);
     EXPECT_EQ(PXExportProgressSteps(0, 352800), 3u);
     EXPECT_EQ(PXExportProgressSteps(88200, 352800), 4u);
     EXPECT_EQ(PXExportProgressSteps(0, 0), 1u);
@@ -278,6 +284,65 @@ TEST_F(OfflineExportTest, PatternRendersWholeChunksFromTheRightTick)
         ASSERT_EQ(progress.labels.size(), 2u);
         EXPECT_EQ(progress.labels[0], (std::pair<std::string, std::string>{"Pre-rolling...", ""}));
         EXPECT_EQ(progress.labels[1], (std::pair<std::string, std::string>{"Exporting to:", file}));
+    }
+}
+
+// A song whose TestGen sweeps from 220 to 880 Hz and fades from 0.8 to 0.1 over its first two bars
+// (automation points at ticks 0 and 192, then steady), exported as three bars without and with a
+// pre-roll: both files hold the sweep and the fade from their first frame, and the pre-roll led into
+// them at the values before the first points. The clock keeps the pre-roll's phase for sequencers.
+TEST_F(OfflineExportTest, ExportWithPreRollPlaysTheSongsAutomationFromItsStart)
+{
+    MakeTonePatch(0.5);
+    doc->SetTempo(120.0);
+    const auto automate = [&](int property, double from, double to) {
+        auto* controller = static_cast<PXDoublePropertyController*>(tone->GetControllerTable().Controller(property));
+        ASSERT_NE(controller, nullptr);
+        controller->points = {{0.0, from}, {192.0, to}};
+        controller->mode = PXPropertyController::kModePlaying;
+    };
+    automate(0, 0.8, 0.1);      // Amplitude
+    automate(1, 220.0, 880.0);  // Frequency
+
+    struct Measure {
+        double frequency, level;  // Hz, peak amplitude
+    };
+    // Frequency and level around a song tick of the export's left channel.
+    const auto measure = [](const Exported& e, double tick) {
+        const auto centre = static_cast<size_t>(tick * kPeriod120);
+        const size_t half = tick < 1.0 ? 0 : 1024;
+        std::vector<double> x;
+        for (size_t n = centre - half; n < centre + 2048 - half; ++n) x.push_back(e.samples[2 * n] / 32767.0);
+        return Measure{Frequency(x), Rms(x) * std::sqrt(2.0)};
+    };
+    const double ticks[] = {12.0, 48.0, 96.0, 144.0, 180.0, 240.0, 280.0};
+    std::vector<Measure> plain;
+    for (const double preRollBars : {0.0, 1.0, 3.0}) {
+        SCOPED_TRACE(testing::Message() << "pre-roll " << preRollBars << " bars");
+        const std::string file = PathOf("song.wav");
+        ASSERT_EQ(Export(PXExportKind::Pattern, preRollBars, 3.0, true, file), PXExportResult::Completed);
+        const Exported e = ReadExport(file);
+        ASSERT_EQ(e.frames, static_cast<uint32_t>(3 * 96 * kPeriod120));
+        for (size_t i = 0; i < std::size(ticks); ++i) {
+            const double t = std::min(ticks[i], 192.0) / 192.0;
+            const Measure m = measure(e, ticks[i]);
+            EXPECT_NEAR(m.frequency, 220.0 + 660.0 * t, (220.0 + 660.0 * t) * 0.02) << "at tick " << ticks[i];
+            EXPECT_NEAR(m.level, 0.8 - 0.7 * t, 0.02) << "at tick " << ticks[i];
+            if (preRollBars == 0.0) {
+                plain.push_back(m);
+            } else {
+                EXPECT_NEAR(m.frequency, plain[i].frequency, plain[i].frequency * 0.005) << "at tick " << ticks[i];
+                EXPECT_NEAR(m.level, plain[i].level, 0.005) << "at tick " << ticks[i];
+            }
+        }
+        if (preRollBars > 0.0) {
+            // The first frames: the pre-roll played the values before the first points.
+            const Measure first = measure(e, 0.0);
+            EXPECT_NEAR(first.frequency, 220.0, 220.0 * 0.02);
+            EXPECT_NEAR(first.level, 0.8, 0.02);
+            EXPECT_NEAR(probe->seen[probe->seen.size() - 3 * 512], 7680.0, 1e-6) << "the clock's phase";
+        }
+        EXPECT_EQ(doc->GetAutomationOffset(), 0.0) << "the song plays on as before";
     }
 }
 

@@ -162,6 +162,38 @@ TEST_F(NullStreamTest, LateThreadRepeatsTheLastBufferAndCountsAnUnderrun)
     EXPECT_EQ(std::vector<int>(at, at + 4), (std::vector<int>{before, before, before, before + 1}));
 }
 
+// A device with a ring of its own deeper than the stream's (ALSA's holds four periods) takes the
+// whole ring at once when it starts: that is no run-out, and nothing plays twice.
+TEST_F(NullStreamTest, DeviceTakingTheWholeRingAtTheStartIsNoUnderrun)
+{
+    KWNullAudio::SetOutputRing(4 * 256);
+    KWWaveStream& s = Make(3, 256);
+    s.SetRampEnds(false);
+    std::atomic<int> calls{0};
+    s.SetOnProcess([&](KWWaveStream&, int16_t* const*, int16_t* const* out, int frames, uint32_t) {
+        const int id = ++calls;
+        for (int i = 0; i < frames * 2; ++i) out[0][i] = static_cast<int16_t>(id);
+    });
+    // The output thread is kept away until the device has taken every buffer of the ring.
+    s.Lock();
+    ASSERT_TRUE(s.Open());
+    ASSERT_TRUE(KWNullAudio::Advance(0));
+    EXPECT_EQ(calls.load(), 0);
+    s.Unlock();
+    ASSERT_TRUE(PlayUntil(s, [&] { return calls.load() >= 20; }));
+    EXPECT_EQ(s.GetUnderrunCount(), 0u);
+    EXPECT_EQ(s.GetDeviceXrunCount(), 0u);
+    EXPECT_FALSE(s.TestAndClearOverload());
+    CloseWhilePlaying(s);
+
+    // The three silent buffers the devices started with, then every computed one once, in order.
+    std::vector<int> ids;
+    for (const auto& b : Played()) ids.push_back(b[0]);
+    ASSERT_GE(ids.size(), 23u);
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 3), (std::vector<int>{0, 0, 0}));
+    for (size_t i = 3; i < 23; ++i) EXPECT_EQ(ids[i], static_cast<int>(i) - 2) << i;
+}
+
 // A buffer that reaches a null device after it ran out of sound leaves a gap of silence and counts
 // as an underrun, as on a card, even when the whole ring never came back at once. The late buffer
 // is chosen before the stream starts and its work done in the closure itself, so that it is the

@@ -1,0 +1,38 @@
+#include "PXFocusKeeper.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+#include <QWidget>
+
+PXFocusKeeper::PXFocusKeeper(QObject* parent) : QObject(parent) {}
+
+bool PXFocusKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    // Only a window that had the keyboard; menus, tool tips and windows shown without activation
+    // never take it from another.
+    if (!window->isWindow() || !window->windowHandle() || window->windowHandle() != QGuiApplication::focusWindow())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || window->testAttribute(Qt::WA_ShowWithoutActivating)) return false;
+    owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!pending) {
+        pending = true;
+        QTimer::singleShot(0, this, [this] { GiveFocusBack(); });
+    }
+    return false;
+}
+
+void PXFocusKeeper::GiveFocusBack()
+{
+    pending = false;
+    // The window that hid may still be the focus window until the server's focus change arrives.
+    if (const QWindow* focus = QGuiApplication::focusWindow(); focus && focus->isVisible()) return;
+    QWidget* next = QApplication::activeModalWidget();
+    if (!next || !next->isVisible()) next = owner;
+    if (next && next->isVisible()) next->activateWindow();
+}

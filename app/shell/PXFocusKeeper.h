@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+// Keeps the keyboard with the program when one of its windows that had it goes away. A window
+// manager gives the focus back to the window below a closed dialog; without one, the X server
+// leaves it on the root window, where no window of the program receives keys until the next click,
+// so every shortcut would silently do nothing. After a window that had the focus hides, once the
+// events of the moment are handled and no window of the program is active: the modal dialog that
+// is up takes the focus, or else the window the closed one belonged to. Installed on the
+// application object. UI thread.
+class PXFocusKeeper : public QObject {
+public:
+    explicit PXFocusKeeper(QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void GiveFocusBack();
+
+    QPointer<QWidget> owner;  // the window the last hidden active window belonged to
+    bool pending = false;     // a look at the focus is queued
+};
