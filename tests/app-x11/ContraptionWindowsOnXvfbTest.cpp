@@ -452,9 +452,11 @@ PXContraption* OfType(const std::string& type)
 // the window's face wherever it has room (the table above); and Tab from the patcher goes through
 // the window's controls in the window's own order, each showing on the screen that it has the
 // focus, and back out to the patcher.
-TEST_P(ContraptionWindowsOnXvfb, EveryWindowKeepsItsFaceAndShowsWhereTabGoes)
+// The layout does not depend on a window manager: one run, without.
+class EveryContraptionWindowOnXvfb : public ContraptionWindowsOnXvfb {};
+
+TEST_P(EveryContraptionWindowOnXvfb, KeepsItsFaceAndShowsWhereTabGoes)
 {
-    if (GetParam() == WindowManager::Openbox) GTEST_SKIP() << "the layout does not depend on a window manager";
     const std::vector<std::string> types = TypesWithWindows();
     StartOn(types, 2, 660);
 
@@ -520,3 +522,6 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ContraptionWindowsOnXvfb,
                          });
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(WithoutWindowManager, EveryContraptionWindowOnXvfb, testing::Values(WindowManager::Absent),
+                         [](const testing::TestParamInfo<WindowManager>&) { return std::string("NoWindowManager"); });
