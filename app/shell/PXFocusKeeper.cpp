@@ -20,6 +20,9 @@ bool PXFocusKeeper::eventFilter(QObject* watched, QEvent* event)
     const Qt::WindowType type = window->windowType();
     if (type == Qt::Popup || type == Qt::ToolTip || window->testAttribute(Qt::WA_ShowWithoutActivating)) return false;
     owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    // At once, in the same request stream as the unmap: a key pressed just after the window went
+    // would otherwise reach the root window before the focus comes back.
+    if (QWidget* next = NextFocus(window)) next->activateWindow();
     if (!pending) {
         pending = true;
         QTimer::singleShot(0, this, [this] { GiveFocusBack(); });
@@ -27,12 +30,18 @@ bool PXFocusKeeper::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+QWidget* PXFocusKeeper::NextFocus(const QWidget* hidden) const
+{
+    QWidget* next = QApplication::activeModalWidget();
+    if (!next || next == hidden || !next->isVisible()) next = owner;
+    return next && next != hidden && next->isVisible() ? next : nullptr;
+}
+
 void PXFocusKeeper::GiveFocusBack()
 {
     pending = false;
-    // The window that hid may still be the focus window until the server's focus change arrives.
+    // Again once the events of the moment are handled, unless a window has the focus by now (the
+    // one that hid may still be the focus window until the server's focus change arrives).
     if (const QWindow* focus = QGuiApplication::focusWindow(); focus && focus->isVisible()) return;
-    QWidget* next = QApplication::activeModalWidget();
-    if (!next || !next->isVisible()) next = owner;
-    if (next && next->isVisible()) next->activateWindow();
+    if (QWidget* next = NextFocus(nullptr)) next->activateWindow();
 }
