@@ -227,6 +227,8 @@ protected:
     // menu shows (each key of `items` after the menu or submenu it opens has shown).
     void MenuKeys(unsigned long menu, const std::vector<unsigned long>& items)
     {
+        // As a user sees a menu closed before opening the next: a slow program may still show one.
+        ProgramSession::WaitUntil([&] { return session->Popups().empty(); }, 10s);
         size_t popups = session->Popups().size();
         MainKey(menu, {"alt"});
         for (unsigned long key : items) {

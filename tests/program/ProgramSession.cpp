@@ -264,7 +264,10 @@ void ProgramSession::StartProgram()
                                         "XDG_CONFIG_HOME=" + ConfigHome(),
                                         "XDG_DATA_HOME=" + home.path() + "/data",
                                         "XDG_RUNTIME_DIR=" + home.path() + "/runtime",
-                                        "QT_QPA_PLATFORM=xcb"};
+                                        "QT_QPA_PLATFORM=xcb",
+                                        // In a build with the leak checker: what the X platform keeps of
+                                        // the D-Bus library until the end is not the program's leak.
+                                        "LSAN_OPTIONS=suppressions=" TESSIVOX_LSAN_SUPPRESSIONS};
     changes.insert(changes.end(), options.environment.begin(), options.environment.end());
     std::vector<std::string> arguments;
     if (options.privateMounts) {
