@@ -103,13 +103,7 @@ protected:
         for (PXAutomationChannelPanel* row : pane->Rows()) all.push_back(row->GetController());
         return all;
     }
-    void Screenshot(const char* name)
-    {
-        QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
-        const QRect frame = form->frameGeometry();
-        form->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-            .save(QString(TESSIVOX_RENDER_DIR) + "/" + name + ".png");
-    }
+    void Screenshot(const char* name) { SaveScreenOver(*form, name); }
 
     XTestInput x;
     TMainForm* form = nullptr;

@@ -43,6 +43,7 @@
 #include "TMainForm.h"
 #include "TTestGenForm.h"
 #include "TempDir.h"
+#include "TestWindowManager.h"
 #include "XTestInput.h"
 
 // Last: the X headers define macros (None, Bool, Status ...) that clash with names above.
@@ -55,39 +56,6 @@
 
 namespace {
 
-enum class WindowManager { Absent, Openbox };
-
-// Whether a window manager has announced itself on the display's root window.
-bool WindowManagerRuns()
-{
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    bool found = false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check != 0) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
-                               &items, &after, &data) == Success)
-            found = items == 1;
-        if (data) XFree(data);
-    }
-    XCloseDisplay(display);
-    return found;
-}
-
-// A window manager that ended leaves its announcement on the root window behind.
-void ForgetWindowManager()
-{
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display) return;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check != 0) XDeleteProperty(display, DefaultRootWindow(display), check);
-    XCloseDisplay(display);
-}
-
 class ContraptionWindowsOnXvfb : public testing::TestWithParam<WindowManager> {
 protected:
     void SetUp() override
@@ -95,11 +63,8 @@ protected:
         ASSERT_TRUE(x.IsOpen()) << "no X display with the XTest extension";
         ASSERT_TRUE(folder.isValid());
         if (GetParam() == WindowManager::Openbox) {
-            if (QStandardPaths::findExecutable("openbox").isEmpty())
-                GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
-            manager.start("openbox", {"--sm-disable", "--config-file", "/dev/null"});
-            ASSERT_TRUE(manager.waitForStarted(10000));
-            ASSERT_TRUE(QTest::qWaitFor(WindowManagerRuns, 10000)) << "openbox came up";
+            std::string problem;
+            ASSERT_TRUE(manager.Start(problem)) << problem;
         }
     }
 
@@ -107,12 +72,7 @@ protected:
     {
         CloseMainWindowWithoutSaving();
         PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
-        if (manager.state() != QProcess::NotRunning) {
-            manager.terminate();
-            if (!manager.waitForFinished(5000)) manager.kill();
-            manager.waitForFinished(5000);
-            ForgetWindowManager();
-        }
+        manager.Stop();
     }
 
     // The program started afresh on a document holding one contraption of each of `types` (windows
@@ -217,7 +177,7 @@ protected:
 
     XTestInput x;
     TempDir folder;
-    QProcess manager;
+    TestWindowManager manager;
 };
 
 // Tab from a TestGen window's frequency edit goes on to the next window's controls, to the patcher,
@@ -517,11 +477,9 @@ TEST_P(EveryContraptionWindowOnXvfb, KeepsItsFaceAndShowsWhereTabGoes)
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ContraptionWindowsOnXvfb,
                          testing::Values(WindowManager::Absent, WindowManager::Openbox),
-                         [](const testing::TestParamInfo<WindowManager>& info) {
-                             return std::string(info.param == WindowManager::Absent ? "NoWindowManager" : "Openbox");
-                         });
+                         [](const testing::TestParamInfo<WindowManager>& info) { return WindowManagerName(info.param); });
 
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(WithoutWindowManager, EveryContraptionWindowOnXvfb, testing::Values(WindowManager::Absent),
-                         [](const testing::TestParamInfo<WindowManager>&) { return std::string("NoWindowManager"); });
+                         [](const testing::TestParamInfo<WindowManager>& info) { return WindowManagerName(info.param); });

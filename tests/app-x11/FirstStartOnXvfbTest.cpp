@@ -38,6 +38,7 @@
 #include "TToolbar.h"
 #include "TempDir.h"
 #include "TInitialHelpForm.h"
+#include "TestWindowManager.h"
 #include "XTestInput.h"
 
 #include <X11/Xatom.h>
@@ -45,39 +46,6 @@
 #undef Button2  // a member of the welcome dialog
 
 namespace {
-
-enum class WindowManager { Absent, Openbox };
-
-// Whether a window manager has announced itself on the display's root window.
-bool WindowManagerRuns()
-{
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    bool found = false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check != None) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
-                               &items, &after, &data) == Success)
-            found = items == 1;
-        if (data) XFree(data);
-    }
-    XCloseDisplay(display);
-    return found;
-}
-
-// A window manager that ended leaves its announcement on the root window behind.
-void ForgetWindowManager()
-{
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display) return;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check != None) XDeleteProperty(display, DefaultRootWindow(display), check);
-    XCloseDisplay(display);
-}
 
 // A top-level window's place in the X server's stacking order (higher is above), counted among
 // the root's children: with a window manager, that of the frame around it. -1 when unknown.
@@ -126,11 +94,8 @@ protected:
     void SetUp() override
     {
         if (GetParam() == WindowManager::Openbox) {
-            if (QStandardPaths::findExecutable("openbox").isEmpty())
-                GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
-            manager.start("openbox", {"--sm-disable", "--config-file", "/dev/null"});
-            ASSERT_TRUE(manager.waitForStarted(10000));
-            ASSERT_TRUE(QTest::qWaitFor(WindowManagerRuns, 10000)) << "openbox came up";
+            std::string problem;
+            ASSERT_TRUE(manager.Start(problem)) << problem;
         }
         RegistryKey::DeleteKey("Main Window");
         RegistryKey::DeleteKey("Toolbars");
@@ -144,12 +109,7 @@ protected:
         CloseMainWindowWithoutSaving();
         RegistryKey::DeleteKey("Main Window");
         RegistryKey::DeleteKey("Toolbars");
-        if (manager.state() != QProcess::NotRunning) {
-            manager.terminate();
-            if (!manager.waitForFinished(5000)) manager.kill();
-            manager.waitForFinished(5000);
-            ForgetWindowManager();
-        }
+        manager.Stop();
     }
 
     // Starts as the program does: the forms made with the command line, the main window shown,
@@ -176,7 +136,7 @@ protected:
         return out.str();
     }
 
-    QProcess manager;
+    TestWindowManager manager;
 };
 
 TEST_P(FirstStartOnXvfb, PanesHaveTheirDesignSizesAndTheTimelineItsFirstView)
@@ -355,8 +315,6 @@ TEST_P(FirstStartOnXvfb, FloatingToolbarStaysAboveTheMainWindowWhileTheWelcomeDi
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, FirstStartOnXvfb,
                          testing::Values(WindowManager::Absent, WindowManager::Openbox),
-                         [](const testing::TestParamInfo<WindowManager>& info) {
-                             return std::string(info.param == WindowManager::Absent ? "NoWindowManager" : "Openbox");
-                         });
+                         [](const testing::TestParamInfo<WindowManager>& info) { return WindowManagerName(info.param); });
 
 }  // namespace

@@ -170,13 +170,7 @@ protected:
     QString Message() const { return form->StatusBar->PanelText(kMessagePanel); }
 
     // The main window with the status bar, for a person to look at.
-    void Screenshot(const char* name)
-    {
-        QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
-        const QRect frame = form->frameGeometry();
-        form->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-            .save(QString(TESSIVOX_RENDER_DIR) + "/" + name + ".png");
-    }
+    void Screenshot(const char* name) { SaveScreenOver(*form, name); }
 
     XTestInput x;
     TMainForm* form = nullptr;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -40,4 +42,14 @@ inline void CloseMainWindowWithoutSaving()
     discard.start(5);
     if (MainForm) MainForm->close();
     DestroyAutoCreatedForms();
+}
+
+// What the screen shows over `window`'s frame (and `widen` pixels right of it), saved as
+// `name`.png among the tests' renders for a person to look at.
+inline void SaveScreenOver(const QWidget& window, const char* name, int widen = 0)
+{
+    QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
+    const QRect frame = window.frameGeometry().adjusted(0, 0, widen, 0);
+    window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .save(QString(TESSIVOX_RENDER_DIR) + "/" + name + ".png");
 }

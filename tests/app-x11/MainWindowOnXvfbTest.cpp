@@ -165,13 +165,7 @@ protected:
     }
     // Right-click at a patcher point, then New > category > type.
     // The screen around the main window, for a person to look at.
-    void Screenshot(const char* name)
-    {
-        QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
-        const QRect frame = form->frameGeometry().adjusted(0, 0, 200, 0);
-        form->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-            .save(QString(TESSIVOX_RENDER_DIR) + "/" + name + ".png");
-    }
+    void Screenshot(const char* name) { SaveScreenOver(*form, name, 200); }
     void InsertThroughThePopup(QPoint at, const char* category, const char* type, const char* screenshot = nullptr)
     {
         Click(Global(at), 3);

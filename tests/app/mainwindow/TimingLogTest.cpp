@@ -5,34 +5,18 @@
 
 #include <stdlib.h>
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
 
-#include "DQDynSigContext.h"
-#include "DQSignalProcessor.h"
 #include "EngineTestSupport.h"
-#include "KWAudioClock.h"
 #include "PXBlockTimingLog.h"
 
 using namespace enginetest;
 
 namespace {
-
-constexpr int64_t kBuffer = 5'804'988;  // ns: 256 frames at 44.1 kHz
-
-// A pipe that takes three buffer times once, when asked: the devices play the ring out meanwhile.
-struct SlowOncePipe : DQSignalProcessor {
-    explicit SlowOncePipe(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1) {}
-    void Process() noexcept override
-    {
-        if (slow.exchange(false)) KWAudioClock::Advance(3 * kBuffer);
-    }
-    std::atomic<bool> slow{false};
-};
 
 std::string FirstLine(const std::string& path)
 {
@@ -70,14 +54,7 @@ TEST_F(TimingLogTest, TheTimingReportCountsLateBuffersFromTheLatestStartOfAudio)
     unsetenv("TESSIVOX_TIMING_LOG");
     ASSERT_TRUE(log.IsOn());
 
-    engine->WaveStream.SetOutputBuffers(3, 256 * 4);
-    PXContraption* out = Make("SoundOut");
-    Tone(440.0, 0.25, out);
-    auto* slow = new SlowOncePipe(doc->GetContext());
-    {
-        std::lock_guard graph(doc->GetContext()->GetLock());
-        doc->GetContext()->Connect(slow, 0, out->GetSignalProcessor(), 0);
-    }
+    SlowOncePipe* slow = PatchWithSlowPipe();
 
     // A run with one late buffer.
     ASSERT_TRUE(engine->Start());

@@ -185,25 +185,9 @@ TEST_F(ManualClock, AReaderOnAnotherThreadSeesWholeReports)
 }
 
 // In the engine: a pipe that takes three buffer times in one buffer is named in the worst one.
-struct SlowOncePipe : DQSignalProcessor {
-    explicit SlowOncePipe(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1) {}
-    void Process() noexcept override
-    {
-        if (slow.exchange(false)) KWAudioClock::Advance(3 * kBuffer);
-    }
-    std::atomic<bool> slow{false};
-};
-
 TEST_F(EngineTest, TheWorstBufferNamesThePipeThatTookItsTime)
 {
-    engine->WaveStream.SetOutputBuffers(3, 256 * 4);
-    PXContraption* out = Make("SoundOut");
-    Tone(440.0, 0.25, out);
-    auto* slow = new SlowOncePipe(doc->GetContext());
-    {
-        std::lock_guard graph(doc->GetContext()->GetLock());
-        doc->GetContext()->Connect(slow, 0, out->GetSignalProcessor(), 0);
-    }
+    SlowOncePipe* slow = PatchWithSlowPipe();
     engine->BlockTiming().SetPipeDetail(true);
     ASSERT_TRUE(engine->Start());
     KWWaveStream& stream = engine->WaveStream;

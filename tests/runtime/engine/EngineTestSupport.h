@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "DQDynSigContext.h"
+#include "DQSignalProcessor.h"
+#include "KWAudioClock.h"
 #include "KWMidiInput.h"
 #include "KWNullAudio.h"
 #include "PXContraption.h"
@@ -112,6 +115,29 @@ protected:
             doc->Connect(gen, 0, target, 1);
         }
         return gen;
+    }
+
+    // A patch whose SoundOut plays a tone through a pipe that takes three buffer times once when
+    // its `slow` is set: the devices play the ring out meanwhile. Three buffers of 256 frames, the
+    // devices' ring four periods deep.
+    struct SlowOncePipe : DQSignalProcessor {
+        explicit SlowOncePipe(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1) {}
+        void Process() noexcept override
+        {
+            if (slow.exchange(false)) KWAudioClock::Advance(3 * kBufferTime);
+        }
+        std::atomic<bool> slow{false};
+    };
+    static constexpr int64_t kBufferTime = 5'804'988;  // ns: 256 frames at 44.1 kHz
+    SlowOncePipe* PatchWithSlowPipe()
+    {
+        engine->WaveStream.SetOutputBuffers(3, 256 * 4);
+        PXContraption* out = Make("SoundOut");
+        Tone(440.0, 0.25, out);
+        auto* slow = new SlowOncePipe(doc->GetContext());
+        std::lock_guard graph(doc->GetContext()->GetLock());
+        doc->GetContext()->Connect(slow, 0, out->GetSignalProcessor(), 0);
+        return slow;
     }
 
     size_t PlayedFrames()
