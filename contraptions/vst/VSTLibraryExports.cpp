@@ -22,10 +22,13 @@ constexpr uint16_t kMachine = EM_NONE;  // any machine: loading tells
 // Tables larger than this are taken for damage, not read.
 constexpr uint64_t kLargestTable = 64u << 20;
 
+// Whether `size` bytes at `offset` lie within a file of `fileSize` bytes.
+bool Fits(uint64_t fileSize, uint64_t offset, uint64_t size) { return offset <= fileSize && size <= fileSize - offset; }
+
 // Reads `size` bytes at `offset` of a file of `fileSize` bytes; false outside the file.
 bool ReadAt(std::ifstream& in, uint64_t fileSize, uint64_t offset, uint64_t size, void* into)
 {
-    if (offset > fileSize || size > fileSize - offset) return false;
+    if (!Fits(fileSize, offset, size)) return false;
     in.seekg(static_cast<std::streamoff>(offset));
     in.read(static_cast<char*>(into), static_cast<std::streamsize>(size));
     return static_cast<bool>(in);
@@ -52,7 +55,10 @@ VSTEntryPointCheck VSTCheckEntryPoint(const std::filesystem::path& library)
         header.e_ident[EI_DATA] != (littleEndian ? ELFDATA2LSB : ELFDATA2MSB) || header.e_type != ET_DYN ||
         (kMachine != EM_NONE && header.e_machine != kMachine))
         return VSTEntryPointCheck::Unknown;
-    if (header.e_shoff == 0 || header.e_shnum == 0 || header.e_shentsize != sizeof(Elf64_Shdr))
+    // Every table is checked against the file before room is made for it: a damaged header must
+    // not make a small file cost megabytes.
+    if (header.e_shoff == 0 || header.e_shnum == 0 || header.e_shentsize != sizeof(Elf64_Shdr) ||
+        !Fits(fileSize, header.e_shoff, uint64_t{header.e_shnum} * sizeof(Elf64_Shdr)))
         return VSTEntryPointCheck::Unknown;
 
     std::vector<Elf64_Shdr> sections(header.e_shnum);
@@ -62,10 +68,12 @@ VSTEntryPointCheck VSTCheckEntryPoint(const std::filesystem::path& library)
     for (const Elf64_Shdr& symbols : sections) {
         if (symbols.sh_type != SHT_DYNSYM) continue;
         if (symbols.sh_entsize != sizeof(Elf64_Sym) || symbols.sh_link >= sections.size() ||
-            symbols.sh_size > kLargestTable)
+            symbols.sh_size > kLargestTable || !Fits(fileSize, symbols.sh_offset, symbols.sh_size))
             return VSTEntryPointCheck::Unknown;
         const Elf64_Shdr& strings = sections[symbols.sh_link];
-        if (strings.sh_type != SHT_STRTAB || strings.sh_size > kLargestTable) return VSTEntryPointCheck::Unknown;
+        if (strings.sh_type != SHT_STRTAB || strings.sh_size > kLargestTable ||
+            !Fits(fileSize, strings.sh_offset, strings.sh_size))
+            return VSTEntryPointCheck::Unknown;
 
         std::vector<Elf64_Sym> table(symbols.sh_size / sizeof(Elf64_Sym));
         std::vector<char> names(strings.sh_size + 1, '\0');  // a final NUL ends the last name

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <elf.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -164,7 +166,8 @@ TEST(VSTLibraryExportsTest, EntryPointsAreReadFromTheSymbolTable)
 {
     namespace fs = std::filesystem;
     const std::string folder = Plugins().folder.path();
-    // Damaged copies of the fake plug-in: cut short, and with its section table moved off its end.
+    // Damaged copies of the fake plug-in: cut short, with its section table moved off its end, and
+    // with its symbol table's place, size or names off the file.
     fs::copy_file(FAKE_VST_LIBRARY, folder + "/cut.bin", fs::copy_options::overwrite_existing);
     fs::resize_file(folder + "/cut.bin", 2000);
     fs::copy_file(FAKE_VST_LIBRARY, folder + "/moved.bin", fs::copy_options::overwrite_existing);
@@ -174,6 +177,28 @@ TEST(VSTLibraryExportsTest, EntryPointsAreReadFromTheSymbolTable)
         f.seekp(0x28);  // the 64-bit header's section table offset
         f.write(reinterpret_cast<const char*>(&far), sizeof far);
     }
+    // Copies whose dynamic symbol table's section header is damaged by `damage`.
+    const auto damagedSymbols = [&](const char* name, auto damage) {
+        const std::string path = folder + "/" + name;
+        fs::copy_file(FAKE_VST_LIBRARY, path, fs::copy_options::overwrite_existing);
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        Elf64_Ehdr header;
+        f.read(reinterpret_cast<char*>(&header), sizeof header);
+        for (int k = 0; k < header.e_shnum; ++k) {
+            Elf64_Shdr section;
+            const auto at = static_cast<std::streamoff>(header.e_shoff + k * sizeof section);
+            f.seekg(at);
+            f.read(reinterpret_cast<char*>(&section), sizeof section);
+            if (section.sh_type != SHT_DYNSYM) continue;
+            damage(section);
+            f.seekp(at);
+            f.write(reinterpret_cast<const char*>(&section), sizeof section);
+        }
+        return path;
+    };
+    const std::string symbolsAway = damagedSymbols("symbols-away.bin", [](Elf64_Shdr& s) { s.sh_offset = ~0ull - 8; });
+    const std::string symbolsLong = damagedSymbols("symbols-long.bin", [](Elf64_Shdr& s) { s.sh_size = 32u << 20; });
+    const std::string namesLost = damagedSymbols("names-lost.bin", [](Elf64_Shdr& s) { s.sh_link = 60000; });
     struct Case {
         std::string library;
         VSTEntryPointCheck expected;
@@ -186,6 +211,9 @@ TEST(VSTLibraryExportsTest, EntryPointsAreReadFromTheSymbolTable)
         {folder + "/cut.bin", VSTEntryPointCheck::Unknown, false},
         {folder + "/moved.bin", VSTEntryPointCheck::Unknown, false},
         {folder + "/none.so", VSTEntryPointCheck::Unknown, false},
+        {symbolsAway, VSTEntryPointCheck::Unknown, false},
+        {symbolsLong, VSTEntryPointCheck::Unknown, false},
+        {namesLost, VSTEntryPointCheck::Unknown, false},
         {"/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so", VSTEntryPointCheck::Missing, true},
         {"/usr/lib/vst/lsp-plugins/compressor-mono.so", VSTEntryPointCheck::Found, true},  // VSTPluginMain
         {"/usr/lib/vst/ProM.vst/ProM.so", VSTEntryPointCheck::Found, true},                // "main" only
