@@ -100,10 +100,13 @@ TRealTimeEngine::Silence TRealTimeEngine::WhySilent(int& channel) const noexcept
     const uint8_t used = UsedOutputs();
     if (used == 0) return Silence::NoOutputInPatch;
     const std::array<int, kChannels> devices = ValidOutDevices();
-    for (int c = 0; c < kChannels; ++c)
-        if ((used & (1u << c)) && devices[static_cast<size_t>(c)] != 0) return Silence::None;
-    for (int c = 0; c < kChannels && channel < 0; ++c)
-        if (used & (1u << c)) channel = c;
+    int firstUsed = -1;
+    for (int c = 0; c < kChannels; ++c) {
+        if (!(used & (1u << c))) continue;
+        if (devices[static_cast<size_t>(c)] != 0) return Silence::None;
+        if (firstUsed < 0) firstUsed = c;
+    }
+    channel = firstUsed;
     return Silence::NoOutputDevice;
 }
 
