@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "EngineTestSupport.h"
@@ -26,25 +25,7 @@ std::string FirstLine(const std::string& path)
     return line;
 }
 
-// The engine's fixture points the settings at a folder of its own: the other tests of this program
-// get theirs back.
-class TimingLogTest : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        if (const char* config = getenv("XDG_CONFIG_HOME")) settings = config;
-        EngineTest::SetUp();
-    }
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-        if (settings)
-            setenv("XDG_CONFIG_HOME", settings->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
-    std::optional<std::string> settings;
-};
+using TimingLogTest = EngineTest;
 
 TEST_F(TimingLogTest, TheTimingReportCountsLateBuffersFromTheLatestStartOfAudio)
 {

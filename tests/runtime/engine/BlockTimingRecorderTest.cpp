@@ -20,7 +20,6 @@ using namespace enginetest;
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
-constexpr int64_t kBuffer = 5'804'988;  // ns: 256 frames at 44.1 kHz
 
 struct FilterPipe : DQDynSigPipe {
     FilterPipe() : DQDynSigPipe(nullptr, 1, 1) {}
@@ -60,13 +59,13 @@ void TimeBuffer(PXBlockTimingRecorder& r, int64_t streamWait, int64_t graphWait,
         for (const PipeWork& w : pipes) KWAudioClock::Advance(w.time);
     }
     r.BufferDone();
-    KWAudioClock::Advance(kBuffer / 2);  // idle until the next buffer
+    KWAudioClock::Advance(kBufferTime / 2);  // idle until the next buffer
 }
 
 TEST_F(ManualClock, KeepsTheWorstBuffersInOrderWithWhatRanInThem)
 {
     PXBlockTimingRecorder r;
-    r.Reset(kBuffer);
+    r.Reset(kBufferTime);
     r.SetPipeDetail(true);
     FilterPipe filter;
     DelayPipe delay;
@@ -95,7 +94,7 @@ TEST_F(ManualClock, KeepsTheWorstBuffersInOrderWithWhatRanInThem)
 
     const PXBlockTimingRecorder::Report& report = r.Read();
     EXPECT_EQ(report.buffers, 200u);
-    EXPECT_EQ(report.bufferDuration, kBuffer);
+    EXPECT_EQ(report.bufferDuration, kBufferTime);
     ASSERT_EQ(report.worstCount, PXBlockTimingRecorder::kWorstCount);
     const std::vector<uint64_t> order = {20, 33, 12, 5};
     for (size_t k = 0; k < order.size(); ++k) {
@@ -113,7 +112,7 @@ TEST_F(ManualClock, KeepsTheWorstBuffersInOrderWithWhatRanInThem)
     EXPECT_EQ(late.slowest[1].type, delayName);
     EXPECT_EQ(late.slowest[1].time, 100'000);
     EXPECT_EQ(late.slowest[2].type, nullptr) << "two pipes ran";
-    EXPECT_EQ(late.interval, kBuffer / 2 + 100'000) << "the buffer before took 0.1 ms, then half a buffer idle";
+    EXPECT_EQ(late.interval, kBufferTime / 2 + 100'000) << "the buffer before took 0.1 ms, then half a buffer idle";
 
     const auto& streamHeld = report.worst[2];
     EXPECT_EQ(streamHeld.streamLockWait, 2 * kMs);
@@ -141,7 +140,7 @@ TEST_F(ManualClock, KeepsTheWorstBuffersInOrderWithWhatRanInThem)
 TEST_F(ManualClock, WithoutPipeDetailBuffersAreTimedAndNoPipeIsNamed)
 {
     PXBlockTimingRecorder r;
-    r.Reset(kBuffer);
+    r.Reset(kBufferTime);
     FilterPipe filter;
     TimeBuffer(r, 0, 0, {{&filter, 2 * kMs}});
     const auto& report = r.Read();
@@ -150,7 +149,7 @@ TEST_F(ManualClock, WithoutPipeDetailBuffersAreTimedAndNoPipeIsNamed)
     EXPECT_EQ(report.worst[0].pipes, 0);
     EXPECT_EQ(report.worst[0].slowest[0].type, nullptr);
 
-    r.Reset(kBuffer);
+    r.Reset(kBufferTime);
     EXPECT_EQ(r.Read().buffers, 0u) << "Reset forgets";
     EXPECT_EQ(r.Read().worstCount, 0);
 }
@@ -160,7 +159,7 @@ TEST_F(ManualClock, WithoutPipeDetailBuffersAreTimedAndNoPipeIsNamed)
 TEST_F(ManualClock, AReaderOnAnotherThreadSeesWholeReports)
 {
     PXBlockTimingRecorder r;
-    r.Reset(kBuffer);
+    r.Reset(kBufferTime);
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int64_t i = 1; i <= 20000; ++i) {
@@ -203,9 +202,9 @@ TEST_F(EngineTest, TheWorstBufferNamesThePipeThatTookItsTime)
     ASSERT_GT(report.worstCount, 0);
     const auto& worst = report.worst[0];
     EXPECT_GE(worst.index, before);
-    EXPECT_GE(worst.total, 3 * kBuffer);
+    EXPECT_GE(worst.total, 3 * kBufferTime);
     EXPECT_EQ(worst.slowest[0].type, std::string(typeid(SlowOncePipe).name()));
-    EXPECT_EQ(worst.slowest[0].time, 3 * kBuffer);
+    EXPECT_EQ(worst.slowest[0].time, 3 * kBufferTime);
     EXPECT_GE(report.histogram[PXBlockTimingRecorder::kHistogramBins - 1], 1u);
     {
         std::lock_guard graph(doc->GetContext()->GetLock());

@@ -55,13 +55,16 @@ struct PostCounter : PXEngineNotifyTarget {
     std::vector<uint32_t> messages;
 };
 
+inline constexpr int64_t kBufferTime = 5'804'988;  // ns: 256 frames at 44.1 kHz
+
 // The single document over the runtime's own types, the engine on the null output device with its
-// settings in a private folder, the test MIDI input listed, and every frame the null output plays.
+// settings in a private folder (the folder the process had is back after each test), the test MIDI input listed, and every frame the null output plays.
 // The null devices run on the manual clock: tests play the engine's buffers by hand (Play...).
 class EngineTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        if (const char* config = getenv("XDG_CONFIG_HOME")) processConfig = config;
         ASSERT_TRUE(dir.isValid());
         setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
         KWNullAudio::ResetHooks();
@@ -89,6 +92,10 @@ protected:
         delete doc;
         KWNullAudio::ResetHooks();
         KWMidiTestInput::Enable(false);
+        if (processConfig)
+            setenv("XDG_CONFIG_HOME", processConfig->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
     }
 
     // The engine's stream played by hand (see WaveStreamTestSupport.h).
@@ -128,7 +135,6 @@ protected:
         }
         std::atomic<bool> slow{false};
     };
-    static constexpr int64_t kBufferTime = 5'804'988;  // ns: 256 frames at 44.1 kHz
     SlowOncePipe* PatchWithSlowPipe()
     {
         engine->WaveStream.SetOutputBuffers(3, 256 * 4);
@@ -156,6 +162,7 @@ protected:
     }
 
     TempDir dir;
+    std::optional<std::string> processConfig;  // XDG_CONFIG_HOME before the test
     QuietDialogs dialogs;
     PXStoredDocAppData appData;
     PXDocument* doc = nullptr;
