@@ -7,7 +7,7 @@
 class QFileDialog;
 class QFontMetrics;
 
-// The folders the file dialogs start in, remembered per kind of file for the whole run, and two
+// The folders the file dialogs start in, remembered per kind of file for the whole run, and the
 // helpers of every file chooser. UI thread.
 //
 // Each getter falls back along a chain: a sound file's or an output file's folder falls back to
@@ -42,9 +42,10 @@ void ForgetRememberedDirectories();
 // delete.
 bool WaitForMouseUp();
 
-// Gives a file dialog drawn by the program (Qt's own, as on a desktop without a file-dialog service) room to show its file list
-// whole: at least 800 x 500 pixels where the screen allows, the size, type and date columns as wide
-// as their texts, the name column taking the rest. Call before it is shown.
+// Gives a file dialog drawn by the program (Qt's own, as on a desktop without a file-dialog
+// service) room to show its file list whole: at least 800 x 500 pixels where the screen allows, the
+// size, type and date columns as wide as their texts, the name column taking the rest. Call before
+// it is shown.
 void FitFileDialog(QFileDialog& dialog);
 
 // `path` shortened with "..." in place of leading folders (the file name kept as long as it can

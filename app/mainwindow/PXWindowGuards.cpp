@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -26,8 +25,8 @@ namespace {
 // loop and goes.
 class FirstExposure : public QObject {
 public:
-    FirstExposure(QWidget* window_, std::function<void()> step_)
-        : QObject(window_), window(window_), step(std::move(step_))
+    // Owned by `window`: gone with it, and the step with it.
+    FirstExposure(QWidget* window, std::function<void()> step_) : QObject(window), step(std::move(step_))
     {
         window->windowHandle()->installEventFilter(this);
     }
@@ -37,14 +36,13 @@ protected:
     {
         if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, window, std::move(step));
+            QTimer::singleShot(0, parent(), std::move(step));
             deleteLater();
         }
         return false;
     }
 
 private:
-    QPointer<QWidget> window;
     std::function<void()> step;
 };
 

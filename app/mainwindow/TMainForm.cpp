@@ -284,8 +284,8 @@ void TMainForm::ConnectCommands()
         PatcherPanelMouseDown(button, x, y);
     };
     PatcherPanel->OnDblClick = [this](QObject*) { PatcherPanelDblClick(); };
-    PatcherPanel->OnClick = [this](QObject*) { UpdateEditControls(); };
-    // A rubber band let go outside the panel ends without a click.
+    // Every release ends a click, a drag or a rubber band (also one let go outside the panel): the
+    // selection it made is final by then.
     PatcherPanel->OnMouseUp = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { UpdateEditControls(); };
     PatcherPanel->PopupMenu = PatcherNoObjectPopup;
     Connect(PatcherEditItem, this, [this] { PatcherEditItemClick(); });

@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ProgramDocuments.h"
 #include "ProgramSession.h"
 #include "TempDir.h"
 
@@ -33,22 +33,12 @@ constexpr const char* kTitle = "two-generators - Tessivox";
 constexpr QPoint kFirstNode{40, 40}, kSecondNode{40, 100};  // in the patcher's contents
 
 // Two TestGens into a SoundOut, their windows closed.
-constexpr const char* kDocument =
-    ".pxh 0.6\r\n"
-    "tempo:\r\n\t120\r\n"
-    "splitter:\r\n\t300\r\n"
-    "visual1:\r\n\t300\r\n\t1\r\n\t1\r\n"
-    "visual2:\r\n\t109\r\n\t1\r\n"
-    "contraptions:\r\n"
-    "\tTestGen\tTestGen_1\t{ 0.25, 440, 1 }\t{ {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, "
-    "{  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  } }{ }{ 40 40 F Z Z -1 -1 Z Z Z Z  }\t\r\n"
-    "\tTestGen\tTestGen_2\t{ 0.25, 440, 1 }\t{ {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, "
-    "{  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  } }{ }{ 40 100 F Z Z -1 -1 Z Z Z Z  }\t\r\n"
-    "\tSoundOut\tSoundOut\t{ \"\", 0, 0, 0, 300 }\t{ {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, "
-    "{  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  } }{ }{ 180 70 F Z Z -1 -1 Z Z Z Z  }\t\r\n"
-    "connections:\r\n\tTestGen_1\t0\tSoundOut\t0\r\n\tTestGen_2\t0\tSoundOut\t1\r\n"
-    "controllers:\r\n"
-    "end\r\n";
+const std::string kDocument = DocumentHead() + "contraptions:\r\n" +
+                              ContraptionLine("TestGen", "TestGen_1", "{ 0.25, 440, 1 }", kFirstNode) +
+                              ContraptionLine("TestGen", "TestGen_2", "{ 0.25, 440, 1 }", kSecondNode) +
+                              ContraptionLine("SoundOut", "SoundOut", "{ \"\", 0, 0, 0, 300 }", {180, 70}) +
+                              "connections:\r\n\tTestGen_1\t0\tSoundOut\t0\r\n\tTestGen_2\t0\tSoundOut\t1\r\n"
+                              "controllers:\r\nend\r\n";
 
 bool White(QRgb pixel) { return (pixel & 0xffffff) == 0xffffff; }
 // Not grey: a selection's highlight (text and frames are drawn in greys).
@@ -56,12 +46,6 @@ bool Coloured(QRgb pixel)
 {
     const auto [least, most] = std::minmax({qRed(pixel), qGreen(pixel), qBlue(pixel)});
     return most - least > 60;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The values a contraption's line of a document holds first ("{ 0.25, 440, 1 }"), in its order.
@@ -200,18 +184,9 @@ TEST_P(ContraptionWindowKeys, TabGoesRoundTheWindowsVisiblyAndTheKeysActWhereItW
 
     // The patcher pane: the first tall white run down the client's left side, to where it ends.
     {
-        const QImage client = Settled();
-        int top = -1;
-        for (int y = 0, run = 0; y < client.height() && top < 0; ++y) {
-            run = White(client.pixel(10, y)) ? run + 1 : 0;
-            if (run == 100) top = y - 99;
-        }
-        ASSERT_GE(top, 0) << "no patcher pane";
-        int left = 10, right = 10, bottom = top;
-        while (left > 0 && White(client.pixel(left - 1, top + 10))) --left;
-        while (right + 1 < client.width() && White(client.pixel(right + 1, top + 10))) ++right;
-        while (bottom + 1 < client.height() && White(client.pixel(10, bottom + 1))) ++bottom;
-        patcher = QRect(QPoint(left, top), QPoint(right, bottom));
+        const std::optional<QRect> pane = FindPatcherPane(Settled());
+        ASSERT_TRUE(pane) << "no patcher pane";
+        patcher = *pane;
     }
 
     const QRect first = OpenWindow(kFirstNode);
@@ -288,9 +263,6 @@ TEST_P(ContraptionWindowKeys, TabGoesRoundTheWindowsVisiblyAndTheKeysActWhereItW
     EXPECT_EQ(firstValues[2], 0.0) << "Down after Tab chose Noise in TestGen_1's window";
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ContraptionWindowKeys, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Openbox" : "NoWindowManager");
-                         });
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ContraptionWindowKeys, testing::Bool(), WindowManagerCaseName());
 
 }  // namespace

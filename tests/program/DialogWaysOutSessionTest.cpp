@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "ProgramDocuments.h"
 #include "ProgramSession.h"
 #include "SignalMeasures.h"
 #include "TempDir.h"
@@ -45,41 +45,29 @@ constexpr QPoint kTestGenNode{76, 101};
 struct Song {
     int tempo = 120;                // beats per minute
     bool testGenWindowOpen = false;  // at its default place, the top left of the properties pane
-    std::string unknownType;         // a further contraption of a type no installation has
+    std::string unknownType{};       // a further contraption of a type no installation has
     bool sweepAndFade = false;       // automation: 220 to 880 Hz and level 0.8 to 0.1 over ticks 0 to 192
 };
 
 void WriteDocument(const std::string& path, const Song& song = {})
 {
-    std::string presets = "{ ";
-    for (int i = 0; i < 20; ++i) presets += i ? ", {  }" : "{  }";
-    presets += " }{ }";
     std::ofstream out(path, std::ios::binary);
-    out << ".pxh 0.6\ntempo:\n\t" << song.tempo << "\nsplitter:\n\t300\nvisual1:\n\t300\n\t1\n\t1\n"
-        << "visual2:\n\t109\n\t0\nnotes:\n\t0 2147483647 2147483647 308 177\n\tA song.\ncontraptions:\n"
-        << "\tTestGen\tTestGen_1\t{ 0.25, 440, 1 }\t" << presets << "{ 40 40 " << (song.testGenWindowOpen ? 'T' : 'F')
-        << " Z Z -1 -1 Z Z Z Z  }\t\n"
-        << "\tSoundOut\tSoundOut\t{ \"\", 0, 0, 0, 300 }\t" << presets << "{ 40 150 F Z Z -1 -1 Z Z Z Z  }\t\n";
-    if (!song.unknownType.empty())
-        out << "\t" << song.unknownType << "\t" << song.unknownType << "_1\t{ }\t" << presets
-            << "{ 40 250 F Z Z -1 -1 Z Z Z Z  }\t\n";
-    out << "connections:\n\tTestGen_1\t0\tSoundOut\t0\n\tTestGen_1\t0\tSoundOut\t1\ncontrollers:\n";
+    out << DocumentHead(song.tempo, false) << "notes:\r\n\t0 2147483647 2147483647 308 177\r\n\tA song.\r\n"
+        << "contraptions:\r\n"
+        << ContraptionLine("TestGen", "TestGen_1", "{ 0.25, 440, 1 }", {40, 40}, song.testGenWindowOpen)
+        << ContraptionLine("SoundOut", "SoundOut", "{ \"\", 0, 0, 0, 300 }", {40, 150});
+    if (!song.unknownType.empty()) out << ContraptionLine(song.unknownType, song.unknownType + "_1", "{ }", {40, 250});
+    out << "connections:\r\n\tTestGen_1\t0\tSoundOut\t0\r\n\tTestGen_1\t0\tSoundOut\t1\r\ncontrollers:\r\n";
     if (song.sweepAndFade)
         out << "\tTestGen_1\t. 0 1 0 { {0,0}, {16384,1} } 2 0 30 -1 0 0 0 { {0, 0.8}, {192, 0.1} }  "
-               "10 20000 0 { {0,0}, {16384,1} } 2 0 30 -1 0 0 0 { {0, 220}, {192, 880} }  . \n";
-    out << "end\n";
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+               "10 20000 0 { {0,0}, {16384,1} } 2 0 30 -1 0 0 0 { {0, 220}, {192, 880} }  . \r\n";
+    out << "end\r\n";
 }
 
 // The left channel of a 16-bit stereo WAVE file, as -1..1.
 std::vector<double> LeftChannel(const std::string& path)
 {
-    const std::string bytes = ReadText(path);
+    const std::string bytes = ReadFile(path);
     std::vector<double> left;
     for (size_t at = 12; at + 8 <= bytes.size();) {
         uint32_t size = 0;
@@ -126,6 +114,13 @@ protected:
         if (!dismissWelcome) return;
         ASSERT_TRUE(session->DismissWelcome()) << session->Describe();
         ExpectMainWindowTakesInput("the start");
+    }
+
+    // Writes `song` as song.pxh in the test's folder and starts the program with it, as Start does.
+    void StartSong(const Song& song = {})
+    {
+        WriteDocument(Path("song.pxh"), song);
+        Start({Path("song.pxh")});
     }
 
     ProgramWindow Main()
@@ -319,11 +314,7 @@ TEST_P(DialogWaysOut, ExportDialog)
     options.privateMounts = true;
     options.beforeStart = "mount -t tmpfs -o size=8m tmpfs '" + small + "' && mount -t tmpfs -o ro,size=8m tmpfs '" +
                           readOnly + "'";
-    const std::string document = Path("song.pxh");
-    Song slow;
-    slow.tempo = 1;
-    WriteDocument(document, slow);
-    Start({document});
+    StartSong({.tempo = 1});
     if (HasFatalFailure()) return;
 
     const std::string dialog = "Export as Wave File...", save = "Save Pattern as...";
@@ -333,7 +324,7 @@ TEST_P(DialogWaysOut, ExportDialog)
     WayOut("Cancel", open, dialog, Click(kExportCancelButton));
     WayOut("Help, then Cancel", open, dialog, [&](const ProgramWindow& window) {
         session->ClickIn(window, kExportHelpButton);
-        EXPECT_TRUE(ProgramSession::WaitUntil([&] { return ReadText(HelpLog()).find("2002.html") != std::string::npos; }))
+        EXPECT_TRUE(ProgramSession::WaitUntil([&] { return ReadFile(HelpLog()).find("2002.html") != std::string::npos; }))
             << "the export's help page opens";
         ASSERT_TRUE(session->FindWindow(dialog)) << "the dialog stays" << session->Describe();
         session->ClickIn(window, kExportCancelButton);
@@ -428,10 +419,7 @@ TEST_P(DialogWaysOut, ExportDialog)
 // the sweep and the fade, alike.
 TEST_P(DialogWaysOut, ExportWithPreRollHoldsTheSongsSweepAndFade)
 {
-    Song song;
-    song.sweepAndFade = true;
-    WriteDocument(Path("song.pxh"), song);
-    Start({Path("song.pxh")});
+    StartSong({.sweepAndFade = true});
     if (HasFatalFailure()) return;
     const auto exportSong = [&](const std::string& preRollBars, const std::string& file) {
         WayOut("an export after a pre-roll of " + preRollBars + " bars", [&] { MainKey(XK_e, {"ctrl"}); },
@@ -466,8 +454,7 @@ TEST_P(DialogWaysOut, ExportWithPreRollHoldsTheSongsSweepAndFade)
 
 TEST_P(DialogWaysOut, SettingsDialog)
 {
-    WriteDocument(Path("song.pxh"));
-    Start({Path("song.pxh")});
+    StartSong();
     if (HasFatalFailure()) return;
     const auto open = [&] { MainKey(XK_F4); };
     WayOut("OK", open, "Settings", Return());
@@ -478,17 +465,14 @@ TEST_P(DialogWaysOut, SettingsDialog)
     WayOut("the close button", open, "Settings", CloseButton());
     WayOut("Help, then Escape", open, "Settings", [&](const ProgramWindow&) {
         session->Key(XK_h, {"alt"});
-        EXPECT_TRUE(ProgramSession::WaitUntil([&] { return !ReadText(HelpLog()).empty(); })) << "the help page opens";
+        EXPECT_TRUE(ProgramSession::WaitUntil([&] { return !ReadFile(HelpLog()).empty(); })) << "the help page opens";
         session->Key(XK_Escape);
     });
 }
 
 TEST_P(DialogWaysOut, ModulationSetValueAndQuickMapDialogs)
 {
-    Song withWindow;
-    withWindow.testGenWindowOpen = true;
-    WriteDocument(Path("song.pxh"), withWindow);
-    Start({Path("song.pxh")});
+    StartSong({.testGenWindowOpen = true});
     if (HasFatalFailure()) return;
 
     const std::string modulation = "Parameter Modulation";
@@ -498,7 +482,7 @@ TEST_P(DialogWaysOut, ModulationSetValueAndQuickMapDialogs)
     WayOut("F3, then the close button", fromMainMenu, modulation, CloseButton());
     WayOut("F3, then Help and Escape", fromMainMenu, modulation, [&](const ProgramWindow&) {
         session->Key(XK_h, {"alt"});
-        EXPECT_TRUE(ProgramSession::WaitUntil([&] { return !ReadText(HelpLog()).empty(); })) << "the help page opens";
+        EXPECT_TRUE(ProgramSession::WaitUntil([&] { return !ReadFile(HelpLog()).empty(); })) << "the help page opens";
         session->Key(XK_Escape);
     });
 
@@ -572,7 +556,7 @@ TEST_P(DialogWaysOut, ExitQuestion)
 {
     const std::string document = Path("song.pxh");
     WriteDocument(document);
-    const std::string original = ReadText(document);
+    const std::string original = ReadFile(document);
     Start({document});
     if (HasFatalFailure()) return;
     // A change: every contraption deleted in the patcher.
@@ -604,7 +588,7 @@ TEST_P(DialogWaysOut, ExitQuestion)
     const auto status = session->WaitForExit();
     ASSERT_TRUE(status) << "No ends the program" << session->Describe();
     EXPECT_EQ(*status, 0) << session->Output();
-    EXPECT_EQ(ReadText(document), original) << "nothing saved";
+    EXPECT_EQ(ReadFile(document), original) << "nothing saved";
 
     // Yes saves the change and ends the program.
     Start({document});
@@ -616,7 +600,7 @@ TEST_P(DialogWaysOut, ExitQuestion)
     const auto saved = session->WaitForExit();
     ASSERT_TRUE(saved) << "Yes ends the program" << session->Describe();
     EXPECT_EQ(*saved, 0) << session->Output();
-    EXPECT_NE(ReadText(document), original) << "the change was saved";
+    EXPECT_NE(ReadFile(document), original) << "the change was saved";
 
     // A changed document without a name (what loaded of one with a missing contraption): Yes asks for
     // a name, and a cancelled save dialog keeps the program running.
@@ -643,13 +627,12 @@ TEST_P(DialogWaysOut, ExitQuestion)
     const auto named = session->WaitForExit();
     ASSERT_TRUE(named) << "the program ends once the document is saved" << session->Describe();
     EXPECT_EQ(*named, 0) << session->Output();
-    EXPECT_NE(ReadText(Path("named.pxh")).find("TestGen_1"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("named.pxh")).find("TestGen_1"), std::string::npos);
 }
 
 TEST_P(DialogWaysOut, AboutLevelMetersAndWelcome)
 {
-    WriteDocument(Path("song.pxh"));
-    Start({Path("song.pxh")});
+    StartSong();
     if (HasFatalFailure()) return;
     const auto about = [&] {
         MenuKeys(XK_h, {XK_a});
@@ -687,9 +670,6 @@ TEST_P(DialogWaysOut, AboutLevelMetersAndWelcome)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, DialogWaysOut, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Openbox" : "NoWindowManager");
-                         });
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, DialogWaysOut, testing::Bool(), WindowManagerCaseName());
 
 }  // namespace

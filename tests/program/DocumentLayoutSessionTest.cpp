@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "ProgramDocuments.h"
 #include "ProgramSession.h"
 #include "TempDir.h"
 
@@ -26,22 +27,12 @@ constexpr const char* kTitle = "stored-places - Tessivox";
 constexpr const char* kUntitled = "Untitled - Tessivox";
 
 // TestGen's window at the pane's top-left corner, SoundOut's at (700, 700) in the pane's contents.
-constexpr const char* kDocument =
-    ".pxh 0.6\r\n"
-    "tempo:\r\n\t120\r\n"
-    "splitter:\r\n\t300\r\n"
-    "visual1:\r\n\t300\r\n\t1\r\n\t1\r\n"
-    "visual2:\r\n\t109\r\n\t1\r\n"
-    "contraptions:\r\n"
-    "\tTestGen\tTestGen_1\t{ 0.25, 440, 1 }\t{ {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, "
-    "{  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  } }{ }{ 40 40 T Z Z 0 0 Z Z Z Z  }\t\r\n"
-    "\tSoundOut\tSoundOut\t{ \"\", 0, 0, 0, 300 }\t{ {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, "
-    "{  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  }, {  } }{ }{ 40 150 T Z Z 700 700 Z Z Z Z  }\t\r\n"
-    "connections:\r\n\tTestGen_1\t0\tSoundOut\t0\r\n"
-    "controllers:\r\n"
-    "end\r\n";
+const std::string kDocument =
+    DocumentHead() + "contraptions:\r\n" +
+    ContraptionLine("TestGen", "TestGen_1", "{ 0.25, 440, 1 }", {40, 40}, true, {0, 0}) +
+    ContraptionLine("SoundOut", "SoundOut", "{ \"\", 0, 0, 0, 300 }", {40, 150}, true, {700, 700}) +
+    "connections:\r\n\tTestGen_1\t0\tSoundOut\t0\r\ncontrollers:\r\nend\r\n";
 
-bool White(QRgb pixel) { return (pixel & 0xffffff) == 0xffffff; }
 bool Dark(QRgb pixel) { return qGray(pixel) < 80; }
 bool Line(QRgb pixel) { return qGray(pixel) < 160; }
 
@@ -50,15 +41,9 @@ bool Line(QRgb pixel) { return qGray(pixel) < 160; }
 // ends to the right, the patcher's right edge.
 std::optional<QPoint> PanesCorner(const QImage& client)
 {
-    int top = -1;
-    for (int y = 0, run = 0; y < client.height() && top < 0; ++y) {
-        run = White(client.pixel(10, y)) ? run + 1 : 0;
-        if (run == 100) top = y - 99;
-    }
-    if (top < 0) return std::nullopt;
-    for (int x = 10; x < client.width(); ++x)
-        if (!White(client.pixel(x, top + 10))) return QPoint(x, top);
-    return std::nullopt;
+    const std::optional<QRect> patcher = FindPatcherPane(client);
+    if (!patcher || patcher->right() + 1 >= client.width()) return std::nullopt;
+    return QPoint(patcher->right() + 1, patcher->top());
 }
 
 // Whether the main window's client image shows a contraption window's header at the top-left
@@ -200,9 +185,6 @@ TEST_P(DocumentLayout, TheExampleShowsItsNoteBesideThePatchAndTheAutomationPane)
     EXPECT_TRUE(AutomationPaneShown(client)) << "the automation pane is shown";
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, DocumentLayout, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Openbox" : "NoWindowManager");
-                         });
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, DocumentLayout, testing::Bool(), WindowManagerCaseName());
 
 }  // namespace

@@ -9,10 +9,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "ProgramDocuments.h"
 #include "ProgramSession.h"
 #include "TempDir.h"
 
@@ -24,12 +23,6 @@ constexpr QPoint kFileMenuTitle{18, 10};  // the first title of the menu bar
 constexpr QPoint kEditMenuTitle{56, 10};  // the second
 constexpr const char* kExportTitle = "Export as Wave File...";
 constexpr const char* kSoundOutLine = "\tSoundOut\tSoundOut\t";  // the contraption's line in the document
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The file as the disk has it: its inode and modification time change when it is written again.
 struct FileStamp {
@@ -197,9 +190,6 @@ TEST_P(FileShortcuts, CtrlEExportsADocumentOpenedAfterTheMenuShowedExportGreyed)
     EXPECT_FALSE(session->FindWindow(kExportTitle)) << session->Describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, FileShortcuts, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Openbox" : "NoWindowManager");
-                         });
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, FileShortcuts, testing::Bool(), WindowManagerCaseName());
 
 }  // namespace

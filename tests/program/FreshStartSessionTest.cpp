@@ -42,9 +42,6 @@ TEST_P(FreshStart, WelcomesTakesInputAndEndsWhenClosed)
     EXPECT_TRUE(std::filesystem::exists(session.SettingsFile()));
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, FreshStart, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Openbox" : "NoWindowManager");
-                         });
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, FreshStart, testing::Bool(), WindowManagerCaseName());
 
 }  // namespace

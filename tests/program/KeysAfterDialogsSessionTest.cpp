@@ -53,9 +53,6 @@ TEST_P(KeysAfterDialogs, EveryShortcutActsWithoutAClick)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, KeysAfterDialogs, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Openbox" : "NoWindowManager");
-                         });
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, KeysAfterDialogs, testing::Bool(), WindowManagerCaseName());
 
 }  // namespace

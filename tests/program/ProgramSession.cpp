@@ -199,6 +199,23 @@ ProgramSession::~ProgramSession()
     End(server);
 }
 
+std::optional<QRect> FindPatcherPane(const QImage& client)
+{
+    const auto white = [&](int x, int y) { return (client.pixel(x, y) & 0xffffff) == 0xffffff; };
+    if (client.width() <= 10) return std::nullopt;
+    int top = -1;
+    for (int y = 0, run = 0; y < client.height() && top < 0; ++y) {
+        run = white(10, y) ? run + 1 : 0;
+        if (run == 100) top = y - 99;
+    }
+    if (top < 0) return std::nullopt;
+    int left = 10, right = 10, bottom = top;
+    while (left > 0 && white(left - 1, top + 10)) --left;
+    while (right + 1 < client.width() && white(right + 1, top + 10)) ++right;
+    while (bottom + 1 < client.height() && white(10, bottom + 1)) ++bottom;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 void ProgramSession::StartServer()
 {
     int pipeEnds[2];

@@ -44,6 +44,21 @@ struct ProgramWindow {
     QRect geometry;  // the client area, in screen pixels
 };
 
+// Names the cases of a session test run with (true) and without (false) a window manager, for
+// INSTANTIATE_TEST_SUITE_P over testing::Bool().
+struct WindowManagerCaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const
+    {
+        return info.param ? "Openbox" : "NoWindowManager";
+    }
+};
+
+// The patcher pane in a picture of the main window's client area: the first white run of 100 rows
+// down the client's left side (10 pixels in), as far as its white reaches left, right and down.
+// Nothing when the picture has none.
+std::optional<QRect> FindPatcherPane(const QImage& client);
+
 class ProgramSession {
 public:
     using Milliseconds = std::chrono::milliseconds;

@@ -21,13 +21,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "KWAudioDevice.h"
+#include "ProgramDocuments.h"
 #include "Registry.h"
 #include "SignalMeasures.h"
 #include "TempDir.h"
@@ -173,12 +173,6 @@ private:
     xcb_window_t root = 0;
     xcb_atom_t utf8 = 0, netWmName = 0, wmProtocols = 0, wmDelete = 0;
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The share of a block's energy at one frequency: 1 for a pure tone of that frequency.
 double ToneShare(const std::vector<double>& x, double frequency)
