@@ -30,6 +30,12 @@ TEST_P(KeysAfterDialogs, EveryShortcutActsWithoutAClick)
     ASSERT_TRUE(session.DismissWelcome()) << session.Describe();
     // Out of every window, so that no key reaches one just for lying under the pointer.
     session.Move({1595, 995});
+    // As after every dialog below: the main window shows it has the keys before the first one.
+    const auto mainHasKeys = [&] {
+        const auto main = session.MainWindow();
+        return main && session.FocusedTitle() == main->title;
+    };
+    ASSERT_TRUE(ProgramSession::WaitUntil(mainHasKeys)) << "after the welcome" << session.Describe();
 
     const std::vector<Step> steps = {
         {XK_F4, {}, "Settings"},
@@ -46,10 +52,7 @@ TEST_P(KeysAfterDialogs, EveryShortcutActsWithoutAClick)
         session.Key(XK_Escape);
         ASSERT_TRUE(session.WaitForWindowGone(step.title)) << session.Describe();
         // The main window has the keys again.
-        ASSERT_TRUE(ProgramSession::WaitUntil([&] {
-            const auto main = session.MainWindow();
-            return main && session.FocusedTitle() == main->title;
-        })) << "step " << i << session.Describe();
+        ASSERT_TRUE(ProgramSession::WaitUntil(mainHasKeys)) << "step " << i << session.Describe();
     }
 }
 
