@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "KWCaptionFit.h"
@@ -79,6 +82,9 @@ std::pair<int, int> CaptionRows(const QWidget* w)
     return top <= bottom ? std::pair{top, bottom} : std::pair{g.top(), g.bottom()};
 }
 
+bool RowsMeet(int aTop, int aBottom, int bTop, int bBottom) { return aTop <= bBottom && bTop <= aBottom; }
+bool RowsMeet(const QRect& a, const QRect& b) { return RowsMeet(a.top(), a.bottom(), b.top(), b.bottom()); }
+
 // Children whose own children are laid out the same way.
 bool IsPanel(const QWidget* w)
 {
@@ -87,6 +93,8 @@ bool IsPanel(const QWidget* w)
     return qstrcmp(name, "QFrame") == 0 || qstrcmp(name, "QWidget") == 0;
 }
 
+bool KeepsPlace(const QWidget* w) { return w->property(kKeepsPlace).toBool(); }
+
 // The children of one container as the fitting sees them.
 struct Item {
     QWidget* widget;
@@ -94,6 +102,8 @@ struct Item {
     int top, bottom;  // a caption's text rows; another control's own rows
     int shifted = 0;  // pixels moved to make room so far (signed)
 };
+
+bool RowsMeet(const Item& a, const Item& b) { return RowsMeet(a.top, a.bottom, b.top, b.bottom); }
 
 // Where a caption's text may lie, or where a pushed control may go: the free stretch of its rows
 // between its nearest neighbours (less the gap) and the container's edges, and which items end it.
@@ -146,33 +156,29 @@ public:
     // where nothing is in the way, grows to show the whole text, and gives way to its neighbours.
     void NarrowTheRest()
     {
-        // Every caption's text as it stands, before any caption moves.
+        // Every caption's text as it stands, before any caption moves, and whether it fits its free
+        // room there: such a caption keeps its face.
         std::vector<Span> texts(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i].caption) texts[i] = TextSpan(items[i].widget);
-
-        struct Fit {
-            QWidget* caption;
-            bool whole;                   // the text fits its free room as it stands
-            int left, right;              // the text's room, exclusive right
-            int widgetLeft, widgetRight;  // where the widget may reach, exclusive right
-        };
-        // Captions whose text fits its free room as it stands keep their face.
         std::vector<bool> whole(items.size(), false);
         for (size_t i = 0; i < items.size(); ++i) {
             if (!items[i].caption) continue;
-            const Room free = FreeRoom(i, {});
-            whole[i] = free.span.left <= texts[i].left && texts[i].right <= free.span.right;
+            texts[i] = TextSpan(items[i].widget);
+            const Span free = FreeRoom(i, {}).span;
+            whole[i] = free.left <= texts[i].left && texts[i].right <= free.right;
         }
 
+        struct Fit {
+            size_t item;
+            int left, right;              // the text's room, exclusive right
+            int widgetLeft, widgetRight;  // where the widget may reach, exclusive right
+        };
         std::vector<Fit> fits;
         for (size_t i = 0; i < items.size(); ++i) {
             if (!items[i].caption) continue;
             QWidget* caption = items[i].widget;
             const QRect g = caption->geometry();
             const Span own = texts[i];
-            Fit fit{caption, whole[i], client.left(), client.left() + client.width(), client.left(),
-                    client.left() + client.width()};
+            Fit fit{i, client.left(), client.left() + client.width(), client.left(), client.left() + client.width()};
             const auto limitRight = [&fit](int text, int widget) {
                 fit.right = std::min(fit.right, text);
                 fit.widgetRight = std::min(fit.widgetRight, widget);
@@ -186,7 +192,7 @@ public:
                 QWidget* other = items[j].widget;
                 const QRect og = other->geometry();
                 // Texts keep their gap where their rows meet; widgets only must not cover each other.
-                if (og.top() > g.bottom() || g.top() > og.bottom()) continue;
+                if (!RowsMeet(og, g)) continue;
                 const bool textsMeet = RowsMeet(items[i], items[j]);
                 if (items[j].caption) {
                     // Two captions that both lack room meet halfway between their texts; one
@@ -215,17 +221,18 @@ public:
         }
 
         for (const Fit& fit : fits) {
-            QWidget* caption = fit.caption;
+            QWidget* caption = items[fit.item].widget;
+            const bool narrow = !whole[fit.item];
             QRect g = caption->geometry();
             switch (AnchorOf(caption)) {
             case Anchor::Left: {
-                if (!fit.whole) KWFitCaption(caption, std::max(0, fit.right - g.left()));
+                if (narrow) KWFitCaption(caption, std::max(0, fit.right - g.left()));
                 g.setWidth(std::max(KWCaptionWidth(caption), std::min(g.width(), fit.widgetRight - g.left())));
                 break;
             }
             case Anchor::Right: {
                 const int end = g.left() + g.width();
-                if (!fit.whole) KWFitCaption(caption, std::max(0, end - fit.left));
+                if (narrow) KWFitCaption(caption, std::max(0, end - fit.left));
                 g.setLeft(end - std::max(KWCaptionWidth(caption), std::min(g.width(), end - fit.widgetLeft)));
                 break;
             }
@@ -235,7 +242,7 @@ public:
                 const int half = std::max(0, std::min(twice - 2 * fit.left, 2 * fit.right - twice) / 2);
                 const int widgetHalf =
                     std::max(0, std::min(twice - 2 * fit.widgetLeft, 2 * fit.widgetRight - twice) / 2);
-                if (!fit.whole) KWFitCaption(caption, 2 * half);
+                if (narrow) KWFitCaption(caption, 2 * half);
                 const int width = std::max(KWCaptionWidth(caption), std::min(g.width(), 2 * widgetHalf));
                 g.setLeft((twice - width) / 2);
                 g.setWidth(width);
@@ -259,8 +266,6 @@ private:
         }
         return g.left();
     }
-
-    static bool RowsMeet(const Item& a, const Item& b) { return a.top <= b.bottom && b.top <= a.bottom; }
 
     // What item `j` takes of the rows of item `i`: a caption its text; a control what it covers
     // there (a knob's round dial only where it reaches).
@@ -292,11 +297,10 @@ private:
         const Span own = Own(i);
         const int anchor = me.caption ? AnchorPoint(me.widget) : (own.left + own.right) / 2;
         const QRect mine = me.widget->geometry();
-        const int edgeGap = kEdgeGap;
         const int clientRight = client.left() + client.width();
         const int widgetRight = mine.left() + mine.width();
-        Room room{{std::min(std::max(client.left(), mine.left()), client.left() + edgeGap),
-                   std::max(std::min(clientRight, widgetRight), clientRight - edgeGap)}};
+        Room room{{std::min(std::max(client.left(), mine.left()), client.left() + kEdgeGap),
+                   std::max(std::min(clientRight, widgetRight), clientRight - kEdgeGap)}};
         for (size_t j = 0; j < items.size(); ++j) {
             if (j == i || std::find(ignore.begin(), ignore.end(), j) != ignore.end()) continue;
             if (me.caption && !items[j].caption && items[j].widget->geometry().contains(mine)) continue;
@@ -319,8 +323,7 @@ private:
             // control in any of its own rows.
             limit(Extent(j, me), kGap);
             if (!me.caption) continue;
-            const QRect theirs = items[j].widget->geometry();
-            if (theirs.top() > mine.bottom() || mine.top() > theirs.bottom()) continue;
+            if (!RowsMeet(items[j].widget->geometry(), mine)) continue;
             if (!items[j].caption) {
                 limit(KWCoveredInRows(items[j].widget, mine.top(), mine.bottom()), 0);
             } else {
@@ -334,8 +337,8 @@ private:
 
     // The items that move together with item `j`, so that the window keeps its lines: the controls
     // standing in one column with it (the same left edge and width), the captions of its kind
-    // aligned with it (the same anchor at the same place), and a centred caption with the control it names above or below it (a knob and its
-    // name).
+    // aligned with it (the same anchor at the same place), and a centred caption with the control
+    // it names above or below it (a knob and its name).
     std::vector<size_t> Group(size_t j) const
     {
         std::vector<size_t> group{j};
@@ -368,18 +371,14 @@ private:
     {
         const std::vector<size_t> group = Group(j);
         for (size_t m : group) {
-            const Item& item = items[m];
-            if (IsPanel(item.widget) || item.widget->property(kKeepsPlace).toBool()) return 0;
-            amount = std::min(amount, kMaxShift - direction * item.shifted);
+            if (IsPanel(items[m].widget) || KeepsPlace(items[m].widget)) return 0;
+            amount = std::min(amount, ShiftLeft(m, direction));
         }
         if (amount <= 0) return 0;
         ignore.insert(ignore.end(), group.begin(), group.end());
         int slack = amount;
         for (size_t m : group) {
-            const Room room = FreeRoom(m, ignore);
-            const Span own = Own(m);
-            int free = direction > 0 ? room.span.right - own.right : own.left - room.span.left;
-            const int next = direction > 0 ? room.rightBlocker : room.leftBlocker;
+            auto [free, next] = FreeBeside(m, direction, ignore);
             if (free < amount && depth > 1 && next >= 0)
                 free += Push(static_cast<size_t>(next), direction, amount - std::max(0, free), depth - 1, ignore);
             slack = std::min(slack, free);
@@ -390,6 +389,19 @@ private:
         return move;
     }
 
+    // How many more pixels item `m` may move in `direction` (+1 right, -1 left): kMaxShift in all.
+    int ShiftLeft(size_t m, int direction) const { return kMaxShift - direction * items[m].shifted; }
+
+    // The free pixels beside item `m` in `direction` within its rows, `ignore` left out (negative
+    // where a neighbour stands too near already), and the item that ends them (-1: the edge).
+    std::pair<int, int> FreeBeside(size_t m, int direction, const std::vector<size_t>& ignore) const
+    {
+        const Room room = FreeRoom(m, ignore);
+        const Span own = Own(m);
+        if (direction > 0) return {room.span.right - own.right, room.rightBlocker};
+        return {own.left - room.span.left, room.leftBlocker};
+    }
+
     void Move(size_t j, int dx)
     {
         Item& item = items[j];
@@ -397,12 +409,11 @@ private:
         item.shifted += dx;
     }
 
-    void MoveVertically(size_t j, int dy)
+    void MoveCaptionVertically(size_t j, int dy)
     {
         Item& item = items[j];
         item.widget->move(item.widget->pos() + QPoint(0, dy));
-        if (item.caption) std::tie(item.top, item.bottom) = CaptionRows(item.widget);
-        else item.top += dy, item.bottom += dy;
+        std::tie(item.top, item.bottom) = CaptionRows(item.widget);
     }
 
     // Caption `i` and the captions in one row with it (same top and height) move up or down by a
@@ -424,7 +435,7 @@ private:
         }
         for (int d = 1; d <= kMaxLift; ++d) {
             for (int dy : {-d, d}) {
-                for (size_t j : row) MoveVertically(j, dy);
+                for (size_t j : row) MoveCaptionVertically(j, dy);
                 bool fits = FreeRoom(i, {}).span.Width() >= need;
                 for (size_t j : row) {
                     const QRect now = items[j].widget->geometry();
@@ -434,7 +445,7 @@ private:
                         if (std::find(met[j].begin(), met[j].end(), k) == met[j].end()) fits = false;
                 }
                 if (fits) return true;
-                for (size_t j : row) MoveVertically(j, -dy);
+                for (size_t j : row) MoveCaptionVertically(j, -dy);
             }
         }
         return false;
@@ -470,22 +481,19 @@ private:
             case Anchor::Centre: left = room.left + (room.Width() - need) / 2; break;
             }
         }
-        int dx = left - own.left;
-        if (dx == 0) return;
+        if (left == own.left) return;
+        const int direction = left > own.left ? 1 : -1;
+        int amount = std::abs(left - own.left);
         std::vector<size_t> group = Group(i);
         // A control that keeps its place lets the caption naming it move alone.
-        std::erase_if(group, [this](size_t m) { return !items[m].caption && items[m].widget->property(kKeepsPlace).toBool(); });
+        std::erase_if(group, [this](size_t m) { return !items[m].caption && KeepsPlace(items[m].widget); });
         for (size_t m : group) {
             if (IsPanel(items[m].widget)) return;
-            dx = dx > 0 ? std::min(dx, kMaxShift - items[m].shifted) : std::max(dx, -kMaxShift - items[m].shifted);
-            if (m == i) continue;
-            const Room free = FreeRoom(m, group);
-            const Span span = Own(m);
-            dx = dx > 0 ? std::min(dx, std::max(0, free.span.right - span.right))
-                        : std::max(dx, -std::max(0, span.left - free.span.left));
+            amount = std::min(amount, ShiftLeft(m, direction));
+            if (m != i) amount = std::min(amount, std::max(0, FreeBeside(m, direction, group).first));
         }
-        if (dx != 0)
-            for (size_t m : group) Move(m, dx);
+        if (amount > 0)
+            for (size_t m : group) Move(m, direction * amount);
     }
 
     QRect client;

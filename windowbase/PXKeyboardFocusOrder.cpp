@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "TContraptionForm.h"
 #include "TPatternedScrollBox.h"
@@ -85,23 +87,20 @@ Order OrderOf(QWidget* window)
         for (size_t i = 0; i < windows.size(); ++i) order.windowRank[windows[i]] = static_cast<int>(i);
         if (auto at = order.chain.find(order.pane); at != order.chain.end()) order.paneAt = at->second;
     }
+    std::vector<std::pair<Key, QWidget*>> stops;
     for (QWidget* w : all) {
         if (!IsTabStop(w, window)) continue;
         // Inside the pane only the windows' controls count: the pane itself is no stop.
         if (order.pane && PaneOf(w) == order.pane && !WindowIn(order.pane->Contents(), w)) continue;
-        order.stops.push_back(w);
-        order.keys.push_back(order.KeyOf(w));
+        stops.emplace_back(order.KeyOf(w), w);
     }
     // Sorted by key: the pane's windows in reading order, at the pane's place.
-    std::vector<size_t> index(order.stops.size());
-    for (size_t i = 0; i < index.size(); ++i) index[i] = i;
-    std::stable_sort(index.begin(), index.end(), [&order](size_t a, size_t b) { return order.keys[a] < order.keys[b]; });
-    Order sorted = order;
-    for (size_t i = 0; i < index.size(); ++i) {
-        sorted.stops[i] = order.stops[index[i]];
-        sorted.keys[i] = order.keys[index[i]];
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, w] : stops) {
+        order.keys.push_back(key);
+        order.stops.push_back(w);
     }
-    return sorted;
+    return order;
 }
 
 }  // namespace

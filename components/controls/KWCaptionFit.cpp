@@ -17,9 +17,7 @@
 
 QFont KWNarrowedToFit(QFont font, const QString& text, int room)
 {
-    for (int stretch = 100; stretch > 50 && QFontMetrics(font).horizontalAdvance(text) > room; stretch -= 2)
-        font.setStretch(stretch - 2);
-    return font;
+    return KWNarrowedWhile(std::move(font), [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) > room; });
 }
 
 bool KWIsCaption(const QWidget* widget)

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QString>
 
+#include <utility>
+
 class QComboBox;
 class QWidget;
 
@@ -10,9 +12,16 @@ class QWidget;
 // other fonts are wider. A caption that is wider than its room is narrowed, always the same way: a
 // condensed stretch of its own font, just enough for the text to fit. UI thread.
 
-// `font` narrowed until `text` takes at most `room` pixels (hinted widths do not shrink in
-// proportion, so the stretch steps down 2 % at a time, to half width at most); unchanged when the
-// text fits.
+// `font` narrowed while `tooWide(font)` holds (hinted widths do not shrink in proportion, so the
+// stretch steps down 2 % at a time, to half width at most); unchanged when it does not hold.
+template <class TooWide>
+QFont KWNarrowedWhile(QFont font, TooWide tooWide)
+{
+    for (int stretch = 100; stretch > 50 && tooWide(std::as_const(font)); stretch -= 2) font.setStretch(stretch - 2);
+    return font;
+}
+
+// `font` narrowed (KWNarrowedWhile) until `text` takes at most `room` pixels.
 QFont KWNarrowedToFit(QFont font, const QString& text, int room);
 
 // Whether the widget shows a one-line caption that the fitting handles: a label with text (not

@@ -226,8 +226,8 @@ void KWNumberEdit::Layout()
 void KWNumberEdit::resizeEvent(QResizeEvent* event)
 {
     Layout();
-    if (m_edit->hasFocus()) FitFace();
-    else ShowTextStart();
+    FitFace();
+    if (!m_edit->hasFocus()) ShowTextStart();
     QWidget::resizeEvent(event);
 }
 
@@ -271,14 +271,10 @@ void KWNumberEdit::FitFace()
 {
     // The line edit keeps a 2-pixel margin at each side and a pixel for its cursor.
     const QFont face = KWNumberEditFace(font(), m_edit->text(), m_edit->width() - 5);
-    if (face != m_edit->font() || face.stretch() != m_edit->font().stretch()) m_edit->setFont(face);
+    if (face != m_edit->font()) m_edit->setFont(face);
 }
 
-void KWNumberEdit::ShowTextStart()
-{
-    FitFace();
-    m_edit->setCursorPosition(0);
-}
+void KWNumberEdit::ShowTextStart() { m_edit->setCursorPosition(0); }
 
 void KWNumberEdit::SetValue(double v)
 {

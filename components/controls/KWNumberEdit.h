@@ -109,9 +109,10 @@ public:
     void Step(int count, bool fine);
     // Rewrites the text from the value and clears the mark.
     void UpdateText();
-    // The edit shows its text in the face that fits it (KWNumberEditFace), whatever holds the focus
-    // and however the text came: one value looks the same in every edit of one size. Without the
-    // focus it shows the start of its text.
+    // Shows the start of the text (a long value's first digits), as the edit does without the focus.
+    // The face is the one that fits the text (KWNumberEditFace) whatever holds the focus and
+    // however the text came, fitted again at every change of text, size or font: one value looks
+    // the same in every edit of one size.
     void ShowTextStart();
 
     double AutomaticStep() const { return m_autoStep; }

@@ -26,19 +26,14 @@ inline QRect SliderBounds(int clientWidth, int row)
     return {clientWidth - kMargin - kSliderWidth, RowTop(row), kSliderWidth, kSliderHeight};
 }
 
-// The caption takes its room. A caption wider than its room, as some desktop fonts make it, gets
-// room beside it or is narrowed when the window is shown (FitCaptionsToRoom), never cut off or run
-// under the control beside it.
-inline void SetCaptionRoom(QLabel* label, int room) { label->resize(room, label->height()); }
-
-// The row's caption, in the room left of the slider, centred on the slider's height.
+// The row's caption, in the room left of the slider, centred on the slider's height. A caption
+// wider than its room, as some desktop fonts make it, gets room beside it or is narrowed when the
+// window is shown (FitCaptionsToRoom), never cut off or run under the control beside it.
 inline QLabel* AddRowLabel(TContraptionForm& form, const char* name, const QString& caption, int row,
                            int clientWidth)
 {
     const int room = SliderBounds(clientWidth, row).left() - kMargin - 2;
-    auto* label = form.Add<QLabel>(name, {kMargin, RowTop(row) + 3, room, 14}, caption);
-    SetCaptionRoom(label, room);
-    return label;
+    return form.Add<QLabel>(name, {kMargin, RowTop(row) + 3, room, 14}, caption);
 }
 
 inline KWQLSlider* AddSliderRow(TContraptionForm& form, const char* labelName, const QString& caption,

@@ -79,7 +79,6 @@ TGranularDelayForm::TGranularDelayForm(PXContraption* contraption, QSize client,
         QLabel* label = Add<QLabel>(info.labelName, {x, kCaptionTop, pitch, kCaptionHeight},
                                     QString::fromLatin1(info.caption));
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        effectform::SetCaptionRoom(label, pitch);
         const QRect bounds(x + (pitch - kSliderWidth) / 2, kSliderTop, kSliderWidth, sliderHeight);
         if (IsRange(columns[k])) {
             auto* slider = Add<KWRangeSlider>(info.controlName, bounds);

@@ -4,9 +4,9 @@
 #include "DQPropertyTable.h"
 #include "DQRangeProperty.h"
 #include "DQSignalProcessor.h"
+#include "KWCaptionFit.h"
 #include "KWNumberEdit.h"
 #include "PXRissetChain.h"
-#include "KWCaptionFit.h"
 #include "TEffectFormRows.h"
 
 using namespace effectform;

@@ -36,10 +36,7 @@ TVaziraDezavuForm::TVaziraDezavuForm(PXContraption* contraption)
       Soundfile(*this, granulator.File, 24, kClientWidth - 8)
 {
     auto caption = [this](const char* name, const char* text, int column, int row) {
-        auto* label = Add<QLabel>(name, {kColumnLeft[column], RowTop(row) + 3, kCaptionWidth, 14},
-                                  QString::fromLatin1(text));
-        effectform::SetCaptionRoom(label, kCaptionWidth);
-        return label;
+        return Add<QLabel>(name, {kColumnLeft[column], RowTop(row) + 3, kCaptionWidth, 14}, QString::fromLatin1(text));
     };
     auto range = [this, &caption](QLabel*& label, const char* labelName, const char* text, const char* name,
                                   int column, int row) {
@@ -73,7 +70,6 @@ TVaziraDezavuForm::TVaziraDezavuForm(PXContraption* contraption)
     quantizelist::Fill(QuantComboBox);
 
     MaxGrainsLabel = Add<QLabel>("MaxGrainsLabel", {kColumnLeft[1], RowTop(4) + 3, 90, 14}, QStringLiteral("Max Grains:"));
-    effectform::SetCaptionRoom(MaxGrainsLabel, 90);
     MaxGrainsNumberEdit = Add<KWNumberEdit>("MaxGrainsNumberEdit", {SliderBounds(1, 4).right() + 1 - 54, RowTop(4) - 1, 54, 21});
     MaxGrainsNumberEdit->SetIntegersOnly(true);
     MaxGrainsNumberEdit->SetIncrement(1);

@@ -58,8 +58,7 @@ void FitChannelCaptions(const std::vector<QLabel*>& captions)
         }
         return false;
     };
-    QFont font = captions.front()->font();
-    for (int stretch = 100; stretch > 50 && crowded(font); stretch -= 2) font.setStretch(stretch - 2);
+    const QFont font = KWNarrowedWhile(captions.front()->font(), crowded);
     if (font == captions.front()->font()) return;
     for (QLabel* l : captions) l->setFont(font);
 }
