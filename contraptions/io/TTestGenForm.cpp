@@ -20,7 +20,6 @@ TTestGenForm::TTestGenForm(PXContraption* contraption)
     FrequencyEdit->SetMax(20000);
     FrequencyEdit->SetValue(20000);
     FrequencyEdit->SetIncrement(1);
-    FrequencyEdit->SetEditTabStop(true);
     Label2 = Add<QLabel>("Label2", {113, 25, 19, 13}, QStringLiteral("(Hz)"));
     Label1 = Add<QLabel>("Label1", {137, 21, 40, 13}, QStringLiteral("Volume"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

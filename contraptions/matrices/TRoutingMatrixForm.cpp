@@ -75,7 +75,6 @@ TRoutingMatrixForm::TRoutingMatrixForm(PXContraption* contraption, const TRoutin
     }
     Label11 = Add<QLabel>("Label11", layout.fadeLabel, QStringLiteral("Fade time (ms):"));
     FadeTimeEdit = Add<KWNumberEdit>("FadeTimeEdit", layout.fadeEdit);
-    FadeTimeEdit->SetEditTabStop(true);
     FadeTimeEdit->SetMin(1.0);
     FadeTimeEdit->SetMax(PXRoutingMatrix::MaxFadeTime);
     FadeTimeEdit->SetValue(50.0);
