@@ -10,6 +10,7 @@
 
 #include "DQDynSigContext.h"
 #include "DocumentTestSupport.h"
+#include "ExportTestSupport.h"
 #include "PXExportLengths.h"
 #include "PXIOContraptionPool.h"
 #include "PXIOContraptions.h"
@@ -82,28 +83,6 @@ struct FakeProgress : PXExportProgress {
     std::vector<std::pair<std::string, std::string>> messages;
     std::vector<PXExportProgress::Icon> icons;
 };
-
-// What a written export holds.
-struct Exported {
-    bool valid = false;
-    uint32_t frames = 0;
-    std::vector<int16_t> samples;  // interleaved stereo
-};
-
-Exported ReadExport(const std::string& path)
-{
-    Exported e;
-    WaveFileStats stats;
-    GetWaveInfo(path.c_str(), stats);
-    e.valid = stats.valid && stats.sampleRate == 44100.0 && stats.channels == 2 && stats.bytesPerSample == 2;
-    e.frames = stats.frameCount;
-    if (!e.valid) return e;
-    PXWaveOutFile file(path.c_str(), 44100, 2, false);
-    e.samples.resize(static_cast<size_t>(e.frames) * 2);
-    file.Seek(0);
-    file.Read(e.samples.data(), e.frames);
-    return e;
-}
 
 class OfflineExportTest : public ::testing::Test {
 protected:
