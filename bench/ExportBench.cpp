@@ -11,6 +11,7 @@
 #include "PXContraptionFactory.h"
 #include "PXDocument.h"
 #include "PXSilentDocumentDialogs.h"
+#include "PXSilentExportProgress.h"
 #include "PXIOContraptions.h"
 #include "PXOfflineExport.h"
 #include "PXTestSignalGenerator.h"
@@ -19,15 +20,7 @@ namespace {
 
 using SilentDialogs = PXSilentDocumentDialogs;
 
-struct SilentProgress : PXExportProgress {
-    void Start(const std::string&) override {}
-    void SetLabels(const std::string&, const std::string&) override {}
-    void SetProgress(double) override {}
-    void ProcessMessages() override {}
-    bool IsCancelled() override { return false; }
-    void Finish() override {}
-    void ShowMessage(const std::string&, const std::string&, Icon) override {}
-};
+using SilentProgress = PXSilentExportProgress;
 
 PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> benchTestGenMaker("TestGen", "Signal Generators", 1002);
 PXSoundOutMaker benchSoundOutMaker;

@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "PXExportProgress.h"
 #include "PXWaveOutFile.h"
 #include "WaveFileStats.h"
 
-// Reading back what an offline export wrote, and a progress window that shows nothing, for the tests
-// of programs that link the runtime.
+// Reading back what an offline export wrote, for the tests of programs that link the runtime.
 
 // What a written export holds.
 struct Exported {
@@ -41,14 +39,3 @@ inline Exported ReadExport(const std::string& path)
     file.Read(e.samples.data(), e.frames);
     return e;
 }
-
-// Runs an export to its end without a window: never cancelled, every message dropped.
-struct QuietExportProgress : PXExportProgress {
-    void Start(const std::string&) override {}
-    void SetLabels(const std::string&, const std::string&) override {}
-    void SetProgress(double) override {}
-    void ProcessMessages() override {}
-    bool IsCancelled() override { return false; }
-    void Finish() override {}
-    void ShowMessage(const std::string&, const std::string&, Icon) override {}
-};

@@ -18,6 +18,7 @@
 #include "PXDocument.h"
 #include "PXDrums.h"
 #include "PXOfflineExport.h"
+#include "PXSilentExportProgress.h"
 #include "WaveTestFiles.h"
 
 namespace {
@@ -98,7 +99,7 @@ protected:
     {
         doc.SetTempo(tempo.BeatsPerMinute());
         const std::string file = (std::filesystem::current_path() / "song.wav").string();
-        QuietExportProgress quiet;
+        PXSilentExportProgress quiet;
         PXOfflineExport exporter(doc, quiet);
         EXPECT_EQ(exporter.Run({PXExportKind::Pattern, {preRollBars, 2.0, true}, file}), PXExportResult::Completed);
         const Exported e = ReadExport(file);

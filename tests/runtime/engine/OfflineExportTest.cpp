@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -25,6 +24,7 @@
 #include "PXWaveOutFile.h"
 #include "RuntimeTypeList.h"
 #include "SignalMeasures.h"
+#include "SongStartSupport.h"
 #include "WaveFileStats.h"
 #include "WaveTestFiles.h"
 
@@ -371,28 +371,9 @@ TEST_F(OfflineExportTest, PointsAtTheSongsStartPlayFromTheFirstSampleOfEveryExpo
     ASSERT_TRUE(gen && glide && out);
     ASSERT_TRUE(doc->Connect(gen, 0, out, 0));
     ASSERT_TRUE(doc->Connect(glide, 0, out, 1));
-    auto* tone = static_cast<PXTestGen*>(gen->GetSignalProcessor());
-    tone->Amplitude.Set(0.5);
-    tone->Frequency.Set(880.0);
-    gen->StorePreset(3);
-    tone->Frequency.Set(660.0);
-    gen->StorePreset(5);
-    tone->Frequency.Set(440.0);
-    PXPresetPropertyController* presets = gen->GetControllerTable().PresetController();
-    presets->points = {{0.0, 3}, {96.0, 5}};
-    presets->mode = PXPropertyController::kModePlaying;
-    for (PXContraption* c : {gen, glide}) {
-        auto* level = static_cast<PXDoublePropertyController*>(c->GetControllerTable().Controller(0));
-        ASSERT_NE(level, nullptr);
-        level->points = {{0.0, 0.25}};
-        level->mode = PXPropertyController::kModePlaying;
-    }
-    const std::string song = PathOf("song.pxh");
-    {
-        std::ofstream file(song, std::ios::binary);
-        ASSERT_TRUE(doc->WriteTo(file));
-    }
-    ASSERT_TRUE(doc->OpenFile(song.c_str()));
+    ASSERT_TRUE(AutomateToneFromTickZero(*gen));
+    ASSERT_TRUE(PointAtTickZero(*glide, 0, 0.25));
+    ASSERT_TRUE(ReopenFromFile(*doc, PathOf("song.pxh")));
 
     const auto channel = [](const Exported& e, int ch, size_t from, size_t count) {
         std::vector<double> x;

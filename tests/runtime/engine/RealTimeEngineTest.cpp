@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include "PXPropertyControllerTable.h"
 #include "PXSoundIn.h"
 #include "Registry.h"
+#include "SongStartSupport.h"
 #include "WaveTestFiles.h"
 
 using namespace enginetest;
@@ -265,25 +265,8 @@ TEST_F(EngineTest, PointsAtTheSongsStartPlayFromTheStartOfEveryPlay)
 {
     PXContraption* gen = Tone(440.0, 0.5, Make("SoundOut"));
     doc->SetTempo(120.0);
-    auto* tone = static_cast<PXTestSignalGenerator*>(gen->GetSignalProcessor());
-    tone->Frequency.Set(880.0);
-    gen->StorePreset(3);
-    tone->Frequency.Set(660.0);
-    gen->StorePreset(5);
-    tone->Frequency.Set(440.0);
-    PXPresetPropertyController* presets = gen->GetControllerTable().PresetController();
-    presets->points = {{0.0, 3}, {96.0, 5}};
-    presets->mode = PXPropertyController::kModePlaying;
-    auto* level = static_cast<PXDoublePropertyController*>(gen->GetControllerTable().Controller(0));
-    ASSERT_NE(level, nullptr);
-    level->points = {{0.0, 0.25}};
-    level->mode = PXPropertyController::kModePlaying;
-    const std::string song = dir.path() + "/song.pxh";
-    {
-        std::ofstream file(song, std::ios::binary);
-        ASSERT_TRUE(doc->WriteTo(file));
-    }
-    ASSERT_TRUE(doc->OpenFile(song.c_str()));
+    ASSERT_TRUE(AutomateToneFromTickZero(*gen));
+    ASSERT_TRUE(ReopenFromFile(*doc, dir.path() + "/song.pxh"));
 
     constexpr size_t kBar = 88200;  // frames at 120 beats per minute
     for (int play = 1; play <= 2; ++play) {
