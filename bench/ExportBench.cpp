@@ -11,16 +11,14 @@
 #include "PXContraptionFactory.h"
 #include "PXDocument.h"
 #include "PXSilentDocumentDialogs.h"
-#include "PXSilentExportProgress.h"
 #include "PXIOContraptions.h"
 #include "PXOfflineExport.h"
+#include "PXSilentExportProgress.h"
 #include "PXTestSignalGenerator.h"
 
 namespace {
 
 using SilentDialogs = PXSilentDocumentDialogs;
-
-using SilentProgress = PXSilentExportProgress;
 
 PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> benchTestGenMaker("TestGen", "Signal Generators", 1002);
 PXSoundOutMaker benchSoundOutMaker;
@@ -82,7 +80,7 @@ void WholeExport(benchmark::State& state)
         delete &doc;
         return;
     }
-    SilentProgress progress;
+    PXSilentExportProgress progress;
     const double seconds = 10.0;
     for (auto _ : state) {
         PXOfflineExport exporter(doc, progress);

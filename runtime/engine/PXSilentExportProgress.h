@@ -2,8 +2,8 @@
 
 #include "PXExportProgress.h"
 
-// Export progress for running without a user (offline tools, benchmarks, tests): nothing is shown,
-// the export is never cancelled, messages are dropped.
+// An export's progress for running without a user (offline tools, benchmarks, tests): nothing is
+// shown, nothing cancels, messages are dropped.
 struct PXSilentExportProgress : PXExportProgress {
     void Start(const std::string&) override {}
     void SetLabels(const std::string&, const std::string&) override {}

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ContraptionContract.h"
-#include "ExportTestSupport.h"
+#include "ExportedFile.h"
 #include "PXBassline.h"
 #include "PXContraption.h"
 #include "PXContraptionTypes.h"
@@ -105,7 +105,9 @@ protected:
         const Exported e = ReadExport(file);
         EXPECT_TRUE(e.valid);
         EXPECT_EQ(e.frames, static_cast<uint32_t>(2 * 96 * doc.GetClockPeriod()));
-        return e.Channel(0);
+        std::vector<int16_t> left;
+        for (size_t n = 0; n < e.samples.size(); n += 2) left.push_back(e.samples[n]);
+        return left;
     }
 
     ContractDocument contract{PXRegisterContraptionTypes};

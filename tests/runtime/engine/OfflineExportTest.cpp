@@ -12,7 +12,7 @@
 #include "DQPropertyUnits.h"
 #include "DQStaticPropertyTable.h"
 #include "DocumentTestSupport.h"
-#include "ExportTestSupport.h"
+#include "ExportedFile.h"
 #include "PXExportLengths.h"
 #include "PXIOContraptionPool.h"
 #include "PXIOContraptions.h"

@@ -7,22 +7,12 @@
 #include "PXWaveOutFile.h"
 #include "WaveFileStats.h"
 
-// Reading back what an offline export wrote, for the tests of programs that link the runtime.
-
-// What a written export holds.
+// What an offline export wrote, read back: whether the file is a 16-bit stereo 44.1 kHz WAVE
+// file, its frame count and its samples (interleaved left, right; empty when it is not valid).
 struct Exported {
-    bool valid = false;  // a 16-bit stereo WAVE file at 44100 Hz
+    bool valid = false;
     uint32_t frames = 0;
-    std::vector<int16_t> samples;  // interleaved stereo
-
-    // Channel `ch` (0 left, 1 right) of every frame.
-    std::vector<int16_t> Channel(int ch) const
-    {
-        std::vector<int16_t> x;
-        x.reserve(frames);
-        for (size_t n = 0; n < frames; ++n) x.push_back(samples[2 * n + static_cast<size_t>(ch)]);
-        return x;
-    }
+    std::vector<int16_t> samples;
 };
 
 inline Exported ReadExport(const std::string& path)
@@ -36,6 +26,6 @@ inline Exported ReadExport(const std::string& path)
     PXWaveOutFile file(path.c_str(), 44100, 2, false);
     e.samples.resize(static_cast<size_t>(e.frames) * 2);
     file.Seek(0);
-    file.Read(e.samples.data(), e.frames);
+    e.valid = file.Read(e.samples.data(), e.frames) == e.frames;
     return e;
 }
