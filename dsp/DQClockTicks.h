@@ -8,7 +8,9 @@
 // The song-clock ticks that fall inside one block, for every processor stepped by the clock
 // (sequencers, loop players, onset schedulers). Taken once at the top of the block from the
 // context's position and samples per tick: the first tick is T = ceil(position), at sample offset
-// (T - position) x samples per tick, and each further tick follows samples per tick later.
+// (T - position) x samples per tick, and each further tick follows samples per tick later. A tick
+// that lies a rounding hair (kRoundingHair) before a whole sample falls on that sample, so a tick
+// a hair before the block's start is the block's first, on its sample 0.
 //
 // Ticks are 64-bit integers, so a position that has run for years still counts exactly; step
 // indices come from Wrap, which never gives a negative index for a negative tick. A samples-per-
@@ -23,26 +25,37 @@ public:
     static constexpr double kMinSamplesPerTick = 1.0;
     // Positions whose ceiling still converts exactly to a 64-bit tick.
     static constexpr double kMaxPosition = 4.0e18;
+    // A tick less than this many samples before a whole sample falls on that sample. The position
+    // carries a few roundings (of the tick length, of the position itself: about 1e-9 samples at a
+    // position of 10000 ticks), and a tick that falls exactly on a sample must not come a sample
+    // early, or in the block before, because of the last bits of a position.
+    static constexpr double kRoundingHair = 1e-6;
 
     DQClockTicks(double position, double samplesPerTick) noexcept
     {
         if (std::isfinite(position) && std::fabs(position) <= kMaxPosition) {
-            const double t = std::ceil(position);
-            first = static_cast<int64_t>(t);
+            double t = std::ceil(position);
             if (std::isfinite(samplesPerTick) && samplesPerTick >= kMinSamplesPerTick) {
                 step = samplesPerTick;
                 firstOffset = (t - position) * samplesPerTick;
+                // The tick before, a rounding hair before the block's start, is the block's first.
+                if ((t - 1.0 - position) * samplesPerTick > -kRoundingHair) {
+                    t -= 1.0;
+                    firstOffset = 0.0;
+                }
                 ticking = true;
             }
+            first = static_cast<int64_t>(t);
         }
     }
 
     // Whether ticks fall on the block's timeline at all.
     bool IsTicking() const noexcept { return ticking; }
-    // T = ceil(position); 0 when the position is unusable.
+    // T = ceil(position) (or the tick before, a hair before the block); 0 when the position is
+    // unusable.
     int64_t FirstTick() const noexcept { return first; }
     // Sample offset of the first tick from the block's start (may be beyond the block).
-    double FirstOffset() const noexcept { return firstOffset; }
+    double FirstOffset() const noexcept { return OnWholeSample(firstOffset); }
 
     // Walks the block: render(from, to) for the stretch of samples before each tick, with
     // to = trunc(tick offset) (an empty stretch when two ticks share a sample or a tick falls on
@@ -54,7 +67,9 @@ public:
         uint32_t done = 0;
         if (ticking) {
             int64_t t = first;
-            for (double offset = firstOffset; offset < DQBlockSize; offset += step) {
+            for (double k = 0.0;; k += 1.0) {
+                const double offset = OnWholeSample(firstOffset + k * step);
+                if (!(offset < DQBlockSize)) break;
                 const uint32_t end = static_cast<uint32_t>(offset);
                 render(done, end);
                 done = end;
@@ -73,8 +88,15 @@ public:
     }
 
 private:
+    // The offset, moved up to the next whole sample when it lies a rounding hair before it.
+    static double OnWholeSample(double offset) noexcept
+    {
+        const double whole = std::ceil(offset);
+        return whole - offset < kRoundingHair ? whole : offset;
+    }
+
     int64_t first = 0;         // ticks
-    double firstOffset = 0.0;  // samples from the block's start to the first tick
+    double firstOffset = 0.0;  // samples from the block's start to the first tick, as computed
     double step = 0.0;         // samples per tick
     bool ticking = false;
 };

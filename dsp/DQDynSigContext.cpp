@@ -425,10 +425,22 @@ void DQDynSigContext::ProcessPipes(Done&& done) noexcept
         done(*p, k);
     }
     for (const auto& l : limiters) l->Apply();
-    if (running.load(std::memory_order_relaxed)) {
-        const double step = DQBlockSize / samplesPerTick.load(std::memory_order_relaxed);
-        clockPosition.store(clockPosition.load(std::memory_order_relaxed) + step, std::memory_order_relaxed);
+    if (running.load(std::memory_order_relaxed)) AdvanceClock();
+}
+
+void DQDynSigContext::AdvanceClock() noexcept
+{
+    const double position = clockPosition.load(std::memory_order_relaxed);
+    const double period = samplesPerTick.load(std::memory_order_relaxed);
+    if (position != clockAdvanced || period != clockAnchorPeriod) {
+        // Set since the last block (transport, tempo, MIDI clock): count from there.
+        clockAnchor = position;
+        clockAnchorPeriod = period;
+        clockBlocks = 0;
     }
+    ++clockBlocks;
+    clockAdvanced = clockAnchor + static_cast<double>(clockBlocks) * DQBlockSize / period;
+    clockPosition.store(clockAdvanced, std::memory_order_relaxed);
 }
 
 void DQDynSigContext::Process() noexcept

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -134,6 +135,10 @@ private:
     // each pipe.
     template <class Done>
     void ProcessPipes(Done&& done) noexcept;
+    // Moves the running clock on by one block: from where it was last set, by the blocks since,
+    // rounded once, so that the position does not drift from the song's time however long it runs
+    // (a running sum would take a rounding more every block).
+    void AdvanceClock() noexcept;
     void Visit(DQDynSigPipe* pipe);
     bool HasLimiterFor(const DQDynSigPipe* pipe) const noexcept;
     // RebuildOrder, or only noted while a batch defers it.
@@ -163,4 +168,12 @@ private:
     BlockArena arena;                       // the blocks the outlets of the order use now
     BlockArena spareArena;                  // the previous arena, kept for the next layout
     std::vector<DQSignal*> arenaSignals;    // the outlet signals that use the arena
+
+    // The clock's count, kept by AdvanceClock alone (under the lock): the position and period it
+    // counts from, the blocks since, and the position it stored last (a different position found
+    // there was set from outside).
+    double clockAnchor = 0.0;                                       // ticks
+    double clockAnchorPeriod = 0.0;                                 // samples per tick
+    uint64_t clockBlocks = 0;
+    double clockAdvanced = std::numeric_limits<double>::quiet_NaN();  // ticks; none yet
 };

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kRoundingHair = 1e-6;  // samples
-
 // Linear interpolation between frame k and k + 1 (the guard point after the last frame).
 inline float Interpolate(const float* points, uint32_t k, float f) noexcept
 {
@@ -98,9 +96,9 @@ void PXLoopPlayer::RenderSegment(uint32_t from, uint32_t to, int64_t t, double t
                (tickOffset - from);
     p = std::fmod(p, loopLength);
     if (p < 0.0) p += loopLength;
-    // The clock's position is a running sum, so a tick's own place may come out a rounding hair
+    // The clock's position carries roundings, so a tick's own place may come out a rounding hair
     // below 0 and wrap to the loop's very end: it is the loop's start.
-    if (p >= loopLength - kRoundingHair) p = 0.0;
+    if (p >= loopLength - DQClockTicks::kRoundingHair) p = 0.0;
     double s = p * rate;
 
     uint32_t i = from;

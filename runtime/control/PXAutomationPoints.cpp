@@ -109,11 +109,10 @@ int PresetPassedBetween(const std::vector<PXPresetTimepoint>& list, double last,
     // The first point later than t splits the list.
     const auto later = std::upper_bound(list.begin(), list.end(), t,
                                         [](double time, const PXPresetTimepoint& p) { return time < p.time; });
-    if (t > last) {
-        if (later != list.begin() && std::prev(later)->time > last) return std::prev(later)->preset;
-    } else if (later != list.end() && later->time <= last) {
-        if (later != list.begin()) return std::prev(later)->preset;
-    }
+    if (later == list.begin()) return -1;  // no point at or before t
+    const PXPresetTimepoint& atOrBefore = *std::prev(later);
+    if (t > last) return atOrBefore.time > last ? atOrBefore.preset : -1;
+    if (t < last) return atOrBefore.preset;
     return -1;
 }
 

@@ -63,9 +63,10 @@ void RangeValueAt(const std::vector<PXRangeBreakpoint>& list, double t, float& l
 
 // The preset a played preset list chooses when the song time goes from `last` to `t` (audio
 // thread): going forward, the preset of the last point passed (later than `last`, not later than
-// t); going back or standing, the preset of the point before the first one stepped back over (later
-// than t, not later than `last`). -1 when no point was passed, or when the first point was stepped
-// back over. A binary search: the list is in time order.
+// t); going back (a play from the start, a jump), the preset the list holds at t, that of its last
+// point not later than t, whatever was played before. -1 when standing, when no point was passed,
+// or when no point lies at or before t. A first update passes `last` = -infinity, so that every
+// point up to t counts as passed, one at t included. A binary search: the list is in time order.
 int PresetPassedBetween(const std::vector<PXPresetTimepoint>& list, double last, double t) noexcept;
 
 // Text form of a point list: "{ ", the points joined by ", ", then " } ", each point written as

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -143,7 +144,9 @@ private:
     friend PXPropertyControllerKind;
     void Choose(int preset) noexcept;
 
-    double lastTime = 0.0;  // song time of the previous update, ticks
+    // Song time of the previous playing update, ticks; before the first, none: a point at the
+    // song's start must not look passed already.
+    double lastTime = -std::numeric_limits<double>::infinity();
     std::array<PXMidiControlCallback<PXPresetPropertyController>, 1> clients{
         {{this, &PXPresetPropertyController::OnMidiValue}}};
 };

@@ -400,6 +400,13 @@ bool PXDocument::Disconnect(PXContraption* source, int outlet, PXContraption* ta
 
 void PXDocument::ResetProcessors() { context->ResetAll(); }
 
+void PXDocument::ResetProcessorsAtClock() noexcept
+{
+    std::lock_guard guard(context->GetLock());
+    UpdateControllers();
+    context->ResetAll();
+}
+
 void PXDocument::ProcessBlock(DQProcessObserver* observer) noexcept
 {
     UpdateControllers();

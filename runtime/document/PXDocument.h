@@ -64,6 +64,12 @@ public:
     DQDynSigContext* GetContext() const noexcept { return context.get(); }
     // Resets every processor of the evaluation order (before an offline render).
     void ResetProcessors();
+    // Readies the patch to play from the clock's position as from a fresh start: the controllers
+    // first take their values there (automation, a point at the song's start included), then every
+    // processor is reset, so that each starts from those values rather than gliding to them from
+    // the ones before. Takes the graph lock. UI thread with the audio stopped (offline export), or
+    // the audio thread before a block.
+    void ResetProcessorsAtClock() noexcept;
     // One block: controller updates at the song time, then the graph (telling `observer`, when
     // given, of every pipe). Audio thread or offline render.
     void ProcessBlock(DQProcessObserver* observer = nullptr) noexcept;

@@ -189,21 +189,27 @@ PXExportResult PXOfflineExport::Render(const PXExportRequest& request, uint64_t 
         soundIn->location.Set(0.0);
         soundIn->active.Set(false);
     }
-    document.ResetProcessors();
     document.StartClock();
 
     // The pre-roll is rendered and thrown away; it ends exactly at the recording's start tick. The
     // clock runs late by that tick for the sequencers' pattern phase, while the automation plays as
     // from the song's start at the first recorded frame, and during the pre-roll as it leads there.
+    // The processors start from the values the automation has where the render starts.
     const double period = document.GetClockPeriod();
     const uint64_t preRoll = PXExportRoundPreRoll(preRollFrames);
+    const double recordStart = PXExportRecordStartTick(preRoll, period);
     document.SetClockPosition(PXExportPreRollStartTick(preRoll, period));
-    document.SetAutomationOffset(PXExportRecordStartTick(preRoll, period));
+    document.SetAutomationOffset(recordStart);
+    document.ResetProcessorsAtClock();
     bool cancelled = false;
     for (uint64_t chunk = 0; chunk < preRoll / kPXExportChunkFrames && !cancelled; ++chunk) {
         RenderExportFrames(document, buffer.data(), kPXExportChunkFrames);
         cancelled = ChunkDone();
     }
+    // The blocks of the pre-roll brought the clock there but for their roundings: the recording
+    // starts on the very tick, so that its first sample is the song's first and every tick falls
+    // on the sample it falls on without a pre-roll.
+    document.SetClockPosition(recordStart);
     if (cancelled) {
         // Nothing was written: a file already at the target stays as it was.
         progress.SetLabels(kCancellingLabel, "");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -99,6 +101,43 @@ TEST(ClockTicksTest, UnusableClockValuesRenderTheBlockWithoutTicks)
     EXPECT_EQ(DQClockTicks(nan, 918.75).FirstTick(), 0);
     // A usable position keeps its first tick even when the tick length is not usable.
     EXPECT_EQ(DQClockTicks(41.2, 0.0).FirstTick(), 42);
+}
+
+// The song position is a double a few roundings away from the tick it stands for: a tick that falls
+// on a whole sample is applied on that sample whichever way the last bits of the position went,
+// neither on the sample before nor in the block before.
+TEST(ClockTicksTest, ATickOnAWholeSampleStaysOnItWhateverThePositionsLastBits)
+{
+    struct Case {
+        double position;        // the exact position: its tick falls on a whole sample
+        double samplesPerTick;
+        TickAt tick;            // the first tick of the block and the sample it falls on
+        size_t count;
+    };
+    const Case cases[] = {
+        {4.0 - 91.0 / 918.75, 918.75, {4, 91}, 1},         // tick 4 at 3675 samples, 91 into block 14
+        {9.0 - 255.0 / 918.75, 918.75, {9, 255}, 1},       // on the block's last sample
+        {7680.0, 918.75, {7680, 0}, 1},                  // the recording's start after a pre-roll
+        {7680.0 - 256.0 / 918.75, 918.75, {7680, DQBlockSize}, 0},  // not yet: the next block's first sample
+        {-3.0 - 100.0 / 787.5, 787.5, {-3, 100}, 1},
+        {2.0 - 1.0 / 3.0, 3.0, {2, 1}, 85},               // 85 ticks, each on a whole sample
+    };
+    for (const Case& c : cases) {
+        for (int ulps = -4; ulps <= 4; ++ulps) {
+            double position = c.position;
+            for (int k = 0; k < std::abs(ulps); ++k)
+                position = std::nextafter(position, ulps < 0 ? -1e300 : 1e300);
+            SCOPED_TRACE(testing::Message() << "position " << c.position << " moved by " << ulps << " ulps");
+            const Walk w = WalkBlock(position, c.samplesPerTick);
+            ExpectWholeBlock(w);
+            ASSERT_EQ(w.ticks.size(), c.count);
+            if (c.count > 0) {
+                EXPECT_EQ(w.ticks[0], c.tick);
+            }
+            for (size_t k = 1; k < w.ticks.size(); ++k)
+                EXPECT_EQ(w.ticks[k].second, c.tick.second + static_cast<uint32_t>(static_cast<double>(k) * c.samplesPerTick)) << k;
+        }
+    }
 }
 
 TEST(ClockTicksTest, TicksAreCountedIn64BitsAndWrapIntoThePattern)

@@ -167,4 +167,38 @@ TEST(SongClock, AdvancesOnlyWhileRunning)
     EXPECT_EQ(ctx.clockPosition.load(), stopped);
 }
 
+// However long the clock runs, its position after n blocks from where it was set is that position
+// plus n x 256 / samples per tick, rounded once: a running sum would drift a rounding further every
+// block, and an onset that falls on a whole sample would come a sample early after a while. A
+// position or a tempo set meanwhile counts from there.
+TEST(SongClock, PositionIsWhereItWasSetPlusTheBlocksSinceWithoutDrift)
+{
+    struct Case {
+        double start, samplesPerTick;
+    };
+    const Case cases[] = {{0.0, 918.75}, {7680.0 - 131072 / 918.75, 918.75}, {7680.0, 787.5}, {-96.25, 1136.5979381443299}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.start << " at " << c.samplesPerTick);
+        DQDynSigContext ctx;
+        new Sink(&ctx, "T");
+        ctx.samplesPerTick = c.samplesPerTick;
+        ctx.clockPosition = c.start;
+        ctx.running = true;
+        for (int n = 1; n <= 200000; ++n) {
+            ctx.Process();
+            if (n % 1000 == 0) {
+                ASSERT_EQ(ctx.clockPosition.load(), c.start + n * 256.0 / c.samplesPerTick) << n;
+            }
+        }
+        // Set from outside between two blocks: the count starts again there.
+        ctx.clockPosition = 7680.0;
+        for (int n = 1; n <= 3000; ++n) ctx.Process();
+        EXPECT_EQ(ctx.clockPosition.load(), 7680.0 + 3000 * 256.0 / c.samplesPerTick);
+        ctx.samplesPerTick = 459.375;
+        const double before = ctx.clockPosition;
+        for (int n = 1; n <= 3000; ++n) ctx.Process();
+        EXPECT_EQ(ctx.clockPosition.load(), before + 3000 * 256.0 / 459.375);
+    }
+}
+
 }  // namespace

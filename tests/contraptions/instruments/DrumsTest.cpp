@@ -70,9 +70,8 @@ TEST_F(DrumsTest, HitsStartOnTheStepsAndADcSampleAtFullVolumeGivesThreeQuarters)
     EXPECT_NEAR(out[99], 0.75, 1e-4);
     EXPECT_EQ(out[100], 0.0f);
     EXPECT_EQ(OnsetAfter(out, 1), 5512);
-    const long third = OnsetAfter(out, 5600);
-    EXPECT_NEAR(third, 11024, 1);
-    EXPECT_EQ(OnsetAfter(out, static_cast<size_t>(third) + 200), 16537);
+    EXPECT_EQ(OnsetAfter(out, 5600), 11025) << "a step on a whole sample sounds from that sample";
+    EXPECT_EQ(OnsetAfter(out, 11025 + 200), 16537);
     EXPECT_EQ(OnsetAfter(out, 16537 + 200), -1);  // step 4 is not gated
 }
 

@@ -201,9 +201,9 @@ int PresetPassed(const std::vector<PXPresetTimepoint>& points, double last, doub
     if (t > last) {
         for (size_t k = points.size(); k-- > 0;)
             if (points[k].time > last && points[k].time <= t) return points[k].preset;
-    } else {
-        for (size_t k = 0; k < points.size(); ++k)
-            if (t < points[k].time && points[k].time <= last) return k > 0 ? points[k - 1].preset : -1;
+    } else if (t < last) {
+        for (size_t k = points.size(); k-- > 0;)
+            if (points[k].time <= t) return points[k].preset;
     }
     return -1;
 }

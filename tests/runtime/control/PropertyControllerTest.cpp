@@ -234,6 +234,44 @@ TEST_F(ControllerTest, PresetControllerByProgramChangeAndAutomation)
     EXPECT_EQ(tone.GetCurrentPreset(), 5);
 }
 
+// A point at the song's start is the song's preset there every time the song plays from there: the
+// first update of a controller just read (nothing played yet) takes it, and so does every play that
+// goes back, whatever was chosen or recalled meanwhile. A controller first updated later in the song
+// takes the preset its list holds there; standing chooses nothing.
+TEST_F(ControllerTest, PresetPointAtTheSongsStartIsTakenEveryTimeTheSongPlaysFromThere)
+{
+    for (const double firstTime : {0.0, 50.0}) {
+        SCOPED_TRACE(testing::Message() << "first update at " << firstTime);
+        auto& tone = *Make("TestGen");
+        auto& tp = Processor<ToneProcessor>(&tone);
+        for (int slot : {3, 5}) {
+            tp.waveform.Set(slot);
+            tone.StorePreset(slot);
+        }
+        tone.PropertyEdited();
+        PXPresetPropertyController* pc = tone.GetControllerTable().PresetController();
+        pc->points = {{0.0, 3}, {96.0, 5}};
+        pc->mode = 2;
+        PXPropertyControllerTable& t = tone.GetControllerTable();
+        t.UpdateAll(firstTime, 2);
+        EXPECT_EQ(tone.GetCurrentPreset(), 3);
+        EXPECT_EQ(tp.waveform.Get(), 3);
+        tone.RecallPreset(5);
+        t.UpdateAll(firstTime, 2);
+        EXPECT_EQ(tone.GetCurrentPreset(), 5) << "standing";
+        t.UpdateAll(firstTime + 10.0, 2);
+        EXPECT_EQ(tone.GetCurrentPreset(), 5) << "no point passed";
+        t.UpdateAll(0.0, 2);
+        EXPECT_EQ(tone.GetCurrentPreset(), 3) << "played from the start again";
+        t.UpdateAll(120.0, 2);
+        EXPECT_EQ(tone.GetCurrentPreset(), 5);
+        t.UpdateAll(-40.0, 2);
+        EXPECT_EQ(tone.GetCurrentPreset(), 5) << "back before every point: nothing to take";
+        t.UpdateAll(0.0, 2);
+        EXPECT_EQ(tone.GetCurrentPreset(), 3) << "a pre-roll reaching the start";
+    }
+}
+
 TEST_F(ControllerTest, RecordPoint)
 {
     p->level.Set(4.0);

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "DQDynSigContext.h"
+#include "DQPropertyUnits.h"
+#include "DQStaticPropertyTable.h"
 #include "DocumentTestSupport.h"
+#include "ExportedFile.h"
 #include "PXExportLengths.h"
 #include "PXIOContraptionPool.h"
 #include "PXIOContraptions.h"
@@ -21,6 +24,7 @@
 #include "PXWaveOutFile.h"
 #include "RuntimeTypeList.h"
 #include "SignalMeasures.h"
+#include "SongStartSupport.h"
 #include "WaveFileStats.h"
 #include "WaveTestFiles.h"
 
@@ -47,10 +51,38 @@ struct ClockProbe : DQSignalProcessor {
 
 PXFormlessContraptionMakerTemplate<ClockProbe> clockProbeMaker("ClockProbe", "Signal Generators", 0);
 
+// Its outlet glides toward Level (a one-pole per sample, as output levels glide) and starts from
+// the level Level holds when it is reset.
+struct GlidingLevel : DQSignalProcessor {
+    GlidingLevel() : DQSignalProcessor(nullptr, 0, 1) {}
+    DQPropertyTable* GetPropertyTable() override
+    {
+        static DQStaticPropertyTable::ClassInfo info;
+        return table.Bind(info, [this](DQStaticPropertyTable::ClassInfo& c) {
+            c.AddProperty(table, Level, "Level", &DQGainUnitsInstance, 0.0, 1.0, true);
+        });
+    }
+    void Reset() noexcept override { current = Level.Get(); }
+    void Process() noexcept override
+    {
+        DQSignal& out = OutletBuffer(0);
+        for (uint32_t n = 0; n < DQBlockSize; ++n) {
+            current += (Level.Get() - current) * 0.001;
+            out[n] = static_cast<float>(current);
+        }
+    }
+    DQDoubleProperty Level{1.0};
+    DQStaticPropertyTable table;
+    double current = 0.0;
+};
+
+PXFormlessContraptionMakerTemplate<GlidingLevel> glidingLevelMaker("GlidingLevel", "Signal Generators", 0);
+
 void RegisterExportTypes(PXContraptionFactory& f)
 {
     RegisterRuntimeTestTypes(f);
     f.RegisterMaker(&clockProbeMaker);
+    f.RegisterMaker(&glidingLevelMaker);
 }
 
 // The progress window and message boxes, recorded; cancels once `cancelAfter` chunks were done.
@@ -82,28 +114,6 @@ struct FakeProgress : PXExportProgress {
     std::vector<std::pair<std::string, std::string>> messages;
     std::vector<PXExportProgress::Icon> icons;
 };
-
-// What a written export holds.
-struct Exported {
-    bool valid = false;
-    uint32_t frames = 0;
-    std::vector<int16_t> samples;  // interleaved stereo
-};
-
-Exported ReadExport(const std::string& path)
-{
-    Exported e;
-    WaveFileStats stats;
-    GetWaveInfo(path.c_str(), stats);
-    e.valid = stats.valid && stats.sampleRate == 44100.0 && stats.channels == 2 && stats.bytesPerSample == 2;
-    e.frames = stats.frameCount;
-    if (!e.valid) return e;
-    PXWaveOutFile file(path.c_str(), 44100, 2, false);
-    e.samples.resize(static_cast<size_t>(e.frames) * 2);
-    file.Seek(0);
-    file.Read(e.samples.data(), e.frames);
-    return e;
-}
 
 class OfflineExportTest : public ::testing::Test {
 protected:
@@ -343,6 +353,49 @@ TEST_F(OfflineExportTest, ExportWithPreRollPlaysTheSongsAutomationFromItsStart)
             EXPECT_NEAR(probe->seen[probe->seen.size() - 3 * 512], 7680.0, 1e-6) << "the clock's phase";
         }
         EXPECT_EQ(doc->GetAutomationOffset(), 0.0) << "the song plays on as before";
+    }
+}
+
+// A song that starts, by automation points at tick 0, otherwise than it is stored: its TestGen
+// (left) on preset 3 (880 Hz; 440 Hz stored) at a level of 0.25 (0.5 stored), then on preset 5
+// (660 Hz) from the second bar; a gliding level (right) at 0.25 (1.0 stored). Opened from its file
+// as a user opens it, the song plays the points from its first sample in every export: the first
+// after opening and the later ones, with a pre-roll and without. The gliding level starts where its
+// reset puts it, so it starts at the point's value only when the points were applied before.
+TEST_F(OfflineExportTest, PointsAtTheSongsStartPlayFromTheFirstSampleOfEveryExport)
+{
+    doc->SetTempo(120.0);
+    PXContraption* gen = doc->NewContraption("TestGen", nullptr);
+    PXContraption* glide = doc->NewContraption("GlidingLevel", nullptr);
+    PXContraption* out = doc->NewContraption("SoundOut", nullptr);
+    ASSERT_TRUE(gen && glide && out);
+    ASSERT_TRUE(doc->Connect(gen, 0, out, 0));
+    ASSERT_TRUE(doc->Connect(glide, 0, out, 1));
+    ASSERT_TRUE(AutomateToneFromTickZero(*gen));
+    ASSERT_TRUE(PointAtTickZero(*glide, 0, 0.25));
+    ASSERT_TRUE(ReopenFromFile(*doc, PathOf("song.pxh")));
+
+    const auto channel = [](const Exported& e, int ch, size_t from, size_t count) {
+        std::vector<double> x;
+        for (size_t n = from; n < from + count; ++n) x.push_back(e.samples[2 * n + static_cast<size_t>(ch)] / 32767.0);
+        return x;
+    };
+    const auto bar = static_cast<size_t>(96 * kPeriod120);
+    int exportNumber = 0;
+    for (const double preRollBars : {0.0, 0.0, 1.0, 0.3, 0.0}) {
+        SCOPED_TRACE(testing::Message() << "export " << ++exportNumber << ", pre-roll " << preRollBars << " bars");
+        const std::string file = PathOf("song.wav");
+        ASSERT_EQ(Export(PXExportKind::Pattern, preRollBars, 2.0, true, file), PXExportResult::Completed);
+        const Exported e = ReadExport(file);
+        ASSERT_EQ(e.frames, 2 * bar);
+        EXPECT_NEAR(Frequency(channel(e, 0, 0, DQBlockSize)), 880.0, 880.0 * 0.02) << "the first block";
+        EXPECT_NEAR(Frequency(channel(e, 0, 0, bar)), 880.0, 880.0 * 0.002) << "the first bar";
+        EXPECT_NEAR(Frequency(channel(e, 0, bar, bar)), 660.0, 660.0 * 0.002) << "the second bar";
+        // Past the TestGen's 20 Hz smoothing.
+        EXPECT_NEAR(Rms(channel(e, 0, bar / 4, bar / 2)) * std::sqrt(2.0), 0.25, 0.005) << "the first bar's level";
+        const std::vector<double> right = channel(e, 1, 0, bar);
+        EXPECT_NEAR(right.front(), 0.25, 1e-4) << "the gliding level's first sample";
+        EXPECT_NEAR(Peak(right), 0.25, 1e-4) << "the gliding level in the first bar";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "PXPropertyControllerTable.h"
 #include "PXSoundIn.h"
 #include "Registry.h"
+#include "SongStartSupport.h"
 #include "WaveTestFiles.h"
 
 using namespace enginetest;
@@ -252,6 +253,40 @@ TEST_F(EngineTest, OverloadShownIsABufferNotReadyInTime)
     EXPECT_TRUE(engine->TestAndClearOverload()) << "the ring ran dry";
     EXPECT_FALSE(engine->TestAndClearOverload()) << "reading clears it";
     StopEngine();
+}
+
+// ---- automation --------------------------------------------------------------------------------
+
+// A song whose TestGen starts, by automation points at tick 0, otherwise than it is stored: preset 3
+// (880 Hz; 440 Hz stored) and a level of 0.25 (0.5 stored), then preset 5 (660 Hz) from the second
+// bar. Opened from its file as a user opens it and played live from the start, then from the start
+// again: each play sounds the points from its first buffer.
+TEST_F(EngineTest, PointsAtTheSongsStartPlayFromTheStartOfEveryPlay)
+{
+    PXContraption* gen = Tone(440.0, 0.5, Make("SoundOut"));
+    doc->SetTempo(120.0);
+    ASSERT_TRUE(AutomateToneFromTickZero(*gen));
+    ASSERT_TRUE(ReopenFromFile(*doc, dir.path() + "/song.pxh"));
+
+    constexpr size_t kBar = 88200;  // frames at 120 beats per minute
+    for (int play = 1; play <= 2; ++play) {
+        SCOPED_TRACE(testing::Message() << "play " << play);
+        doc->SetClockPosition(0.0);
+        doc->StartClock();
+        const size_t first = PlayedFrames();
+        ASSERT_TRUE(engine->Start());
+        ASSERT_TRUE(Play([&] { return PlayedFrames() >= first + 2 * kBar; }));
+        StopEngine();
+        doc->StopClock();
+        // The devices start on the silent buffers queued when the stream opened.
+        size_t start = first;
+        while (start < PlayedFrames() && Channel(0, start, 1)[0] == 0.0) ++start;
+        ASSERT_LT(start, first + kBar / 4);
+        EXPECT_NEAR(Frequency(Channel(0, start, 2048)), 880.0, 880.0 * 0.02) << "the first buffer";
+        EXPECT_NEAR(Frequency(Channel(0, start, kBar - 1024)), 880.0, 880.0 * 0.002) << "the first bar";
+        EXPECT_NEAR(Frequency(Channel(0, start + kBar + 1024, kBar / 4)), 660.0, 660.0 * 0.005) << "the second bar";
+        EXPECT_NEAR(Rms(Channel(0, start + kBar / 4, kBar / 2)) * std::sqrt(2.0), 0.25, 0.005) << "the first bar's level";
+    }
 }
 
 // ---- MIDI --------------------------------------------------------------------------------------
