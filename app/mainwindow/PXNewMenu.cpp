@@ -3,11 +3,16 @@
 #include <QAction>
 #include <QMenu>
 
+#include <cstring>
+
 #include "PXDocument.h"
 
 namespace {
 
 PXPluginMenuScan pluginScan = nullptr;
+
+// The plug-ins' category: the scan builds that submenu, in folders and groups.
+const char* const kPluginCategory = "VST Plugins";
 
 const char* const kStandardCategories[] = {"Input / Output", "Signal Generators", "Effects",
                                            "Filters",        "Mixers",            "Busses"};
@@ -43,7 +48,9 @@ void BuildNewMenu(QMenu* newMenu, const PXDocument& document, const std::functio
         const char* typeName = nullptr;
         const char* category = nullptr;
         document.GetMakerInfo(i, typeName, category);
-        if (!typeName) continue;
+        // Plug-in makers scanned before this menu was built (a second main window of a process)
+        // are registered already: they are listed once, by the scan, below.
+        if (!typeName || (category && std::strcmp(category, kPluginCategory) == 0)) continue;
         QMenu* target = newMenu;
         if (category && *category) {
             const QString caption = QString::fromUtf8(category);
@@ -52,7 +59,7 @@ void BuildNewMenu(QMenu* newMenu, const PXDocument& document, const std::functio
         }
         AddMakerItem(target, QString::fromUtf8(typeName), i, click);
     }
-    auto* plugins = new QMenu("VST Plugins", newMenu);
+    auto* plugins = new QMenu(kPluginCategory, newMenu);
     if (pluginScan && pluginScan(plugins, click))
         newMenu->addMenu(plugins);
     else

@@ -8,6 +8,7 @@
 #include "PXHostServices.h"
 #include "VSTFloatingPointGuard.h"
 #include "VSTHostCallback.h"
+#include "VSTLibraryExports.h"
 #include "VSTSignalProcessor.h"
 
 namespace {
@@ -54,10 +55,8 @@ void VSTContraptionMaker::Fail(const std::string& text, const std::string& capti
 
 AEffect* VSTContraptionMaker::LoadAndCheck()
 {
-    if (!library) {
-        VSTFloatingPointGuard guard;  // a library's start-up code may change the mode
-        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
+    // A file the loader cannot map safely (cut short) is refused as one that does not load.
+    if (!library) library = VSTLoadLibrary(path);
     if (!library) {
         Fail(path, "bad dll handle");
         return nullptr;

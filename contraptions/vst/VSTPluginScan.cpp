@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "PXContraptionFactory.h"
 #include "VSTContraptionMaker.h"
@@ -87,6 +88,41 @@ std::string Beginning(const std::string& caption, const std::string* neighbour, 
         while (length < caption.size() && !IsWordSeparator(caption[length])) ++length;
     }
     return caption.substr(0, length);
+}
+
+// The lengths of the beginnings of `caption` that end with a whole word, from `shortest` on, the
+// whole caption last.
+std::vector<size_t> WordEnds(const std::string& caption, size_t shortest)
+{
+    std::vector<size_t> ends{std::min(shortest, caption.size())};
+    for (size_t p = ends[0] + 1; p <= caption.size(); ++p) {
+        if (p == caption.size() || (IsWordSeparator(caption[p]) && !IsWordSeparator(caption[p - 1])))
+            ends.push_back(p);
+    }
+    return ends;
+}
+
+// The two ends of a group's caption: the whole names `a` and `b` where both fit in
+// kVSTGroupCaptionMaximum characters with the dash between them; otherwise each cut after a whole
+// word, never shorter than the `shortestA` and `shortestB` characters that tell it apart, the
+// shorter end lengthened first while the caption fits.
+std::pair<std::string, std::string> GroupEnds(const std::string& a, size_t shortestA, const std::string& b,
+                                              size_t shortestB)
+{
+    const std::vector<size_t> endsA = WordEnds(a, shortestA);
+    const std::vector<size_t> endsB = WordEnds(b, shortestB);
+    const size_t room = kVSTGroupCaptionMaximum - 3;  // " – " shows as three characters
+    size_t i = 0, j = 0;
+    for (;;) {
+        const bool longerA = i + 1 < endsA.size() && endsA[i + 1] + endsB[j] <= room;
+        const bool longerB = j + 1 < endsB.size() && endsA[i] + endsB[j + 1] <= room;
+        if (!longerA && !longerB) break;
+        if (longerA && (!longerB || endsA[i] <= endsB[j]))
+            ++i;
+        else
+            ++j;
+    }
+    return {a.substr(0, endsA[i]), b.substr(0, endsB[j])};
 }
 
 void SplitAbsolute(const char* text, std::vector<fs::path>& into)
@@ -210,8 +246,9 @@ std::vector<VSTMenuGroup> VSTMenuGroups(const std::vector<std::string>& captions
         const size_t end = first + (k + 1) * count / groups;
         const std::string& a = captions[from];
         const std::string& b = captions[end - 1];
-        const std::string start = Beginning(a, from > 0 ? &captions[from - 1] : nullptr, b);
-        const std::string last = Beginning(b, end < captions.size() ? &captions[end] : nullptr, a);
+        const std::string shortestA = Beginning(a, from > 0 ? &captions[from - 1] : nullptr, b);
+        const std::string shortestB = Beginning(b, end < captions.size() ? &captions[end] : nullptr, a);
+        const auto [start, last] = GroupEnds(a, shortestA.size(), b, shortestB.size());
         made.push_back({from, end - from, start == last ? start : start + " \u2013 " + last});
     }
     return made;

@@ -30,12 +30,15 @@ struct VSTMenuGroup {
 };
 // The most entries one menu level shows; longer levels are shown in groups.
 inline constexpr size_t kVSTMenuMaximum = 30;
+// The longest caption of a group made of two names, in characters.
+inline constexpr size_t kVSTGroupCaptionMaximum = 48;
 // Splits the `count` captions from `first` on of `captions` (sorted, case ignored) into `groups`
-// runs of nearly equal length, in order. Each run is captioned with the beginnings of its first
-// and last captions, each in as many whole words (parted by "-", "_", "." or a blank) as it takes
-// to tell it from the caption next to it outside the run and from the run's other end, joined by
-// an en dash ("3BandEQ – MaBitcrush", "MaPitchshift – ZynReverb"); a run whose two beginnings are
-// the same shows it once.
+// runs of nearly equal length, in order. Each run is captioned with its first and last captions
+// joined by an en dash ("art-delay-mono – graph-equalizer-x16-lr"), whole where the two fit in
+// kVSTGroupCaptionMaximum characters. Where they do not, each end is cut after a whole word (parted
+// by "-", "_", "." or a blank), keeping at least as many words as it takes to tell it from the
+// caption next to it outside the run and from the run's other end, the shorter end lengthened
+// first while the caption fits. A run whose two ends are the same shows its caption once.
 std::vector<VSTMenuGroup> VSTMenuGroups(const std::vector<std::string>& captions, size_t first, size_t count,
                                         size_t groups);
 

@@ -281,6 +281,9 @@ void ProgramSession::StartProgram()
                                         "XDG_CONFIG_HOME=" + ConfigHome(),
                                         "XDG_DATA_HOME=" + home.path() + "/data",
                                         "XDG_RUNTIME_DIR=" + home.path() + "/runtime",
+                                        // Plug-ins from a folder of the session's own (none unless a test
+                                        // puts some there), whatever the machine has installed.
+                                        "TESSIVOX_VST_FOLDERS=" + home.path() + "/vst",
                                         "QT_QPA_PLATFORM=xcb",
                                         // In a build with the leak checker: what the X platform keeps of
                                         // the D-Bus library until the end is not the program's leak.

@@ -210,6 +210,8 @@ TEST(Program, PlaysTheExampleDocumentFromTheCommandLine)
     setenv("JACK_NO_START_SERVER", "1", 1);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // Plug-ins from a folder of the test's own (none), whatever the machine has installed.
+    setenv("TESSIVOX_VST_FOLDERS", (home.path() + "/vst").c_str(), 1);
 
     // The user's settings: SoundOut on the capture device, no welcome dialog, a window that fits.
     int device = -1;

@@ -44,8 +44,8 @@ TEST_F(VSTDebianPluginTest, ScanListsFoldersThenPluginsInOrder)
     const VSTPluginMenu& menu = Plugins().menu;
     EXPECT_TRUE(Plugins().found);
     EXPECT_EQ(menu.caption, "VST Plugins");
-    // Other plug-in packages may add folders and plug-ins of their own: the test's own are
-    // checked against each other, in the order they stand in.
+    // The scanned folder is the test's own (VSTTestSupport.h): the Debian plug-ins linked into it
+    // stand among the fake ones, each checked against the others in the order they stand in.
     const auto ofOurs = [](const std::vector<std::string>& all, const std::vector<std::string>& ours) {
         std::vector<std::string> kept;
         std::copy_if(all.begin(), all.end(), std::back_inserter(kept),

@@ -62,16 +62,29 @@ std::vector<std::string> Names(const char* stem, int count)
     return names;
 }
 
-// A group is named by the beginnings of its first and last names, in whole words, that tell them
-// from each other and from the names next to the group: no word cut short, no separator left
-// hanging at the end.
-TEST(VSTPluginMenuGroupsTest, GroupsAreNamedByTheBeginningsThatTellThemApartInWholeWords)
+// A group is named by its first and last names, whole where the two fit; where they do not, by
+// beginnings in whole words that tell them from each other and from the names next to the group: no
+// word cut short, no separator left hanging at the end.
+TEST(VSTPluginMenuGroupsTest, GroupsAreNamedByTheirWholeFirstAndLastNamesWhereTheyFit)
 {
     const std::vector<std::string> dpf = {"3BandEQ-vst",      "amsynth_vst", "Kars-vst",   "MaBitcrush-vst",
                                           "MaPitchshift-vst", "MVerb-vst",   "Nekobi-vst", "ZynReverb"};
     const std::vector<std::string> zam = {"3BandEQ-vst", "ZamComp-vst", "ZamCompX2-vst", "ZamEQ2-vst"};
     const std::vector<std::string> lsp = {"art-delay-mono",         "comp-delay-mono", "graph-equalizer-x16-mono",
                                           "graph-equalizer-x16-ms", "mb-expander-lr",  "sc-gate-ms"};
+    // The ends of the five groups of Debian's LSP folder (135 plug-ins), once captioned "art –
+    // graph-equalizer-x16-lr", "mb-expander-stereo – phase", "profiler – sc-mb-compressor-ms" and
+    // "sc-mb-compressor-stereo – trigger".
+    const std::vector<std::string> lspEnds = {
+        "art-delay-mono",     "graph-equalizer-x16-lr", "graph-equalizer-x16-mono", "mb-expander-ms",
+        "mb-expander-stereo", "phase-detector",         "profiler-mono",            "sc-mb-compressor-ms",
+        "sc-mb-compressor-stereo", "trigger-stereo"};
+    // Names too long to stand whole side by side.
+    const std::vector<std::string> longNames = {"graph-equalizer-x32-ms",      "graph-equalizer-x32-stereo",
+                                                "para-equalizer-x32-stereo",   "sc-mb-dyna-processor-stereo",
+                                                "sc-mb-expander-lr",           "very-long-plugin-name-one-two-three",
+                                                "very-long-plugin-name-one-two-four"};
+    const std::vector<std::string> words = {"alpha-beta-gamma-delta-epsilon", "zeta-eta-theta-iota-kappa-lambda"};
     const std::vector<std::string> prefixes = {"compressor", "compressor-mono", "delay", "delay-stereo"};
     struct Case {
         const char* what;
@@ -81,16 +94,27 @@ TEST(VSTPluginMenuGroupsTest, GroupsAreNamedByTheBeginningsThatTellThemApartInWh
         std::vector<size_t> sizes;
     };
     const Case cases[] = {
-        {"a word cut short runs on to its end", dpf, 0, 8, 2,
-         {"3BandEQ \u2013 MaBitcrush", "MaPitchshift \u2013 ZynReverb"}, {4, 4}},
-        {"names beyond the run count as neighbours", dpf, 2, 4, 2,
-         {"Kars \u2013 MaBitcrush", "MaPitchshift \u2013 MVerb"}, {2, 2}},
-        {"no hyphen left hanging", zam, 0, 4, 2, {"3BandEQ \u2013 ZamComp", "ZamCompX2 \u2013 ZamEQ2"}, {2, 2}},
-        {"long shared beginnings end in whole words", lsp, 0, 6, 2,
-         {"art \u2013 graph-equalizer-x16-mono", "graph-equalizer-x16-ms \u2013 sc"}, {3, 3}},
+        {"whole names", dpf, 0, 8, 2, {"3BandEQ-vst \u2013 MaBitcrush-vst", "MaPitchshift-vst \u2013 ZynReverb"}, {4, 4}},
+        {"a run inside a longer list", dpf, 2, 4, 2,
+         {"Kars-vst \u2013 MaBitcrush-vst", "MaPitchshift-vst \u2013 MVerb-vst"}, {2, 2}},
+        {"names that share their beginnings", zam, 0, 4, 2,
+         {"3BandEQ-vst \u2013 ZamComp-vst", "ZamCompX2-vst \u2013 ZamEQ2-vst"}, {2, 2}},
+        {"long shared beginnings", lsp, 0, 6, 2,
+         {"art-delay-mono \u2013 graph-equalizer-x16-mono", "graph-equalizer-x16-ms \u2013 sc-gate-ms"}, {3, 3}},
+        {"the groups of Debian's LSP folder", lspEnds, 0, 10, 5,
+         {"art-delay-mono \u2013 graph-equalizer-x16-lr", "graph-equalizer-x16-mono \u2013 mb-expander-ms",
+          "mb-expander-stereo \u2013 phase-detector", "profiler-mono \u2013 sc-mb-compressor-ms",
+          "sc-mb-compressor-stereo \u2013 trigger-stereo"},
+         {2, 2, 2, 2, 2}},
+        {"too long: the end beside a neighbour keeps the words that tell them apart", longNames, 1, 3, 1,
+         {"graph-equalizer-x32-stereo \u2013 sc-mb-dyna"}, {3}},
+        {"too long: the shorter end lengthened first", words, 0, 2, 1,
+         {"alpha-beta-gamma-delta \u2013 zeta-eta-theta-iota"}, {2}},
+        {"too long even as the words that tell them apart", longNames, 5, 2, 1,
+         {"very-long-plugin-name-one-two-three \u2013 very-long-plugin-name-one-two-four"}, {2}},
         {"a name that ends where the other goes on", prefixes, 0, 4, 2,
          {"compressor \u2013 compressor-mono", "delay \u2013 delay-stereo"}, {2, 2}},
-        {"one entry a group shows its name once", dpf, 0, 2, 5, {"3BandEQ", "amsynth"}, {1, 1}},
+        {"one entry a group shows its name once", dpf, 0, 2, 5, {"3BandEQ-vst", "amsynth_vst"}, {1, 1}},
         {"nothing beyond the end", dpf, 8, 3, 2, {}, {}},
     };
     for (const Case& k : cases) {
@@ -235,7 +259,7 @@ TEST(VSTPluginMenuTest, LibrariesWithoutAnEntryPointAreNotListed)
     EXPECT_EQ(std::count(items.begin(), items.end(), "x"), 1);
 }
 
-// The plug-ins of this machine (the fake ones, and whatever plug-in packages are installed):
+// The plug-ins of the test run (the fake ones and the Debian ones linked beside them):
 // every menu level of one column.
 TEST(VSTPluginMenuTest, ScannedPluginsFitMenusOfOneColumn)
 {

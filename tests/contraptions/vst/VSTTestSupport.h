@@ -16,6 +16,7 @@
 
 #include "DQDynSigContext.h"
 #include "DQSignalProcessor.h"
+#include "DamagedPluginCopies.h"
 #include "FakeVSTPlugin.h"
 #include "PXContraption.h"
 #include "PXContraptionFactory.h"
@@ -30,11 +31,19 @@
 
 namespace vsttest {
 
-inline const char* kDebianPluginFolders = "/usr/lib/vst:/usr/lib/lxvst";
+// The plug-ins packaged by Debian that tests use on purpose (each test skips when its package is
+// not installed): files and whole folders, linked into the test's own plug-in folder under the
+// names they have in Debian's folders.
+inline const char* const kDebianPluginsUsed[] = {
+    "/usr/lib/vst/3BandEQ-vst.so",  "/usr/lib/vst/MVerb-vst.so", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so",
+    "/usr/lib/vst/lsp-plugins",     "/usr/lib/vst/ProM.vst",
+};
 
-// The plug-ins of the test run: copies of the fake library under several names, a library
-// without an entry point (FakeCore.so), a text file named x.so, and the Debian plug-in folders,
-// scanned once per process as the program does.
+// The plug-ins of the test run, scanned once per process as the program does, from the test's own
+// folder alone, so that what else the machine has installed changes nothing: copies of the fake
+// library under several names, its damaged copies (DamagedPluginCopies.h), a library without an
+// entry point (FakeCore.so), a text file named x.so, an empty folder, and links to the Debian
+// plug-ins above that are installed.
 struct Scanned {
     TempDir folder;
     VSTPluginMenu menu;
@@ -47,13 +56,17 @@ struct Scanned {
                                  "FakeNoIdentity", "FakeTexts", "FakeLong", "FakeGrid", "FakeEditor", "FakeEmpty",
                                  "FakeUnasked"})
             fs::copy_file(FAKE_VST_LIBRARY, fs::path(folder.path()) / (std::string(name) + ".so"));
+        EXPECT_TRUE(WriteDamagedPluginCopies(FAKE_VST_LIBRARY, folder.path()));
         fs::copy_file(FAKE_CORE_LIBRARY, fs::path(folder.path()) / "FakeCore.so");
         fs::create_directory(fs::path(folder.path()) / "more");
         std::FILE* text = std::fopen((fs::path(folder.path()) / "x.so").c_str(), "w");
         std::fputs("not a library\n", text);
         std::fclose(text);
-        const std::string folders = folder.path() + ":" + kDebianPluginFolders;
-        setenv("TESSIVOX_VST_FOLDERS", folders.c_str(), 1);
+        for (const char* installed : kDebianPluginsUsed) {
+            const fs::path target(installed);
+            if (fs::exists(target)) fs::create_symlink(target, fs::path(folder.path()) / target.filename());
+        }
+        setenv("TESSIVOX_VST_FOLDERS", folder.path().c_str(), 1);
         PXContraptionFactory::SetTypeList(PXRegisterContraptionTypes);
         found = BuildPluginMenu(menu);
     }
