@@ -1,6 +1,7 @@
 // The sound-file dialog of a sample player's window, opened with the real pointer in the
-// program's main window on a window that already has its file: the file is selected, and its
-// format, its duration and the Play button are there at once, as after a click on it.
+// program's main window. On a window that already has its file: the file is selected, and its
+// format, its duration and the Play button are there at once, as after a click on it. A file chosen
+// by typing its name (which selects it in the list) shows and plays as a clicked one does.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -8,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -25,36 +27,19 @@
 #include "PXContraption.h"
 #include "PXContraptionTypes.h"
 #include "PXDocument.h"
+#include "PXRememberedDirectories.h"
 #include "PXSoundfileDialog.h"
 #include "TContraptionFormState.h"
 #include "TLoopPlayerForm.h"
 #include "TempDir.h"
+#include "TimedSteps.h"
 #include "WaveTestFiles.h"
 #include "XTestInput.h"
 
-namespace {
+// Last: the X headers define macros that clash with names above.
+#include <X11/keysym.h>
 
-// Steps run from a timer, so that they go on inside the dialog's modal loop: each is repeated
-// until it answers true, or gives up after `patience` tries so that the last steps still close
-// the dialog.
-void RunSteps(const std::vector<std::function<bool()>>& steps, int patience = 60)
-{
-    size_t next = 0;
-    int tries = 0;
-    QTimer timer;
-    timer.setInterval(100);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (next >= steps.size()) return;
-        if (steps[next]() || ++tries >= patience) {
-            ++next;
-            tries = 0;
-        }
-        if (next >= steps.size()) timer.stop();
-    });
-    timer.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return next >= steps.size(); }, 60000));
-    QTest::qWait(300);
-}
+namespace {
 
 QPoint Centre(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
@@ -145,6 +130,125 @@ TEST(SoundfileDialogOnXvfb, ReopenedOnAWindowWithAFileShowsItsFormatDurationAndP
     EXPECT_EQ(duration.toStdString(), "00:02.000");
     EXPECT_TRUE(playEnabled);
     EXPECT_EQ(playing.toStdString(), "Stop") << "Play started the preview";
+    c->GetFormState().CloseForm();
+    CloseMainWindowWithoutSaving();
+}
+
+TEST(SoundfileDialogOnXvfb, AFileChosenByTypingItsNameShowsItsFormatDurationAndPlay)
+{
+    XTestInput input;
+    ASSERT_TRUE(input.IsOpen()) << "no X display";
+    TempDir folder;
+    ASSERT_TRUE(folder.isValid());
+    wavetest::WriteBytes(folder.path() + "/loop.wav", wavetest::Generated16(2, 44100, 88200, [](uint32_t n, uint16_t) {
+                             return static_cast<int16_t>((n % 100) * 100);
+                         }));
+    wavetest::WriteBytes(folder.path() + "/other.wav",
+                         wavetest::Generated16(1, 22050, 22050, [](uint32_t, uint16_t) { return int16_t{0}; }));
+    // The dialog starts in the folder, nothing selected: the window has no file yet.
+    SetSoundfileDirectory(QString::fromStdString(folder.path() + "/loop.wav"));
+
+    ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
+    if (testing::Test::HasFatalFailure()) return;
+    PXContraption* c = PXDocument::Instance()->NewContraption("LoopPlayer", nullptr);
+    ASSERT_NE(c, nullptr);
+    c->ShowForm();
+    auto* window = dynamic_cast<TLoopPlayerForm*>(c->GetFormState().form);
+    ASSERT_NE(window, nullptr);
+    QWidget* button = window->Soundfile.FileOpenButton;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && !button->visibleRegion().isEmpty(); }, 3000));
+
+    struct Typed {
+        const char* name;
+        unsigned long keys[9];
+        const char* format;
+        const char* duration;
+    };
+    const Typed typed[] = {
+        {"loop.wav", {XK_l, XK_o, XK_o, XK_p, XK_period, XK_w, XK_a, XK_v}, "44100.00 Hz, 16 bit, stereo.", "00:02.000"},
+        {"other.wav", {XK_o, XK_t, XK_h, XK_e, XK_r, XK_period, XK_w, XK_a, XK_v}, "22050.00 Hz, 16 bit, mono.",
+         "00:01.000"},
+    };
+    struct Seen {
+        QString format, duration, playing;
+        bool playEnabled = false;
+    };
+    std::vector<Seen> seen(std::size(typed));
+    std::vector<std::function<bool()>> steps = {
+        [&] {
+            input.Move(Centre(button));
+            return true;
+        },
+        [&] {
+            input.Click(Centre(button));
+            return true;
+        },
+    };
+    for (size_t i = 0; i < std::size(typed); ++i) {
+        steps.push_back([&] {
+            PXSoundfileFileDialog* dialog = OpenDialog();
+            if (!dialog) return false;
+            input.Click(Centre(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))));
+            return true;
+        });
+        steps.push_back([&, i] {
+            // Whatever the name field holds goes; then the name, key by key.
+            input.Key(XK_Control_L, true);
+            input.KeyClick(XK_a);
+            input.Key(XK_Control_L, false);
+            input.KeyClick(XK_BackSpace);
+            for (unsigned long key : typed[i].keys)
+                if (key) input.KeyClick(key);
+            return true;
+        });
+        steps.push_back([&, i] {
+            PXSoundfileFileDialog* dialog = OpenDialog();
+            if (!dialog || dialog->Panel()->FormatText->text() != typed[i].format) return false;
+            seen[i].format = dialog->Panel()->FormatText->text();
+            seen[i].duration = dialog->Panel()->DurationText->text();
+            seen[i].playEnabled = dialog->Panel()->PlayButton->isEnabled();
+            if (i == 0) dialog->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/soundfile-dialog-typed.png"));
+            input.Move(Centre(dialog->Panel()->PlayButton));
+            return true;
+        });
+        // The name field's completion list, if it opened, goes away as a user sends it away.
+        steps.push_back([&] {
+            if (QApplication::activePopupWidget()) input.KeyClick(XK_Escape);
+            return true;
+        });
+        steps.push_back([&] { return QApplication::activePopupWidget() == nullptr && OpenDialog() != nullptr; });
+        steps.push_back([&] {
+            input.Click(QCursor::pos());
+            return true;
+        });
+        steps.push_back([&, i] {
+            PXSoundfileFileDialog* dialog = OpenDialog();
+            if (!dialog) return false;
+            seen[i].playing = dialog->Panel()->PlayButton->text();
+            return seen[i].playing == "Stop" || !seen[i].playEnabled;
+        });
+    }
+    steps.push_back([&] {
+        PXSoundfileFileDialog* dialog = OpenDialog();
+        if (!dialog) return false;
+        input.Move(Centre(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)));
+        return true;
+    });
+    steps.push_back([&] {
+        input.Click(QCursor::pos());
+        return true;
+    });
+    steps.push_back([&] { return OpenDialog() == nullptr; });
+    QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
+    RunSteps(steps);
+
+    for (size_t i = 0; i < std::size(typed); ++i) {
+        SCOPED_TRACE(typed[i].name);
+        EXPECT_EQ(seen[i].format.toStdString(), typed[i].format);
+        EXPECT_EQ(seen[i].duration.toStdString(), typed[i].duration);
+        EXPECT_TRUE(seen[i].playEnabled);
+        EXPECT_EQ(seen[i].playing.toStdString(), "Stop") << "Play started the preview";
+    }
     c->GetFormState().CloseForm();
     CloseMainWindowWithoutSaving();
 }
