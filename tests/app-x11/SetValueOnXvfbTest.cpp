@@ -70,26 +70,6 @@ void SelectAllAndType(XTestInput& input, const char* text)
     TypeText(input, text);
 }
 
-// The window of a new contraption of `type` with `stored` read into `property`, and its control
-// named `control`, shown.
-QWidget* ShowControl(const char* type, const char* property, const char* stored, const char* control,
-                     PXContraption** made = nullptr)
-{
-    PXContraption* c = PXDocument::Instance()->NewContraption(type, nullptr);
-    if (!c) return nullptr;
-    if (made) *made = c;
-    std::istringstream text(stored);
-    c->GetSignalProcessor()->GetPropertyTable()->FindProperty(property)->Read(text);
-    c->ShowForm();
-    auto* window = dynamic_cast<TContraptionForm*>(c->GetFormState().form);
-    QWidget* found = window ? window->findChild<QWidget*>(QString::fromLatin1(control)) : nullptr;
-    if (found && !QTest::qWaitFor([&] { return found->isVisible() && !found->visibleRegion().isEmpty(); }, 3000))
-        return nullptr;
-    return found;
-}
-
-using Steps = std::vector<std::function<bool()>>;
-
 // A step that needs nothing to be up.
 std::function<bool()> Do(std::function<void()> act)
 {
@@ -134,8 +114,7 @@ Steps FromParameterMenu(XTestInput& input, QPoint at, const char* item, const St
         },
         Do([&input] { input.Click(QCursor::pos()); }),
     };
-    steps.insert(steps.end(), next.begin(), next.end());
-    return steps;
+    return Then(steps, next);
 }
 
 TEST(SetValueOnXvfb, EditsShowTheUnitsTextAndOkLeavesAnUneditedValueAsItWas)
@@ -210,20 +189,48 @@ TEST(SetValueOnXvfb, EditsShowTheUnitsTextAndOkLeavesAnUneditedValueAsItWas)
     CloseMainWindowWithoutSaving();
 }
 
+// An MGain's window in the program's main window, its gain read from `stored` (as a document
+// holds it), and its knob shown.
+class GainDialogsOnXvfb : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(input.IsOpen()) << "no X display";
+        ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
+    }
+
+    void TearDown() override
+    {
+        if (gain) gain->GetFormState().CloseForm();
+        CloseMainWindowWithoutSaving();
+    }
+
+    QWidget* Knob(const char* stored)
+    {
+        gain = PXDocument::Instance()->NewContraption("MGain", nullptr);
+        if (!gain) return nullptr;
+        std::istringstream text(stored);
+        gain->GetSignalProcessor()->GetPropertyTable()->FindProperty("Gain")->Read(text);
+        gain->ShowForm();
+        auto* window = dynamic_cast<TContraptionForm*>(gain->GetFormState().form);
+        QWidget* knob = window ? window->findChild<QWidget*>(QStringLiteral("GainKnob")) : nullptr;
+        if (!knob || !QTest::qWaitFor([&] { return knob->isVisible() && !knob->visibleRegion().isEmpty(); }, 3000))
+            return nullptr;
+        return knob;
+    }
+
+    XTestInput input;
+    PXContraption* gain = nullptr;
+};
+
 // Typed silence: "-oo" in the field of a gain that was 0 dB stores a gain of exactly 0, and the
 // dialog opened again shows "-oo".
-TEST(SetValueOnXvfb, TypedMinusInfinityStoresSilence)
+TEST_F(GainDialogsOnXvfb, SetValueTakesTypedMinusInfinityAsSilence)
 {
-    XTestInput input;
-    ASSERT_TRUE(input.IsOpen()) << "no X display";
-    ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
-    if (testing::Test::HasFatalFailure()) return;
-    PXContraption* c = nullptr;
-    QWidget* knob = ShowControl("MGain", "Gain", "1", "GainKnob", &c);
+    QWidget* knob = Knob("1");
     ASSERT_NE(knob, nullptr);
-    auto* gain = dynamic_cast<DQDoubleProperty*>(c->GetSignalProcessor()->GetPropertyTable()->FindProperty("Gain"));
-    ASSERT_NE(gain, nullptr);
-
+    auto* property = dynamic_cast<DQDoubleProperty*>(gain->GetSignalProcessor()->GetPropertyTable()->FindProperty("Gain"));
+    ASSERT_NE(property, nullptr);
     std::string shownFirst, shownAgain;
     RunSteps(FromParameterMenu(input, Centre(knob), "Set Value...", {
         OnDialog<TSetValueForm>([&](TSetValueForm* dialog) {
@@ -236,7 +243,7 @@ TEST(SetValueOnXvfb, TypedMinusInfinityStoresSilence)
     }));
     EXPECT_EQ(Modal<TSetValueForm>(), nullptr) << "Return pressed OK";
     EXPECT_EQ(shownFirst, "0.00");
-    EXPECT_EQ(gain->Get(), 0.0) << "silence itself";
+    EXPECT_EQ(property->Get(), 0.0) << "silence itself";
 
     RunSteps(FromParameterMenu(input, Centre(knob), "Set Value...", {
         OnDialog<TSetValueForm>([&](TSetValueForm* dialog) {
@@ -245,24 +252,17 @@ TEST(SetValueOnXvfb, TypedMinusInfinityStoresSilence)
         }),
     }));
     EXPECT_EQ(shownAgain, "-oo");
-    c->GetFormState().CloseForm();
-    CloseMainWindowWithoutSaving();
 }
 
 // The Mapping page of a gain: the limits read as the units show values, silence as "-oo" (in the
 // lower limit and in the curve's readout); a smoothing time typed as 0.2 is stored as that 32-bit
 // time and shows "0.2" when the dialog opens again.
-TEST(ModulationOnXvfb, SilenceReadsMinusInfinityAndSmoothingShowsAsTyped)
+TEST_F(GainDialogsOnXvfb, ModulationMappingShowsSilenceAndTheSmoothingAsTyped)
 {
-    XTestInput input;
-    ASSERT_TRUE(input.IsOpen()) << "no X display";
-    ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
-    if (testing::Test::HasFatalFailure()) return;
-    PXContraption* c = nullptr;
-    QWidget* knob = ShowControl("MGain", "Gain", "0", "GainKnob", &c);
+    QWidget* knob = Knob("0");
     ASSERT_NE(knob, nullptr);
 
-    const auto mappingPage = OnDialog<TConfigAutomationForm>([&input](TConfigAutomationForm* dialog) {
+    const auto mappingPage = OnDialog<TConfigAutomationForm>([this](TConfigAutomationForm* dialog) {
         QTabBar* tabs = dialog->PageControl1->tabBar();
         input.Click(tabs->mapToGlobal(tabs->tabRect(1).center()));
     });
@@ -292,7 +292,7 @@ TEST(ModulationOnXvfb, SilenceReadsMinusInfinityAndSmoothingShowsAsTyped)
     EXPECT_EQ(upper, "12.04") << "as the units show the maximum, 4";
     EXPECT_EQ(lower, "-oo");
     EXPECT_EQ(readout, "-oo dB");
-    auto* controller = dynamic_cast<PXContinuousPropertyController*>(c->GetControllerTable().Controller(0));
+    auto* controller = dynamic_cast<PXContinuousPropertyController*>(gain->GetControllerTable().Controller(0));
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->GetSmoothing(), 0.2f);
 
@@ -307,22 +307,15 @@ TEST(ModulationOnXvfb, SilenceReadsMinusInfinityAndSmoothingShowsAsTyped)
     }));
     EXPECT_EQ(smoothingShown, "0.2");
     EXPECT_EQ(controller->GetSmoothing(), 0.2f) << "reopening stored nothing";
-    c->GetFormState().CloseForm();
-    CloseMainWindowWithoutSaving();
 }
 
 // F3 opens the dialog with no parameter: after a parameter with a MIDI source was shown, the
 // source's controls are empty, as are the limits and the smoothing.
-TEST(ModulationOnXvfb, OpenedWithNoParameterShowsNoSource)
+TEST_F(GainDialogsOnXvfb, ModulationOpenedWithNoParameterShowsNoSource)
 {
-    XTestInput input;
-    ASSERT_TRUE(input.IsOpen()) << "no X display";
-    ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
-    if (testing::Test::HasFatalFailure()) return;
-    PXContraption* c = nullptr;
-    QWidget* knob = ShowControl("MGain", "Gain", "1", "GainKnob", &c);
+    QWidget* knob = Knob("1");
     ASSERT_NE(knob, nullptr);
-    c->GetControllerTable().Controller(0)->GetPrimaryMidiClient()->SetBinding(0xB0, 2, 7);
+    gain->GetControllerTable().Controller(0)->GetPrimaryMidiClient()->SetBinding(0xB0, 2, 7);
 
     std::string before;
     RunSteps(FromParameterMenu(input, Centre(knob), "Setup Modulation...", {
@@ -354,8 +347,6 @@ TEST(ModulationOnXvfb, OpenedWithNoParameterShowsNoSource)
         }),
     });
     EXPECT_EQ(shown, std::vector<std::string>(6)) << "controller, channel, number, limits, smoothing";
-    c->GetFormState().CloseForm();
-    CloseMainWindowWithoutSaving();
 }
 
 }  // namespace

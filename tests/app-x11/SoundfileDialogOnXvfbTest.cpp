@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,44 +50,94 @@ PXSoundfileFileDialog* OpenDialog()
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-TEST(SoundfileDialogOnXvfb, ReopenedOnAWindowWithAFileShowsItsFormatDurationAndPlay)
-{
-    XTestInput input;
-    ASSERT_TRUE(input.IsOpen()) << "no X display";
-    TempDir folder;
-    ASSERT_TRUE(folder.isValid());
-    // 2 s of a stereo 44.1 kHz 16-bit file, and another file beside it.
-    const std::string loop = folder.path() + "/loop.wav";
-    wavetest::WriteBytes(loop, wavetest::Generated16(2, 44100, 88200, [](uint32_t n, uint16_t) {
-                             return static_cast<int16_t>((n % 100) * 100);
-                         }));
-    wavetest::WriteBytes(folder.path() + "/other.wav",
-                         wavetest::Generated16(1, 22050, 22050, [](uint32_t, uint16_t) { return int16_t{0}; }));
+// The main window with a LoopPlayer window, and a folder with two sound files: 2 s of a stereo
+// 44.1 kHz 16-bit file, and 1 s of a mono 22.05 kHz one.
+class SoundfileDialogOnXvfb : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(input.IsOpen()) << "no X display";
+        ASSERT_TRUE(folder.isValid());
+        wavetest::WriteBytes(loop, wavetest::Generated16(2, 44100, 88200, [](uint32_t n, uint16_t) {
+                                 return static_cast<int16_t>((n % 100) * 100);
+                             }));
+        wavetest::WriteBytes(folder.path() + "/other.wav",
+                             wavetest::Generated16(1, 22050, 22050, [](uint32_t, uint16_t) { return int16_t{0}; }));
+        QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
+        ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
+    }
 
-    ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
-    if (testing::Test::HasFatalFailure()) return;
+    void TearDown() override
+    {
+        if (loopPlayer) loopPlayer->GetFormState().CloseForm();
+        CloseMainWindowWithoutSaving();
+    }
+
+    // A LoopPlayer's window with `file` set (none when empty): its file button, shown.
+    QWidget* FileButton(const std::string& file)
+    {
+        loopPlayer = PXDocument::Instance()->NewContraption("LoopPlayer", nullptr);
+        if (!loopPlayer) return nullptr;
+        if (!file.empty()) {
+            std::istringstream text("\"" + file + "\"");
+            loopPlayer->GetSignalProcessor()->GetPropertyTable()->FindProperty("File")->Read(text);
+        }
+        loopPlayer->ShowForm();
+        auto* window = dynamic_cast<TLoopPlayerForm*>(loopPlayer->GetFormState().form);
+        if (!window) return nullptr;
+        QWidget* button = window->Soundfile.FileOpenButton;
+        if (!QTest::qWaitFor([&] { return button->isVisible() && !button->visibleRegion().isEmpty(); }, 3000))
+            return nullptr;
+        return button;
+    }
+
+    // Steps that click what `target` gives once it is there (nothing when it never came).
+    Steps ClickOn(std::function<QWidget*()> target)
+    {
+        auto moved = std::make_shared<bool>(false);
+        return {
+            [this, target, moved] {
+                QWidget* w = target();
+                if (!w) return false;
+                input.Move(Centre(w));
+                *moved = true;
+                return true;
+            },
+            [this, moved] {
+                if (*moved) input.Click(QCursor::pos());
+                return true;
+            },
+        };
+    }
+
+    // The dialog's Cancel, then the dialog gone.
+    Steps Cancel()
+    {
+        Steps steps = ClickOn([] {
+            PXSoundfileFileDialog* dialog = OpenDialog();
+            return dialog ? static_cast<QWidget*>(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel))
+                          : nullptr;
+        });
+        steps.push_back([] { return OpenDialog() == nullptr; });
+        return steps;
+    }
+
+    XTestInput input;
+    TempDir folder;
+    const std::string loop = folder.path() + "/loop.wav";
+    PXContraption* loopPlayer = nullptr;
+};
+
+TEST_F(SoundfileDialogOnXvfb, ReopenedOnAWindowWithAFileShowsItsFormatDurationAndPlay)
+{
     // A LoopPlayer whose file is set, as a document or an earlier choice leaves it.
-    PXContraption* c = PXDocument::Instance()->NewContraption("LoopPlayer", nullptr);
-    ASSERT_NE(c, nullptr);
-    std::istringstream text("\"" + loop + "\"");
-    c->GetSignalProcessor()->GetPropertyTable()->FindProperty("File")->Read(text);
-    c->ShowForm();
-    auto* window = dynamic_cast<TLoopPlayerForm*>(c->GetFormState().form);
-    ASSERT_NE(window, nullptr);
-    QWidget* button = window->Soundfile.FileOpenButton;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && !button->visibleRegion().isEmpty(); }, 3000));
+    QWidget* button = FileButton(loop);
+    ASSERT_NE(button, nullptr);
 
     QString format, duration, selected, playing;
     bool playEnabled = false;
-    RunSteps({
-        [&] {
-            input.Move(Centre(button));
-            return true;
-        },
-        [&] {
-            input.Click(Centre(button));
-            return true;
-        },
+    Steps steps = ClickOn([button] { return button; });
+    steps = Then(steps, {
         // The dialog up, its folder listed, the file selected.
         [&] {
             PXSoundfileFileDialog* dialog = OpenDialog();
@@ -100,63 +151,36 @@ TEST(SoundfileDialogOnXvfb, ReopenedOnAWindowWithAFileShowsItsFormatDurationAndP
             format = dialog->Panel()->FormatText->text();
             duration = dialog->Panel()->DurationText->text();
             playEnabled = dialog->Panel()->PlayButton->isEnabled();
-            QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
             dialog->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/soundfile-dialog-reopened.png"));
-            if (playEnabled) input.Move(Centre(dialog->Panel()->PlayButton));
             return true;
         },
-        // Play previews the file.
-        [&] {
-            if (playEnabled) input.Click(QCursor::pos());
-            return true;
-        },
-        [&] {
-            PXSoundfileFileDialog* dialog = OpenDialog();
-            if (!dialog) return false;
-            playing = dialog->Panel()->PlayButton->text();
-            if (playing != "Stop" && playEnabled) return false;
-            input.Move(Centre(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)));
-            return true;
-        },
-        [&] {
-            input.Click(QCursor::pos());
-            return true;
-        },
-        [&] { return OpenDialog() == nullptr; },
     });
+    // Play previews the file.
+    steps = Then(steps, ClickOn([&]() -> QWidget* {
+                     PXSoundfileFileDialog* dialog = OpenDialog();
+                     return dialog && playEnabled ? dialog->Panel()->PlayButton : nullptr;
+                 }));
+    steps.push_back([&] {
+        PXSoundfileFileDialog* dialog = OpenDialog();
+        if (!dialog) return false;
+        playing = dialog->Panel()->PlayButton->text();
+        return playing == "Stop";
+    });
+    RunSteps(Then(steps, Cancel()));
 
     EXPECT_EQ(selected.toStdString(), loop);
     EXPECT_EQ(format.toStdString(), "44100.00 Hz, 16 bit, stereo.");
     EXPECT_EQ(duration.toStdString(), "00:02.000");
     EXPECT_TRUE(playEnabled);
     EXPECT_EQ(playing.toStdString(), "Stop") << "Play started the preview";
-    c->GetFormState().CloseForm();
-    CloseMainWindowWithoutSaving();
 }
 
-TEST(SoundfileDialogOnXvfb, AFileChosenByTypingItsNameShowsItsFormatDurationAndPlay)
+TEST_F(SoundfileDialogOnXvfb, AFileChosenByTypingItsNameShowsItsFormatDurationAndPlay)
 {
-    XTestInput input;
-    ASSERT_TRUE(input.IsOpen()) << "no X display";
-    TempDir folder;
-    ASSERT_TRUE(folder.isValid());
-    wavetest::WriteBytes(folder.path() + "/loop.wav", wavetest::Generated16(2, 44100, 88200, [](uint32_t n, uint16_t) {
-                             return static_cast<int16_t>((n % 100) * 100);
-                         }));
-    wavetest::WriteBytes(folder.path() + "/other.wav",
-                         wavetest::Generated16(1, 22050, 22050, [](uint32_t, uint16_t) { return int16_t{0}; }));
     // The dialog starts in the folder, nothing selected: the window has no file yet.
-    SetSoundfileDirectory(QString::fromStdString(folder.path() + "/loop.wav"));
-
-    ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
-    if (testing::Test::HasFatalFailure()) return;
-    PXContraption* c = PXDocument::Instance()->NewContraption("LoopPlayer", nullptr);
-    ASSERT_NE(c, nullptr);
-    c->ShowForm();
-    auto* window = dynamic_cast<TLoopPlayerForm*>(c->GetFormState().form);
-    ASSERT_NE(window, nullptr);
-    QWidget* button = window->Soundfile.FileOpenButton;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && !button->visibleRegion().isEmpty(); }, 3000));
+    SetSoundfileDirectory(QString::fromStdString(loop));
+    QWidget* button = FileButton({});
+    ASSERT_NE(button, nullptr);
 
     struct Typed {
         const char* name;
@@ -174,23 +198,12 @@ TEST(SoundfileDialogOnXvfb, AFileChosenByTypingItsNameShowsItsFormatDurationAndP
         bool playEnabled = false;
     };
     std::vector<Seen> seen(std::size(typed));
-    std::vector<std::function<bool()>> steps = {
-        [&] {
-            input.Move(Centre(button));
-            return true;
-        },
-        [&] {
-            input.Click(Centre(button));
-            return true;
-        },
-    };
+    Steps steps = ClickOn([button] { return button; });
     for (size_t i = 0; i < std::size(typed); ++i) {
-        steps.push_back([&] {
-            PXSoundfileFileDialog* dialog = OpenDialog();
-            if (!dialog) return false;
-            input.Click(Centre(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))));
-            return true;
-        });
+        steps = Then(steps, ClickOn([]() -> QWidget* {
+                         PXSoundfileFileDialog* dialog = OpenDialog();
+                         return dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+                     }));
         steps.push_back([&, i] {
             // Whatever the name field holds goes; then the name, key by key.
             input.Key(XK_Control_L, true);
@@ -208,39 +221,22 @@ TEST(SoundfileDialogOnXvfb, AFileChosenByTypingItsNameShowsItsFormatDurationAndP
             seen[i].duration = dialog->Panel()->DurationText->text();
             seen[i].playEnabled = dialog->Panel()->PlayButton->isEnabled();
             if (i == 0) dialog->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/soundfile-dialog-typed.png"));
-            input.Move(Centre(dialog->Panel()->PlayButton));
-            return true;
-        });
-        // The name field's completion list, if it opened, goes away as a user sends it away.
-        steps.push_back([&] {
+            // The name field's completion list, if it opened, goes away as a user sends it away.
             if (QApplication::activePopupWidget()) input.KeyClick(XK_Escape);
             return true;
         });
-        steps.push_back([&] { return QApplication::activePopupWidget() == nullptr && OpenDialog() != nullptr; });
-        steps.push_back([&] {
-            input.Click(QCursor::pos());
-            return true;
-        });
+        steps = Then(steps, ClickOn([]() -> QWidget* {
+                         PXSoundfileFileDialog* dialog = OpenDialog();
+                         return dialog && !QApplication::activePopupWidget() ? dialog->Panel()->PlayButton : nullptr;
+                     }));
         steps.push_back([&, i] {
             PXSoundfileFileDialog* dialog = OpenDialog();
             if (!dialog) return false;
             seen[i].playing = dialog->Panel()->PlayButton->text();
-            return seen[i].playing == "Stop" || !seen[i].playEnabled;
+            return seen[i].playing == "Stop";
         });
     }
-    steps.push_back([&] {
-        PXSoundfileFileDialog* dialog = OpenDialog();
-        if (!dialog) return false;
-        input.Move(Centre(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)));
-        return true;
-    });
-    steps.push_back([&] {
-        input.Click(QCursor::pos());
-        return true;
-    });
-    steps.push_back([&] { return OpenDialog() == nullptr; });
-    QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
-    RunSteps(steps);
+    RunSteps(Then(steps, Cancel()));
 
     for (size_t i = 0; i < std::size(typed); ++i) {
         SCOPED_TRACE(typed[i].name);
@@ -249,8 +245,6 @@ TEST(SoundfileDialogOnXvfb, AFileChosenByTypingItsNameShowsItsFormatDurationAndP
         EXPECT_TRUE(seen[i].playEnabled);
         EXPECT_EQ(seen[i].playing.toStdString(), "Stop") << "Play started the preview";
     }
-    c->GetFormState().CloseForm();
-    CloseMainWindowWithoutSaving();
 }
 
 }  // namespace
