@@ -176,6 +176,10 @@ void PXMidiSourceGroup::Disable()
     for (QWidget* w : std::initializer_list<QWidget*>{QuickMapButton, ControlNumberEdit, ControlNumberLabel, ChannelComboBox,
                                                       ChannelLabel, ControllerComboBox, ControllerLabel, GroupBox})
         w->setEnabled(false);
+    // No source to show: the lists and the number stay empty, not greyed copies of the last one.
+    ControllerComboBox->setCurrentIndex(-1);
+    ChannelComboBox->setCurrentIndex(-1);
+    ControlNumberEdit->ShowNoValue();
     QuickMapButton->SetDown(false);
 }
 

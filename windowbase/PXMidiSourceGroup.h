@@ -38,7 +38,7 @@ public:
     // Shows `client`'s binding and enables the group; the learn button is enabled when
     // `learnEnabled` and released either way.
     void Fill(PXMidiControlClient* client, bool learnEnabled);
-    // No client: every control disabled (the group too), the learn button released.
+    // No client: every control disabled (the group too) and empty, the learn button released.
     void Disable();
     // The enable rule for a source of this status: channel controls follow "bound", the number
     // edit and label are enabled for 7-bit and 14-bit controllers, whose maximum they take.

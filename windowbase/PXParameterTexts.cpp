@@ -1,5 +1,7 @@
 #include "PXParameterTexts.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -7,6 +9,7 @@
 #include "DQProperty.h"
 #include "DQPropertyInfo.h"
 #include "DQPropertyUnits.h"
+#include "KWNumberEdit.h"
 #include "PXContraption.h"
 #include "PXDocument.h"
 #include "PXMidiLearnEvent.h"
@@ -59,12 +62,57 @@ QString PXDisplayNumberText(const DQPropertyUnits& units, double stored, double 
 {
     const double shown = units.ToDisplay(stored);
     if (!std::isfinite(shown)) return {};
+    if (stored <= minimum) {
+        if (QString word = PXMinimumWord(units, minimum); !word.isEmpty()) return word;
+    }
     const int decimals = DecimalsShown(units.Format(stored))
                              .value_or(DecimalsShown(units.GetWidestText(minimum, maximum)).value_or(2));
     QString text = QString::number(shown, 'f', decimals);
     // A value that rounds to zero shows no sign.
     if (text.startsWith(QLatin1Char('-')) && text.mid(1).toDouble() == 0.0) text.remove(0, 1);
     return text;
+}
+
+QString PXMinimumWord(const DQPropertyUnits& units, double minimum)
+{
+    const std::string text = units.Format(minimum);
+    if (std::isnan(minimum) || DecimalsShown(text)) return {};
+    QString word = QString::fromStdString(text);
+    const QString label = QString::fromUtf8(units.GetLabel());
+    if (!label.isEmpty() && word.endsWith(label)) word.chop(label.size());
+    return word.trimmed();
+}
+
+double PXStoredValue(const DQPropertyUnits& units, double shown, double minimum)
+{
+    if (shown <= units.ToDisplay(minimum) && !PXMinimumWord(units, minimum).isEmpty()) return minimum;
+    return units.FromDisplay(shown);
+}
+
+void PXSetEditRange(KWNumberEdit& edit, const DQPropertyUnits& units, const DQPropertyInfo& info, bool integers)
+{
+    const double a = units.ToDisplay(info.GetMinimum()), b = units.ToDisplay(info.GetMaximum());
+    edit.SetIntegersOnly(integers);
+    edit.SetMinText(integers || a > b ? QString() : PXMinimumWord(units, info.GetMinimum()));
+    edit.SetMin(std::min(a, b));
+    edit.SetMax(std::max(a, b));
+}
+
+void PXShowStoredValue(KWNumberEdit& edit, const DQPropertyUnits& units, const DQPropertyInfo& info, double stored)
+{
+    edit.SetValue(units.ToDisplay(stored));
+    // The edit keeps its own text where the units' text does not fit it.
+    if (!edit.GetIntegersOnly())
+        edit.SetValueText(PXDisplayNumberText(units, stored, info.GetMinimum(), info.GetMaximum()));
+}
+
+QString PXFloatText(float value)
+{
+    if (!std::isfinite(value)) return QString::number(value);
+    char text[64];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return end.ec == std::errc() ? QString::fromLatin1(text, static_cast<qsizetype>(end.ptr - text))
+                                 : QString::number(static_cast<double>(value), 'g', 9);
 }
 
 bool PXContraptionIsLive(const PXContraption* contraption)

@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -172,6 +175,14 @@ PXSoundfileFileDialog::PXSoundfileFileDialog(QWidget* parent, bool save, TRealTi
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
     connect(this, &QFileDialog::currentChanged, panel, [this](const QString& path) { panel->SelectionChanged(path); });
+    // Typing a file's name selects it in the list without making it the current item: the panel
+    // follows the selection too, so a file chosen by typing shows and plays as a clicked one does.
+    if (auto* list = findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel()) {
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, panel, [this, list] {
+            const QModelIndexList rows = list->selectionModel()->selectedRows();
+            if (rows.size() == 1) panel->SelectionChanged(rows.front().data(QFileSystemModel::FilePathRole).toString());
+        });
+    }
     FitFileDialog(*this);
 }
 

@@ -470,23 +470,24 @@ void TConfigAutomationForm::FillMappingPage()
     const bool on = continuousController && propertyInfo;
     for (QWidget* w : controls) w->setEnabled(on);
     if (!on) {
+        // Nothing of the parameter shown before stays in the greyed edits.
         UpperLimitUnitsLabel->clear();
         LowerLimitUnitsLabel->clear();
+        for (KWNumberEdit* e : {UpperLimitEdit, LowerLimitEdit, SmoothingEdit}) e->ShowNoValue();
         return;
     }
     const DQPropertyUnits* units = propertyInfo->GetUnits() ? propertyInfo->GetUnits() : &DQAbstractUnitsInstance;
     const bool integers = propertyInfo->GetTypeTag() == DQProperty::IntType;
-    const double min = units->ToDisplay(propertyInfo->GetMinimum()), max = units->ToDisplay(propertyInfo->GetMaximum());
-    for (KWNumberEdit* e : {UpperLimitEdit, LowerLimitEdit}) {
-        e->SetIntegersOnly(integers);
-        e->SetMin(std::min(min, max));
-        e->SetMax(std::max(min, max));
-    }
-    UpperLimitEdit->SetValue(units->ToDisplay(continuousController->upperLimit));
-    LowerLimitEdit->SetValue(units->ToDisplay(continuousController->lowerLimit));
+    // The limits as the units show values (as Set Value shows them); an edit left alone writes nothing.
+    for (KWNumberEdit* e : {UpperLimitEdit, LowerLimitEdit}) PXSetEditRange(*e, *units, *propertyInfo, integers);
+    PXShowStoredValue(*UpperLimitEdit, *units, *propertyInfo, continuousController->upperLimit);
+    PXShowStoredValue(*LowerLimitEdit, *units, *propertyInfo, continuousController->lowerLimit);
     UpperLimitUnitsLabel->setText(QString::fromUtf8(units->GetLabel()));
     LowerLimitUnitsLabel->setText(QString::fromUtf8(units->GetLabel()));
-    SmoothingEdit->SetValue(continuousController->GetSmoothing());
+    // A 32-bit time, shown as it was typed.
+    const float smoothing = continuousController->GetSmoothing();
+    SmoothingEdit->SetValue(smoothing);
+    SmoothingEdit->SetValueText(PXFloatText(smoothing));
 }
 
 void TConfigAutomationForm::FillSources()
@@ -607,8 +608,7 @@ void TConfigAutomationForm::AutomateCheckBoxClick()
 void TConfigAutomationForm::UpperLimitEditChange()
 {
     if (!ControllerLive() || !continuousController || !propertyInfo) return;
-    const double value = propertyInfo->GetUnits() ? propertyInfo->GetUnits()->FromDisplay(UpperLimitEdit->GetValue())
-                                                  : UpperLimitEdit->GetValue();
+    const double value = StoredLimit(UpperLimitEdit->GetValue());
     {
         std::lock_guard lock(server);
         continuousController->upperLimit = value;
@@ -619,8 +619,7 @@ void TConfigAutomationForm::UpperLimitEditChange()
 void TConfigAutomationForm::LowerLimitEditChange()
 {
     if (!ControllerLive() || !continuousController || !propertyInfo) return;
-    const double value = propertyInfo->GetUnits() ? propertyInfo->GetUnits()->FromDisplay(LowerLimitEdit->GetValue())
-                                                  : LowerLimitEdit->GetValue();
+    const double value = StoredLimit(LowerLimitEdit->GetValue());
     {
         std::lock_guard lock(server);
         continuousController->lowerLimit = value;
@@ -643,7 +642,13 @@ QString TConfigAutomationForm::ParameterValueText(double fraction) const
     if (!propertyInfo) return QString();
     const DQPropertyUnits* units = propertyInfo->GetUnits() ? propertyInfo->GetUnits() : &DQAbstractUnitsInstance;
     const double lower = LowerLimitEdit->GetValue(), upper = UpperLimitEdit->GetValue();
-    return QString::fromStdString(units->Format(units->FromDisplay(lower + fraction * (upper - lower))));
+    return QString::fromStdString(units->Format(StoredLimit(lower + fraction * (upper - lower))));
+}
+
+double TConfigAutomationForm::StoredLimit(double shown) const
+{
+    return propertyInfo && propertyInfo->GetUnits() ? PXStoredValue(*propertyInfo->GetUnits(), shown, propertyInfo->GetMinimum())
+                                                    : shown;
 }
 
 // ---- buttons ----------------------------------------------------------------------------------

@@ -112,6 +112,8 @@ private:
     void Edited();
     bool ControllerLive() const;
     QString ParameterValueText(double fraction) const;
+    // The property value of a limit shown in display units (PXStoredValue: "-oo" is a gain of 0).
+    double StoredLimit(double shown) const;
 
     PXMidiControlServer& server;
     PXMidiLearnReceiver learnReceiver;

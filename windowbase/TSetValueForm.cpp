@@ -97,13 +97,8 @@ void TSetValueForm::Prepare(PXContraption& contraption, const DQPropertyInfo& in
     const DQPropertyUnits& units = UnitsOf(info);
     ParameterNameLabel->setText(PXParameterFullName(contraption, info.GetName()));
     TotalRangeLabel->setText(PXTotalRangeText(info));
-    const double a = units.ToDisplay(info.GetMinimum()), b = units.ToDisplay(info.GetMaximum());
     const bool integers = prop.GetTypeTag() == DQProperty::IntType || prop.GetTypeTag() == DQProperty::BoolType;
-    for (KWNumberEdit* e : {PrimaryValueEdit, SecondaryValueEdit}) {
-        e->SetIntegersOnly(integers);
-        e->SetMin(std::min(a, b));
-        e->SetMax(std::max(a, b));
-    }
+    for (KWNumberEdit* e : {PrimaryValueEdit, SecondaryValueEdit}) PXSetEditRange(*e, units, info, integers);
     const QString unitText = QString::fromUtf8(units.GetLabel());
     PrimaryUnitsLabel->setText(unitText);
     SecondaryUnitsLabel->setText(unitText);
@@ -111,10 +106,8 @@ void TSetValueForm::Prepare(PXContraption& contraption, const DQPropertyInfo& in
     SecondaryValueLabel->setVisible(range);
     SecondaryValueEdit->setVisible(range);
     SecondaryUnitsLabel->setVisible(range);
-    // A fractional value as its units show it; the edit keeps its own text when that does not fit.
     const auto show = [&](KWNumberEdit* edit, double stored) {
-        edit->SetValue(units.ToDisplay(stored));
-        if (!integers) edit->SetValueText(PXDisplayNumberText(units, stored, info.GetMinimum(), info.GetMaximum()));
+        PXShowStoredValue(*edit, units, info, stored);
         return edit->GetValue();
     };
     if (range) {
@@ -163,12 +156,13 @@ void TSetValueForm::OKButtonClick()
     const DQPropertyUnits& units = UnitsOf(*propertyInfo);
     const bool primaryEdited = PrimaryValueEdit->GetValue() != shownPrimary;
     const bool secondaryEdited = SecondaryValueEdit->GetValue() != shownSecondary;
-    const double primary = units.FromDisplay(PrimaryValueEdit->GetValue());
+    const double minimum = propertyInfo->GetMinimum();
+    const double primary = PXStoredValue(units, PrimaryValueEdit->GetValue(), minimum);
     switch (property->GetTypeTag()) {
     case DQProperty::RangeType: {
         const float a = primaryEdited ? static_cast<float>(primary) : storedHigh;
         const float b =
-            secondaryEdited ? static_cast<float>(units.FromDisplay(SecondaryValueEdit->GetValue())) : storedLow;
+            secondaryEdited ? static_cast<float>(PXStoredValue(units, SecondaryValueEdit->GetValue(), minimum)) : storedLow;
         const float bounds[2] = {std::min(a, b), std::max(a, b)};
         static_cast<DQRangeProperty*>(property)->SetFromValue(bounds);
         break;

@@ -11,9 +11,10 @@ class QPushButton;
 
 // The "Set Value" dialog: the user types an exact value for one property in its display units; a
 // range gets two edits (maximum and minimum), stored in order whichever is larger. The edits show
-// the value as the property's units show it elsewhere ("-6.00" for a gain of -6 dB). OK writes the
-// property directly (the processor takes it at its next block through the changed bit); Cancel or a
-// window-manager close writes nothing. UI thread.
+// the value as the property's units show it elsewhere ("-6.00" for a gain of -6 dB, "-oo" for
+// silence, which may also be typed). OK writes the property directly (the processor takes it at
+// its next block through the changed bit); Cancel or a window-manager close writes nothing. UI
+// thread.
 class TSetValueForm : public QDialog {
     Q_OBJECT
 

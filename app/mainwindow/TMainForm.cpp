@@ -46,6 +46,7 @@
 #include "PXPaneLayout.h"
 #include "PXPatcherSync.h"
 #include "PXRememberedDirectories.h"
+#include "PXTextFieldShortcuts.h"
 #include "PXWindowGuards.h"
 #include "PXWindowPlacement.h"
 #include "TPatternedScrollBox.h"
@@ -123,6 +124,7 @@ TMainForm::TMainForm(TRealTimeEngine& engine_, const std::vector<std::string>& a
     for (TToolbar* bar : {InputMetersToolbar, OutputMetersToolbar, TransportToolbar})
         bar->OnDockChanged = [this](TCustomToolWindow*) { toolbarOrientation->DockChanged(); };
     patcher = std::make_unique<PXPatcherSync>(*PatcherPanel, engine);
+    textFieldShortcuts = std::make_unique<PXTextFieldShortcuts>();
     ParseCommandLine(commandLine, arguments, report);
     pasteOffsetX = pasteOffsetY = 25;
     RegisterDocumentFileType(KWExecutablePath(), InstalledIconPath());

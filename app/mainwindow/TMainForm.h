@@ -23,6 +23,7 @@ class PXMainWindowHost;
 class PXMeterAndClockDisplay;
 class PXPaneLayout;
 class PXPatcherSync;
+class PXTextFieldShortcuts;
 class PXToolbarOrientation;
 class QAction;
 class QLabel;
@@ -258,6 +259,7 @@ private:
     std::unique_ptr<PXFileCommandStates> fileCommands;  // the document's observer while it lives
     std::unique_ptr<PXMainWindowHost> windowHost;
     std::vector<QMetaObject::Connection> focusedTextWatch;  // the focused text control's changes
+    std::unique_ptr<PXTextFieldShortcuts> textFieldShortcuts;  // the menus' shortcuts act from text fields
     bool shown = false;   // the first show ran FormShow
     bool closed = false;  // FormClose has run: the document is gone
     bool destroyed = false;

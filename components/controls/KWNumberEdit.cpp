@@ -250,7 +250,9 @@ void KWNumberEdit::UpdatePrecision()
 void KWNumberEdit::UpdateText()
 {
     m_programmatic = true;
-    if (m_integersOnly)
+    if (!m_minText.isEmpty() && m_value == m_min)
+        m_edit->setText(m_minText);
+    else if (m_integersOnly)
         m_edit->setText(QString::number(std::trunc(m_value) + 0.0, 'f', 0));
     else
         m_edit->setText(KWNumberEditText(m_value, m_autoIncrement ? m_autoDecimals : m_fixedDecimals));
@@ -280,14 +282,22 @@ void KWNumberEdit::SetValue(double v)
 {
     if (std::isnan(v)) return;
     v = std::clamp(v, m_min, m_max);
-    if (v == m_value) return;
+    if (v == m_value && !m_edit->text().isEmpty()) return;
     m_value = v;
     UpdateText();
 }
 
+void KWNumberEdit::ShowNoValue()
+{
+    m_programmatic = true;
+    m_edit->clear();
+    m_programmatic = false;
+    SetTextState(TextIsValue);
+}
+
 bool KWNumberEdit::SetValueText(const QString& text)
 {
-    const std::optional<double> parsed = KWParseNumberText(text);
+    const std::optional<double> parsed = IsMinText(text) ? std::optional<double>(m_min) : KWParseNumberText(text);
     if (!parsed || *parsed < m_min || *parsed > m_max) return false;
     if (m_integersOnly && *parsed != std::trunc(*parsed)) return false;
     m_value = *parsed;
@@ -303,24 +313,37 @@ bool KWNumberEdit::SetValueText(const QString& text)
 void KWNumberEdit::SetMin(double v)
 {
     if (std::isnan(v) || v == m_min) return;
+    const bool wordShown = !m_minText.isEmpty() && m_value == m_min;
     if (m_max < v) m_max = v;
-    if (m_value < v) {
-        m_value = v;
-        UpdateText();
-    }
+    const bool raised = m_value < v;
+    if (raised) m_value = v;
     m_min = v;
+    // The value reached Min, or left it: its text changes to or from the word.
+    if (raised || wordShown != (!m_minText.isEmpty() && m_value == m_min)) UpdateText();
     UpdatePrecision();
+}
+
+void KWNumberEdit::SetMinText(const QString& text)
+{
+    if (text == m_minText) return;
+    m_minText = text;
+    if (m_value == m_min) UpdateText();
+}
+
+bool KWNumberEdit::IsMinText(const QString& text) const
+{
+    return !m_minText.isEmpty() && text.trimmed().compare(m_minText, Qt::CaseInsensitive) == 0;
 }
 
 void KWNumberEdit::SetMax(double v)
 {
     if (std::isnan(v) || v == m_max) return;
+    const bool wordShown = !m_minText.isEmpty() && m_value == m_min;
     if (m_min > v) m_min = v;
-    if (m_value > v) {
-        m_value = v;
-        UpdateText();
-    }
+    const bool lowered = m_value > v;
+    if (lowered) m_value = v;
     m_max = v;
+    if (lowered || wordShown != (!m_minText.isEmpty() && m_value == m_min)) UpdateText();
     UpdatePrecision();
 }
 
@@ -365,7 +388,8 @@ void KWNumberEdit::TextChanged()
 {
     if (m_programmatic) return;
     TextState state = TextIsValue;
-    const std::optional<double> parsed = KWParseNumberText(m_edit->text());
+    const std::optional<double> parsed =
+        IsMinText(m_edit->text()) ? std::optional<double>(m_min) : KWParseNumberText(m_edit->text());
     if (!parsed) {
         state = TextNotANumber;
     } else {
@@ -408,7 +432,7 @@ bool KWNumberEdit::eventFilter(QObject* watched, QEvent* event)
         // Characters are filtered; editing keys and shortcuts pass.
         const QString text = key->text();
         if (text.size() == 1 && text[0].isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
-            !KWNumberEditAccepts(text[0], m_integersOnly, m_min))
+            !KWNumberEditAccepts(text[0], m_integersOnly, m_min) && !m_minText.contains(text[0], Qt::CaseInsensitive))
             return true;
         break;
     }

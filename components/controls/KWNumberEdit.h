@@ -90,8 +90,16 @@ public:
     // Shows `text`, a number within Min .. Max, and takes it as the value: a value written with
     // the decimals another text of it shows. False (nothing changed) for other text. Fires nothing.
     bool SetValueText(const QString& text);
+    // Shows no number (a control with nothing to show); the value stays, the next SetValue shows
+    // it again. Fires nothing.
+    void ShowNoValue();
     double GetMin() const { return m_min; }
     void SetMin(double v);  // raises Max and Value to it when they are below
+    // A word shown in place of the number while the value is at Min, and taken as Min when typed
+    // (in any letter case, blanks around it): "-oo" for silence in decibels. Empty, the default:
+    // Min shows as a number.
+    QString GetMinText() const { return m_minText; }
+    void SetMinText(const QString& text);
     double GetMax() const { return m_max; }
     void SetMax(double v);  // lowers Min and Value to it when they are above
     double GetIncrement() const { return m_increment; }
@@ -146,6 +154,8 @@ private:
     void TextChanged();
     void FitFace();
     void SetTextState(TextState s);
+    // `text` is the word for Min (SetMinText).
+    bool IsMinText(const QString& text) const;
     void Layout();
     QRect ClientRect() const;
 
@@ -159,6 +169,7 @@ private:
     int m_autoDecimals = 1;
     bool m_integersOnly = false;
     KWNumberEditScale m_scale = nscLinear;  // stored only
+    QString m_minText;  // shown for Min in place of its number; empty for none
     QLineEdit* m_edit;
     bool m_programmatic = false;  // set while the control writes the edit's text
     KWEditUpDownButton* m_button;

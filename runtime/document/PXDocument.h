@@ -30,7 +30,7 @@ public:
     static constexpr const char* kReadErrorCaption = "Error Reading Document";
     static constexpr const char* kOpenErrorMessage = "An error occurred while opening the document.\n";
     static constexpr const char* kSaveErrorMessage = "An error occurred while saving the document.\n";
-    static constexpr const char* kNotADocumentMessage = "The specified file is not an Tessivox document.";
+    static constexpr const char* kNotADocumentMessage = "The specified file is not a Tessivox document.";
     static constexpr const char* kNewerVersionMessage =
         "The specified document was created by a newer version of Tessivox and cannot be opened.";
 

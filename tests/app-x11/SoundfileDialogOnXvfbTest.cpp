@@ -1,6 +1,7 @@
 // The sound-file dialog of a sample player's window, opened with the real pointer in the
-// program's main window on a window that already has its file: the file is selected, and its
-// format, its duration and the Play button are there at once, as after a click on it.
+// program's main window. On a window that already has its file: the file is selected, and its
+// format, its duration and the Play button are there at once, as after a click on it. A file chosen
+// by typing its name (which selects it in the list) shows and plays as a clicked one does.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -8,11 +9,13 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,36 +28,19 @@
 #include "PXContraption.h"
 #include "PXContraptionTypes.h"
 #include "PXDocument.h"
+#include "PXRememberedDirectories.h"
 #include "PXSoundfileDialog.h"
 #include "TContraptionFormState.h"
 #include "TLoopPlayerForm.h"
 #include "TempDir.h"
+#include "TimedSteps.h"
 #include "WaveTestFiles.h"
 #include "XTestInput.h"
 
-namespace {
+// Last: the X headers define macros that clash with names above.
+#include <X11/keysym.h>
 
-// Steps run from a timer, so that they go on inside the dialog's modal loop: each is repeated
-// until it answers true, or gives up after `patience` tries so that the last steps still close
-// the dialog.
-void RunSteps(const std::vector<std::function<bool()>>& steps, int patience = 60)
-{
-    size_t next = 0;
-    int tries = 0;
-    QTimer timer;
-    timer.setInterval(100);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (next >= steps.size()) return;
-        if (steps[next]() || ++tries >= patience) {
-            ++next;
-            tries = 0;
-        }
-        if (next >= steps.size()) timer.stop();
-    });
-    timer.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return next >= steps.size(); }, 60000));
-    QTest::qWait(300);
-}
+namespace {
 
 QPoint Centre(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
@@ -64,44 +50,94 @@ PXSoundfileFileDialog* OpenDialog()
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-TEST(SoundfileDialogOnXvfb, ReopenedOnAWindowWithAFileShowsItsFormatDurationAndPlay)
-{
-    XTestInput input;
-    ASSERT_TRUE(input.IsOpen()) << "no X display";
-    TempDir folder;
-    ASSERT_TRUE(folder.isValid());
-    // 2 s of a stereo 44.1 kHz 16-bit file, and another file beside it.
-    const std::string loop = folder.path() + "/loop.wav";
-    wavetest::WriteBytes(loop, wavetest::Generated16(2, 44100, 88200, [](uint32_t n, uint16_t) {
-                             return static_cast<int16_t>((n % 100) * 100);
-                         }));
-    wavetest::WriteBytes(folder.path() + "/other.wav",
-                         wavetest::Generated16(1, 22050, 22050, [](uint32_t, uint16_t) { return int16_t{0}; }));
+// The main window with a LoopPlayer window, and a folder with two sound files: 2 s of a stereo
+// 44.1 kHz 16-bit file, and 1 s of a mono 22.05 kHz one.
+class SoundfileDialogOnXvfb : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(input.IsOpen()) << "no X display";
+        ASSERT_TRUE(folder.isValid());
+        wavetest::WriteBytes(loop, wavetest::Generated16(2, 44100, 88200, [](uint32_t n, uint16_t) {
+                                 return static_cast<int16_t>((n % 100) * 100);
+                             }));
+        wavetest::WriteBytes(folder.path() + "/other.wav",
+                             wavetest::Generated16(1, 22050, 22050, [](uint32_t, uint16_t) { return int16_t{0}; }));
+        QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
+        ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
+    }
 
-    ShowFreshMainWindow(PXRegisterContraptionTypes, 900);
-    if (testing::Test::HasFatalFailure()) return;
+    void TearDown() override
+    {
+        if (loopPlayer) loopPlayer->GetFormState().CloseForm();
+        CloseMainWindowWithoutSaving();
+    }
+
+    // A LoopPlayer's window with `file` set (none when empty): its file button, shown.
+    QWidget* FileButton(const std::string& file)
+    {
+        loopPlayer = PXDocument::Instance()->NewContraption("LoopPlayer", nullptr);
+        if (!loopPlayer) return nullptr;
+        if (!file.empty()) {
+            std::istringstream text("\"" + file + "\"");
+            loopPlayer->GetSignalProcessor()->GetPropertyTable()->FindProperty("File")->Read(text);
+        }
+        loopPlayer->ShowForm();
+        auto* window = dynamic_cast<TLoopPlayerForm*>(loopPlayer->GetFormState().form);
+        if (!window) return nullptr;
+        QWidget* button = window->Soundfile.FileOpenButton;
+        if (!QTest::qWaitFor([&] { return button->isVisible() && !button->visibleRegion().isEmpty(); }, 3000))
+            return nullptr;
+        return button;
+    }
+
+    // Steps that click what `target` gives once it is there (nothing when it never came).
+    Steps ClickOn(std::function<QWidget*()> target)
+    {
+        auto moved = std::make_shared<bool>(false);
+        return {
+            [this, target, moved] {
+                QWidget* w = target();
+                if (!w) return false;
+                input.Move(Centre(w));
+                *moved = true;
+                return true;
+            },
+            [this, moved] {
+                if (*moved) input.Click(QCursor::pos());
+                return true;
+            },
+        };
+    }
+
+    // The dialog's Cancel, then the dialog gone.
+    Steps Cancel()
+    {
+        Steps steps = ClickOn([] {
+            PXSoundfileFileDialog* dialog = OpenDialog();
+            return dialog ? static_cast<QWidget*>(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel))
+                          : nullptr;
+        });
+        steps.push_back([] { return OpenDialog() == nullptr; });
+        return steps;
+    }
+
+    XTestInput input;
+    TempDir folder;
+    const std::string loop = folder.path() + "/loop.wav";
+    PXContraption* loopPlayer = nullptr;
+};
+
+TEST_F(SoundfileDialogOnXvfb, ReopenedOnAWindowWithAFileShowsItsFormatDurationAndPlay)
+{
     // A LoopPlayer whose file is set, as a document or an earlier choice leaves it.
-    PXContraption* c = PXDocument::Instance()->NewContraption("LoopPlayer", nullptr);
-    ASSERT_NE(c, nullptr);
-    std::istringstream text("\"" + loop + "\"");
-    c->GetSignalProcessor()->GetPropertyTable()->FindProperty("File")->Read(text);
-    c->ShowForm();
-    auto* window = dynamic_cast<TLoopPlayerForm*>(c->GetFormState().form);
-    ASSERT_NE(window, nullptr);
-    QWidget* button = window->Soundfile.FileOpenButton;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && !button->visibleRegion().isEmpty(); }, 3000));
+    QWidget* button = FileButton(loop);
+    ASSERT_NE(button, nullptr);
 
     QString format, duration, selected, playing;
     bool playEnabled = false;
-    RunSteps({
-        [&] {
-            input.Move(Centre(button));
-            return true;
-        },
-        [&] {
-            input.Click(Centre(button));
-            return true;
-        },
+    Steps steps = ClickOn([button] { return button; });
+    steps = Then(steps, {
         // The dialog up, its folder listed, the file selected.
         [&] {
             PXSoundfileFileDialog* dialog = OpenDialog();
@@ -115,38 +151,100 @@ TEST(SoundfileDialogOnXvfb, ReopenedOnAWindowWithAFileShowsItsFormatDurationAndP
             format = dialog->Panel()->FormatText->text();
             duration = dialog->Panel()->DurationText->text();
             playEnabled = dialog->Panel()->PlayButton->isEnabled();
-            QDir().mkpath(QStringLiteral(TESSIVOX_RENDER_DIR));
             dialog->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/soundfile-dialog-reopened.png"));
-            if (playEnabled) input.Move(Centre(dialog->Panel()->PlayButton));
             return true;
         },
-        // Play previews the file.
-        [&] {
-            if (playEnabled) input.Click(QCursor::pos());
-            return true;
-        },
-        [&] {
-            PXSoundfileFileDialog* dialog = OpenDialog();
-            if (!dialog) return false;
-            playing = dialog->Panel()->PlayButton->text();
-            if (playing != "Stop" && playEnabled) return false;
-            input.Move(Centre(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)));
-            return true;
-        },
-        [&] {
-            input.Click(QCursor::pos());
-            return true;
-        },
-        [&] { return OpenDialog() == nullptr; },
     });
+    // Play previews the file.
+    steps = Then(steps, ClickOn([&]() -> QWidget* {
+                     PXSoundfileFileDialog* dialog = OpenDialog();
+                     return dialog && playEnabled ? dialog->Panel()->PlayButton : nullptr;
+                 }));
+    steps.push_back([&] {
+        PXSoundfileFileDialog* dialog = OpenDialog();
+        if (!dialog) return false;
+        playing = dialog->Panel()->PlayButton->text();
+        return playing == "Stop";
+    });
+    RunSteps(Then(steps, Cancel()));
 
     EXPECT_EQ(selected.toStdString(), loop);
     EXPECT_EQ(format.toStdString(), "44100.00 Hz, 16 bit, stereo.");
     EXPECT_EQ(duration.toStdString(), "00:02.000");
     EXPECT_TRUE(playEnabled);
     EXPECT_EQ(playing.toStdString(), "Stop") << "Play started the preview";
-    c->GetFormState().CloseForm();
-    CloseMainWindowWithoutSaving();
+}
+
+TEST_F(SoundfileDialogOnXvfb, AFileChosenByTypingItsNameShowsItsFormatDurationAndPlay)
+{
+    // The dialog starts in the folder, nothing selected: the window has no file yet.
+    SetSoundfileDirectory(QString::fromStdString(loop));
+    QWidget* button = FileButton({});
+    ASSERT_NE(button, nullptr);
+
+    struct Typed {
+        const char* name;
+        unsigned long keys[9];
+        const char* format;
+        const char* duration;
+    };
+    const Typed typed[] = {
+        {"loop.wav", {XK_l, XK_o, XK_o, XK_p, XK_period, XK_w, XK_a, XK_v}, "44100.00 Hz, 16 bit, stereo.", "00:02.000"},
+        {"other.wav", {XK_o, XK_t, XK_h, XK_e, XK_r, XK_period, XK_w, XK_a, XK_v}, "22050.00 Hz, 16 bit, mono.",
+         "00:01.000"},
+    };
+    struct Seen {
+        QString format, duration, playing;
+        bool playEnabled = false;
+    };
+    std::vector<Seen> seen(std::size(typed));
+    Steps steps = ClickOn([button] { return button; });
+    for (size_t i = 0; i < std::size(typed); ++i) {
+        steps = Then(steps, ClickOn([]() -> QWidget* {
+                         PXSoundfileFileDialog* dialog = OpenDialog();
+                         return dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+                     }));
+        steps.push_back([&, i] {
+            // Whatever the name field holds goes; then the name, key by key.
+            input.Key(XK_Control_L, true);
+            input.KeyClick(XK_a);
+            input.Key(XK_Control_L, false);
+            input.KeyClick(XK_BackSpace);
+            for (unsigned long key : typed[i].keys)
+                if (key) input.KeyClick(key);
+            return true;
+        });
+        steps.push_back([&, i] {
+            PXSoundfileFileDialog* dialog = OpenDialog();
+            if (!dialog || dialog->Panel()->FormatText->text() != typed[i].format) return false;
+            seen[i].format = dialog->Panel()->FormatText->text();
+            seen[i].duration = dialog->Panel()->DurationText->text();
+            seen[i].playEnabled = dialog->Panel()->PlayButton->isEnabled();
+            if (i == 0) dialog->grab().save(QStringLiteral(TESSIVOX_RENDER_DIR "/soundfile-dialog-typed.png"));
+            // The name field's completion list, if it opened, goes away as a user sends it away.
+            if (QApplication::activePopupWidget()) input.KeyClick(XK_Escape);
+            return true;
+        });
+        steps = Then(steps, ClickOn([]() -> QWidget* {
+                         PXSoundfileFileDialog* dialog = OpenDialog();
+                         return dialog && !QApplication::activePopupWidget() ? dialog->Panel()->PlayButton : nullptr;
+                     }));
+        steps.push_back([&, i] {
+            PXSoundfileFileDialog* dialog = OpenDialog();
+            if (!dialog) return false;
+            seen[i].playing = dialog->Panel()->PlayButton->text();
+            return seen[i].playing == "Stop";
+        });
+    }
+    RunSteps(Then(steps, Cancel()));
+
+    for (size_t i = 0; i < std::size(typed); ++i) {
+        SCOPED_TRACE(typed[i].name);
+        EXPECT_EQ(seen[i].format.toStdString(), typed[i].format);
+        EXPECT_EQ(seen[i].duration.toStdString(), typed[i].duration);
+        EXPECT_TRUE(seen[i].playEnabled);
+        EXPECT_EQ(seen[i].playing.toStdString(), "Stop") << "Play started the preview";
+    }
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "DQPropertyUnits.h"
 #include "ModalDialogs.h"
 #include "KWMidiInput.h"
 #include "KWMillisecondClock.h"
@@ -479,7 +481,7 @@ TEST(ParameterTexts, DisplayNumberHasTheUnitsDecimals)
     };
     const Case cases[] = {
         {DQGainUnitsInstance, 0.501187, 0.0, 1.0, "-6.00"},  // "-6.00 dB"
-        {DQGainUnitsInstance, 0.0, 0.0, 1.0, "-192.00"},     // "-oo dB": the widest text's decimals
+        {DQGainUnitsInstance, 0.0, 0.0, 1.0, "-oo"},         // "-oo dB": the units' word, as they show it
         {DQGainUnitsInstance, 0.9999999, 0.0, 1.0, "0.00"},  // no sign on a zero
         {DQFrequencyUnitsInstance, 440.123456, 20.0, 20000.0, "440.12"},
         {DQFractionUnitsInstance, 0.333333, 0.0, 1.0, "33"},
@@ -493,6 +495,26 @@ TEST(ParameterTexts, DisplayNumberHasTheUnitsDecimals)
         EXPECT_EQ(PXDisplayNumberText(k.units, k.stored, k.minimum, k.maximum).toStdString(), k.expected)
             << k.units.Format(k.stored);
     EXPECT_TRUE(PXDisplayNumberText(DQTranspositionUnitsInstance, -1.0, 1.0, 4.0).isEmpty()) << "no value in cents";
+}
+
+// Silence reads "-oo" wherever a gain is typed, and "-oo" (or anything at or below the lowest
+// number shown) stores silence itself; other units keep their numbers and conversions.
+TEST(ParameterTexts, AWordForTheMinimumStoresTheMinimum)
+{
+    EXPECT_EQ(PXMinimumWord(DQGainUnitsInstance, 0.0).toStdString(), "-oo");
+    EXPECT_TRUE(PXMinimumWord(DQFrequencyUnitsInstance, 20.0).isEmpty());
+    EXPECT_TRUE(PXMinimumWord(DQPanningUnitsInstance, 0.0).isEmpty()) << "\"< 100%\" is a number";
+    EXPECT_EQ(PXStoredValue(DQGainUnitsInstance, DQGainUnits::kSilenceDecibels, 0.0), 0.0);
+    EXPECT_EQ(PXStoredValue(DQGainUnitsInstance, -300.0, 0.0), 0.0);
+    EXPECT_NEAR(PXStoredValue(DQGainUnitsInstance, -6.0206, 0.0), 0.5, 1e-6);
+    EXPECT_EQ(PXStoredValue(DQFrequencyUnitsInstance, 20.0, 20.0), 20.0);
+}
+
+// A 32-bit value as it was typed: the shortest text that reads back as the same float.
+TEST(ParameterTexts, FloatTextIsTheShortestThatReadsBack)
+{
+    for (const char* typed : {"0.2", "0", "60", "0.05", "1.3", "0.0001", "12.345"})
+        EXPECT_EQ(PXFloatText(std::stof(typed)).toStdString(), typed);
 }
 
 // ---- quick-map ----------------------------------------------------------------------------------------------------

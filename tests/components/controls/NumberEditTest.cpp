@@ -194,6 +194,49 @@ TEST(NumberEdit, ProgramSettersFireNothing)
     EXPECT_TRUE(e.changes.empty());
 }
 
+// A word for Min ("-oo" for silence in decibels) is shown while the value is at Min, and typed in
+// any letter case it gives Min; stepping leaves it and comes back to it.
+TEST(NumberEdit, MinimumShowsAndTakesItsWord)
+{
+    Edit e;
+    e.edit.SetMin(-192);
+    e.edit.SetMax(12);
+    e.edit.SetAutoIncrement(false);
+    e.edit.SetValue(-6);
+    e.edit.SetMinText(QStringLiteral("-oo"));
+    EXPECT_EQ(e.edit.Editor()->text(), "-6.0");
+    e.edit.SetValue(-192);
+    EXPECT_EQ(e.edit.Editor()->text(), "-oo");
+    EXPECT_TRUE(e.edit.SetValueText(QStringLiteral("-6.00")));
+    for (const char* typed : {"-oo", "-OO", " -Oo "}) {
+        e.Type(typed);
+        EXPECT_EQ(e.edit.GetValue(), -192) << typed;
+        EXPECT_EQ(e.edit.GetTextState(), KWNumberEdit::TextIsValue) << typed;
+    }
+    EXPECT_EQ(e.changes, std::vector<double>{-192}) << "one change, to Min";
+    QTest::keyClick(e.edit.Editor(), Qt::Key_Up);
+    EXPECT_EQ(e.edit.Editor()->text(), "-191.0");
+    QTest::keyClick(e.edit.Editor(), Qt::Key_Down);
+    EXPECT_EQ(e.edit.Editor()->text(), "-oo");
+    e.edit.SetMin(-200);  // the value no longer at Min shows its number
+    EXPECT_EQ(e.edit.Editor()->text(), "-192.0");
+    EXPECT_TRUE(e.edit.SetValueText(QStringLiteral("-oo")));
+    EXPECT_EQ(e.edit.GetValue(), -200);
+}
+
+// A control with nothing to show is empty, and shows its value again once it is set.
+TEST(NumberEdit, NoValueShowsNothingUntilTheNextValue)
+{
+    Edit e;
+    e.edit.SetValue(7);
+    e.edit.ShowNoValue();
+    EXPECT_TRUE(e.edit.Editor()->text().isEmpty());
+    EXPECT_EQ(e.edit.GetTextState(), KWNumberEdit::TextIsValue);
+    e.edit.SetValue(7);
+    EXPECT_EQ(e.edit.Editor()->text(), "7.0");
+    EXPECT_TRUE(e.changes.empty());
+}
+
 TEST(NumberEdit, IntegersOnlyStepsByWholeNumbers)
 {
     Edit e;

@@ -151,14 +151,16 @@ TEST_F(DocumentTest, RefusedHeadersLeaveTheDocumentUntouched)
         const char* message;
         const char* caption;
     };
+    // The text a user reads, spelt out.
+    const char* notADocument = "The specified file is not a Tessivox document.";
     const Case cases[] = {
         {".pxh 0.7\r\ntempo:\r\n\t99\r\nend\r\n", PXDocument::kNewerVersionMessage, PXDocument::kReadErrorCaption},
         {".pxh 1\r\nend\r\n", PXDocument::kNewerVersionMessage, PXDocument::kReadErrorCaption},
-        {"pxh 0.6\r\nend\r\n", PXDocument::kNotADocumentMessage, PXDocument::kReadErrorCaption},
-        {".pxh\r\nend\r\n", PXDocument::kNotADocumentMessage, PXDocument::kReadErrorCaption},
-        {".pxh x\r\nend\r\n", PXDocument::kNotADocumentMessage, PXDocument::kReadErrorCaption},
-        {"", PXDocument::kNotADocumentMessage, PXDocument::kReadErrorCaption},
-        {".pxh 0.4\r\n", PXDocument::kNotADocumentMessage, PXDocument::kReadErrorCaption},
+        {"pxh 0.6\r\nend\r\n", notADocument, PXDocument::kReadErrorCaption},
+        {".pxh\r\nend\r\n", notADocument, PXDocument::kReadErrorCaption},
+        {".pxh x\r\nend\r\n", notADocument, PXDocument::kReadErrorCaption},
+        {"", notADocument, PXDocument::kReadErrorCaption},
+        {".pxh 0.4\r\n", notADocument, PXDocument::kReadErrorCaption},
     };
     ASSERT_TRUE(doc->OpenFile(WriteFile("good.pxh", Document(ToneLine("TestGen", "TestGen_1"))).c_str()));
     doc->SetTempo(100.0);
