@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -25,6 +24,7 @@
 #include "DQPropertyTable.h"
 #include "DQRangeProperty.h"
 #include "DQSignalProcessor.h"
+#include "ExportedFile.h"
 #include "PXContraption.h"
 #include "PXDocument.h"
 #include "PXIOContraptionPool.h"
@@ -34,7 +34,6 @@
 #include "PXSoundIn.h"
 #include "PXTextFormat.h"
 #include "TestProcessors.h"
-#include "WaveFileStats.h"
 #include "WaveTestFiles.h"
 
 std::ostream& operator<<(std::ostream& out, const ContractFinding& finding)
@@ -215,12 +214,12 @@ void ApplyPlayingSettings(const std::vector<std::pair<DQProperty*, std::string>>
     }
 }
 
-// A real sound file in the working folder, for the types that play one: two seconds of a stereo
+// A real sound file `name` in the working folder, for the types that play one: `seconds` of a stereo
 // tone, a different pitch on each channel. Returns its path.
-std::string WriteContractSoundFile()
+std::string WriteContractSoundFile(const char* name, uint32_t seconds)
 {
-    const std::string path = (std::filesystem::current_path() / "contract-load.wav").string();
-    wavetest::WriteBytes(path, wavetest::Generated16(2, 44100, 2 * 44100, [](uint32_t n, uint16_t c) {
+    const std::string path = (std::filesystem::current_path() / name).string();
+    wavetest::WriteBytes(path, wavetest::Generated16(2, 44100, seconds * 44100, [](uint32_t n, uint16_t c) {
                              return static_cast<int16_t>(8000.0 * std::sin(0.0627 * n * (c + 1)));
                          }));
     return path;
@@ -494,32 +493,6 @@ private:
     uint64_t sample = 0;  // samples since the last reset
 };
 
-// What an export wrote, as the WAVE reader finds it.
-struct ExportedFile {
-    std::string problem;         // empty when the file is a 16-bit stereo 44.1 kHz export
-    std::vector<int16_t> samples;  // interleaved left, right
-};
-
-ExportedFile ReadExportedFile(const std::string& path)
-{
-    ExportedFile file;
-    WaveFileStats stats;
-    GetWaveInfo(path.c_str(), stats);
-    if (!stats.valid || stats.channels != 2 || stats.bytesPerSample != 2 || stats.sampleRate != 44100.0) {
-        file.problem = "the export " + path + " is not a 16-bit stereo 44.1 kHz WAVE file";
-        return file;
-    }
-    const std::vector<uint8_t> bytes = wavetest::ReadBytes(path);
-    const size_t count = 2 * static_cast<size_t>(stats.frameCount);
-    if (bytes.size() < stats.dataOffset + 2 * count) {
-        file.problem = "the export " + path + " is shorter than its header says";
-        return file;
-    }
-    file.samples.resize(count);
-    std::memcpy(file.samples.data(), bytes.data() + stats.dataOffset, 2 * count);
-    return file;
-}
-
 // One contraption of the type in the document wired into the SoundOut as a user patches it for an
 // export: a test signal into every inlet; its one outlet into both SoundOut inlets, or outlet k into
 // inlet k mod 2; the SoundOut itself takes the test signal. A SoundIn plays a sound file from its
@@ -677,7 +650,7 @@ ContractFindings ContraptionContract::CheckSignals()
         Rig rig(typeName, expectation);
         if (!rig.Problem().empty()) return {{ContractFinding::Setup, rig.Problem()}};
         rig.Apply(Settings::Playing);
-        const std::string path = WriteContractSoundFile();
+        const std::string path = WriteContractSoundFile("contract-load.wav", 1);
         constexpr int kFirstLoad = 4, kBlocksPerLoad = 8;
         const size_t files = rig.SoundFiles().size();
         std::string names;
@@ -861,7 +834,8 @@ ContractFindings ContraptionContract::CheckRepeatedExports()
 {
     constexpr double kSeconds = 2.0;
     constexpr int kAudible = 16;  // a peak below this (about -66 dB) counts as silence
-    const std::string soundFile = WriteContractSoundFile();
+    // Longer than an export renders, so that a SoundIn playing it still plays at the export's end.
+    const std::string soundFile = WriteContractSoundFile("contract-export.wav", 4);
     const std::string firstPath = (std::filesystem::current_path() / "first-export.wav").string();
     const std::string secondPath = (std::filesystem::current_path() / "second-export.wav").string();
 
@@ -877,9 +851,9 @@ ContractFindings ContraptionContract::CheckRepeatedExports()
             const std::string failed = rig.Export(path, kSeconds);
             if (!failed.empty()) return {{ContractFinding::Setup, failed}};
         }
-        const ExportedFile first = ReadExportedFile(firstPath), second = ReadExportedFile(secondPath);
-        for (const ExportedFile* file : {&first, &second})
-            if (!file->problem.empty()) return {{ContractFinding::Setup, file->problem}};
+        const Exported first = ReadExport(firstPath), second = ReadExport(secondPath);
+        for (const Exported* file : {&first, &second})
+            if (!file->valid) return {{ContractFinding::Setup, "an export is not a 16-bit stereo 44.1 kHz WAVE file"}};
         if (first.samples != second.samples) {
             findings.push_back({ContractFinding::ExportsDiffer, std::string("two exports with ") + NameOf(settings) +
                                                                     ": " + ExportDifference(first.samples, second.samples)});
