@@ -569,6 +569,15 @@ public:
         }
     }
 
+    // The calls of operator new while every processor of the document is reset, as the audio
+    // thread resets them for a play from the song's start.
+    long ResetAllocations()
+    {
+        const ThreadAllocations allocations;
+        document.ResetProcessors();
+        return allocations.Count();
+    }
+
     // A timed segment of `seconds`, without pre-roll, into `path`.
     std::string Export(const std::string& path, double seconds)
     {
@@ -847,6 +856,9 @@ ContractFindings ContraptionContract::CheckRepeatedExports()
         if (!rig.Problem().empty()) return {{ContractFinding::Setup, rig.Problem()}};
         makesSound = rig.MakesSound();
         rig.Prepare(settings, soundFile);
+        if (const long calls = rig.ResetAllocations())
+            findings.push_back({ContractFinding::Allocation, "its reset (" + std::string(NameOf(settings)) + ") called operator new " +
+                                                                 std::to_string(calls) + " times"});
         for (const std::string& path : {firstPath, secondPath}) {
             const std::string failed = rig.Export(path, kSeconds);
             if (!failed.empty()) return {{ContractFinding::Setup, failed}};

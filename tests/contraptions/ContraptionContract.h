@@ -81,7 +81,7 @@ public:
     // the default settings and with every setting moved (its playing settings set in both). Every
     // export and every play from the start begins from the same state. A type that makes sound in
     // an export (a generator, a player of sound files, or a type that passes its inlets on to an
-    // outlet) is not silent in both.
+    // outlet) is not silent in both. Its reset allocates nothing (the audio thread resets it).
     ContractFindings CheckRepeatedExports();
 
     // The damaged texts made from a type's good property text.
