@@ -22,7 +22,9 @@ std::time_t (*DQDynSigContext::SeedClock)() = [] { return std::time(nullptr); };
 // Feedback limiter
 
 DQDynSigContext::OutletLimiter::OutletLimiter(DQDynSigPipe* source_, int outlet_, std::time_t seedTime) noexcept
-    : source(source_), outlet(outlet_), ditherSeed(static_cast<uint32_t>(static_cast<uint64_t>(seedTime) % 32768u) << 16)
+    : source(source_),
+      outlet(outlet_),
+      ditherSeed(static_cast<uint32_t>(static_cast<uint64_t>(seedTime) % 32768u) << 16)
 {
     dither.state = ditherSeed;
 }

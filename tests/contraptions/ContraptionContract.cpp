@@ -38,9 +38,9 @@
 
 std::ostream& operator<<(std::ostream& out, const ContractFinding& finding)
 {
-    static const char* const kinds[] = {"setup",         "allocation",    "lasting NaN or infinity",
-                                        "sound from silence", "damaged property text", "document text",
-                                        "exports differ", "silent export"};
+    static const char* const kinds[] = {"setup", "allocation", "lasting NaN or infinity", "sound from silence",
+                                        "damaged property text", "document text", "exports differ",
+                                        "silent export"};
     return out << kinds[finding.kind] << ": " << finding.what;
 }
 
@@ -483,8 +483,10 @@ public:
             DQSignal& out = OutletBuffer(k);
             const double w = 2.0 * std::numbers::pi * 110.0 * (k + 2) / DQSampleRate;
             Random noise{static_cast<uint32_t>(sample * 2654435761u + 40503u * static_cast<uint64_t>(k + 1))};
-            for (uint32_t n = 0; n < DQBlockSize; ++n)
-                out[n] = static_cast<float>(0.4 * std::sin(w * static_cast<double>(sample + n))) + 0.1f * noise.Uniform();
+            for (uint32_t n = 0; n < DQBlockSize; ++n) {
+                const double tone = 0.4 * std::sin(w * static_cast<double>(sample + n));
+                out[n] = static_cast<float>(tone) + 0.1f * noise.Uniform();
+            }
         }
         sample += DQBlockSize;
     }
@@ -856,9 +858,11 @@ ContractFindings ContraptionContract::CheckRepeatedExports()
         if (!rig.Problem().empty()) return {{ContractFinding::Setup, rig.Problem()}};
         makesSound = rig.MakesSound();
         rig.Prepare(settings, soundFile);
-        if (const long calls = rig.ResetAllocations())
-            findings.push_back({ContractFinding::Allocation, "its reset (" + std::string(NameOf(settings)) + ") called operator new " +
-                                                                 std::to_string(calls) + " times"});
+        if (const long calls = rig.ResetAllocations()) {
+            findings.push_back({ContractFinding::Allocation, "its reset (" + std::string(NameOf(settings)) +
+                                                                 ") called operator new " + std::to_string(calls) +
+                                                                 " times"});
+        }
         for (const std::string& path : {firstPath, secondPath}) {
             const std::string failed = rig.Export(path, kSeconds);
             if (!failed.empty()) return {{ContractFinding::Setup, failed}};
@@ -867,15 +871,17 @@ ContractFindings ContraptionContract::CheckRepeatedExports()
         for (const Exported* file : {&first, &second})
             if (!file->valid) return {{ContractFinding::Setup, "an export is not a 16-bit stereo 44.1 kHz WAVE file"}};
         if (first.samples != second.samples) {
-            findings.push_back({ContractFinding::ExportsDiffer, std::string("two exports with ") + NameOf(settings) +
-                                                                    ": " + ExportDifference(first.samples, second.samples)});
+            const std::string what = std::string("two exports with ") + NameOf(settings) + ": " +
+                                     ExportDifference(first.samples, second.samples);
+            findings.push_back({ContractFinding::ExportsDiffer, what});
         }
         for (int16_t v : first.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
     }
     if (makesSound && peak < kAudible) {
         findings.push_back({ContractFinding::SilentExport,
                             "the exports with the default settings and with every setting moved hold nothing above " +
-                                std::to_string(peak) + " (16-bit); the test signal and the sound file did not get through"});
+                                std::to_string(peak) +
+                                " (16-bit); the test signal and the sound file did not get through"});
     }
     return findings;
 }
