@@ -500,7 +500,7 @@ void TMainForm::PlayFromStartToolButtonClick()
     if (!document) return;
     if (!document->IsClockRunning()) {
         ShowTransportPosition(0);
-        document->StartClock();
+        document->PlayFromSongStart();
         if (!engine.IsRunning()) StartEngine();
     } else {
         document->StopClock();
@@ -513,7 +513,12 @@ void TMainForm::PlayToolButtonClick()
     PXDocument* document = PXDocument::Instance();
     if (!document) return;
     if (!document->IsClockRunning()) {
-        document->StartClock();
+        // At the song's start (after Go to Start, or before anything played) it plays as Play From
+        // Start does: every play from the start sounds the same.
+        if (document->GetClockPosition() == 0.0)
+            document->PlayFromSongStart();
+        else
+            document->StartClock();
         if (!engine.IsRunning()) StartEngine();
     } else {
         document->StopClock();

@@ -10,6 +10,12 @@ DQPropertyTable* PXGain::BindTable(DQStaticPropertyTable& table, DQStaticPropert
     });
 }
 
+void PXGain::Reset() noexcept
+{
+    ramp.Reset();
+    Gain.SetChanged();
+}
+
 void PXGain::Process() noexcept
 {
     if (Gain.TakeChanged()) ramp.SetTarget(PXWorkingGain(Gain.Get(), MaxGain));

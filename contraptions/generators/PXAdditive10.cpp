@@ -25,6 +25,15 @@ PXAdditive10::PXAdditive10() : DQSignalProcessor(nullptr, 0, 1), frequency(kSmoo
         partials[k].SetStep(static_cast<float>(2.0 * 3.1415926 * kInitialFrequency * (k + 1) / DQSampleRate));
     const double first = 1.0;
     Amp[0].SetFromValue(&first);
+    PXAdditive10::Reset();
+}
+
+void PXAdditive10::Reset() noexcept
+{
+    for (PhasorOscillator& p : partials) p.Restart();
+    // The next block takes Frequency as the smoothed fundamental itself.
+    frequency.Reset();
+    Frequency.SetChanged();
 }
 
 DQPropertyTable* PXAdditive10::GetPropertyTable()

@@ -9,7 +9,8 @@
 // The 10Duzuzadiz contraption's processor: an additive oscillator, the sum of ten sine partials at
 // 1 to 10 times one fundamental, each with its own amplitude, times an overall gain; no inlet, one
 // outlet. The fundamental glides to a new Frequency through a 5 Hz smoother run once per block;
-// each partial is a point rotated once per sample, so a frequency change never resets a phase.
+// each partial is a point rotated once per sample, so a frequency change never resets a phase. It
+// starts (made, or reset) with every partial at phase 0 and the fundamental at Frequency.
 class PXAdditive10 : public DQSignalProcessor {
 public:
     static constexpr int kPartialCount = 10;
@@ -18,6 +19,9 @@ public:
 
     PXAdditive10();
 
+    // Audio thread (or the UI thread while audio is off), under the graph lock: the state it was
+    // made in, with the current properties.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.

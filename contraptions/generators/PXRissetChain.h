@@ -56,9 +56,18 @@ public:
     static constexpr int kVoices = 50;
 
     // Voice i at 100 x (i + 1) Hz, the base at voice 0.
-    PXRissetChain() noexcept
+    PXRissetChain() noexcept { Reset(); }
+
+    // As made: every voice a new one (its own state as constructed, its gain never set) at
+    // 100 x (i + 1) Hz, the base at voice 0, none in use. Audio thread.
+    void Reset() noexcept
     {
-        for (int i = 0; i < kVoices; ++i) voices[i].frequency = 100.0 * (i + 1);
+        for (int i = 0; i < kVoices; ++i) {
+            voices[i] = Voice{};
+            voices[i].frequency = 100.0 * (i + 1);
+        }
+        base = 0;
+        count = 0;
     }
 
     // One block of the chain: the base voice found or reset to the low end, the chain rewritten

@@ -85,6 +85,8 @@ void PXRissetTone::ProcessBank(PXRissetTone* const* tones, int n, DQSignal& out)
 
 PXRissetTones::PXRissetTones() : DQSignalProcessor(nullptr, 0, 1) {}
 
+void PXRissetTones::Reset() noexcept { tones.Reset(); }
+
 DQPropertyTable* PXRissetTones::GetPropertyTable()
 {
     static DQStaticPropertyTable::ClassInfo info;

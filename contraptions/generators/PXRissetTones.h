@@ -31,6 +31,8 @@ class PXRissetTones : public DQSignalProcessor {
 public:
     PXRissetTones();
 
+    // Audio thread (or the UI thread while audio is off), under the graph lock: the chain as made.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.

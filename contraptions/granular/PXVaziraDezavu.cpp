@@ -1,6 +1,7 @@
 #include "PXVaziraDezavu.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -28,10 +29,13 @@ PXVaziraDezavu::PXVaziraDezavu() : DQSignalProcessor(nullptr, 0, 2)
 {
     // Every generator starts from the same seed, so a grain's draws share one normalised value.
     const uint32_t seed = NoiseGenerator::TimeSeed();
-    for (NoiseGenerator* g : {&amplitudeDraw, &panDraw, &pitchDraw, &inskipDraw, &intervalDraw, &durationDraw,
-                              &attDecDraw, &skewDraw})
-        g->seed = seed;
+    for (NoiseGenerator* g : Draws()) g->Seed(seed);
     intervalDraw.SetRange(kIntervalOffset, kIntervalOffset + kIntervalScale);
+}
+
+std::array<NoiseGenerator*, 8> PXVaziraDezavu::Draws() noexcept
+{
+    return {&amplitudeDraw, &panDraw, &pitchDraw, &inskipDraw, &intervalDraw, &durationDraw, &attDecDraw, &skewDraw};
 }
 
 DQPropertyTable* PXVaziraDezavu::GetPropertyTable()
@@ -57,8 +61,9 @@ DQPropertyTable* PXVaziraDezavu::GetPropertyTable()
 
 void PXVaziraDezavu::Reset() noexcept
 {
-    voices.ReleaseAll();
+    voices.Reset();
     scheduler.Reset();
+    for (NoiseGenerator* g : Draws()) g->Restart();
 }
 
 void PXVaziraDezavu::LoadFile() noexcept

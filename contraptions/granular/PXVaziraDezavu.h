@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "DQCStringProperty.h"
@@ -41,6 +42,9 @@ public:
 
     // Audio thread, under the graph lock.
     void Process() noexcept override;
+    // Audio thread (or the UI thread while audio is off), under the graph lock: as made, with the
+    // current properties and sample: no grain sounding, the grains handed out in their first order,
+    // the next onset at once, every draw from its first seed.
     void Reset() noexcept override;
     // UI thread.
     DQPropertyTable* GetPropertyTable() override;
@@ -74,6 +78,8 @@ private:
     bool StartGrain(PXBubbleGrain& grain, uint32_t onset) noexcept;
     // One interval to the next onset, in samples: -ln(u) / Density seconds.
     double DrawInterval() noexcept;
+    // The eight random generators, each seeded alike.
+    std::array<NoiseGenerator*, 8> Draws() noexcept;
 
     DQStaticPropertyTable table;
     NoiseGenerator amplitudeDraw;   // linear gain

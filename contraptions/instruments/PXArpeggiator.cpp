@@ -37,8 +37,23 @@ PXArpeggiator::PXArpeggiator()
     PXSynthTables::FillSaw(sawTable);
     PXSynthTables::FillSquare(squareTable);
     sineTable.AddSine(1.0f, 1.0f, 0.0f, 0.0f);
-    frequency.gain = 440.0f;
-    frequency.target = 440.0f;
+    PXArpeggiator::Reset();
+}
+
+void PXArpeggiator::Reset() noexcept
+{
+    oscillator1.SetPhase(0.0);
+    oscillator2.SetPhase(0.0);
+    y1 = y2 = 0.0f;
+    random.Restart();
+    // The next block takes Volume as the amplitude itself.
+    amplitude.Reset();
+    Volume.SetChanged();
+    frequency.gain = kInitialFrequency;
+    frequency.target = kInitialFrequency;
+    place = Place{};
+    latchedMute = false;
+    Mute.SetChanged();
 }
 
 DQPropertyTable* PXArpeggiator::GetPropertyTable()

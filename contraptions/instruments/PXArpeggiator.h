@@ -38,8 +38,15 @@ public:
         int direction = 1;  // +1 or -1 (up and down)
     };
 
+    static constexpr float kInitialFrequency = 440.0f;  // Hz, the pitch before the first note
+
     PXArpeggiator();
 
+    // Audio thread (or the UI thread while audio is off), under the graph lock: the voice as made,
+    // with the current properties: oscillators at phase 0, pitch 440 Hz, the volume at Volume, the
+    // arpeggio at its first place, the random draws from their first seed, Mute latched anew at
+    // the next bar start.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.
@@ -47,8 +54,9 @@ public:
 
     // The next note of the arpeggio (advancing the place), as the tick rule takes it. Audio thread.
     int NextNote() noexcept;
-    // Seeds the random draws (tests). Audio thread or before the first block.
-    void SeedRandom(uint32_t seed) noexcept { random.seed = seed; }
+    // Seeds the random draws (tests), also for every reset after. Audio thread or before the first
+    // block.
+    void SeedRandom(uint32_t seed) noexcept { random.Seed(seed); }
 
     DQDoubleProperty Volume{0.0};         // output level 0..1, smoothed
     DQBoolProperty Mute{false};           // latched at bar starts

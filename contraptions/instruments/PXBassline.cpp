@@ -83,9 +83,7 @@ PXBassline::PXBassline()
     lfoTable.AddSine(1.0f, 0.5f, 0.0f, 0.5f);
 
     cutoffEnvelope.steps = kEnvelopeBlocks;
-    cutoffEnvelope.count = kEnvelopeBlocks;
     levelEnvelope.steps = kEnvelopeBlocks;
-    levelEnvelope.count = kEnvelopeBlocks;
     levelEnvelope.SetEnds(1.0f, static_cast<float>(kLevelEnvelopeEnd));
     levelEnvelope.SetBase(kLevelEnvelopeBase);
 
@@ -121,9 +119,21 @@ DQPropertyTable* PXBassline::GetPropertyTable()
 
 void PXBassline::Reset() noexcept
 {
-    ramp.samplesLeft = 0;
-    ramp.level = 0.0;
-    ramp.increment = -1.0;
+    cutoffEnvelope.Finish();
+    levelEnvelope.Finish();
+    ramp.Silence();
+    currentFrequency = kInitialFrequency;
+    targetFrequency = kInitialFrequency;
+    accentAmount = 0.0;
+    latchedMute = false;
+    Mute.SetChanged();
+    oscillator.SetPhase(0.0);
+    filter.Clear();
+    lfo.SetPhase(0.0);
+    noise.Restart();
+    // The next block takes Volume as the output gain itself.
+    outputGain.Reset();
+    Volume.SetChanged();
 }
 
 void PXBassline::Process() noexcept

@@ -33,6 +33,7 @@ public:
     static constexpr uint32_t kEnvelopeBlocks = static_cast<uint32_t>(4.2 * DQSampleRate / DQBlockSize);
     static constexpr int kAttackSamples = 30;
     static constexpr int kReleaseSamples = 700;
+    static constexpr double kInitialFrequency = 100.0;  // Hz, the pitch before the first note
 
     // An exponential segment from start to end in n steps: start + (1 - p) x scale with p falling
     // by ratio per step, so that it arrives at end after n steps; end from then on.
@@ -55,6 +56,12 @@ public:
             progress = 1.0f;
             count = 0;
         }
+        // Run out, at its end, as made.
+        void Finish() noexcept
+        {
+            progress = 1.0f;
+            count = steps;
+        }
         float Next() noexcept;
     };
 
@@ -67,6 +74,13 @@ public:
         double increment = -1.0;
 
         bool IsOn() const noexcept { return increment > 0.0; }
+        // Released and silent, as made.
+        void Silence() noexcept
+        {
+            samplesLeft = 0;
+            level = 0.0;
+            increment = -1.0;
+        }
         void Attack() noexcept
         {
             samplesLeft = attackLength;
@@ -108,6 +122,8 @@ public:
             if (v <= -1.0) return -1.0;
             return 0.0;
         }
+        // The states cleared; f and q stay.
+        void Clear() noexcept { band = low = 0.0; }
         // One sample: the low-pass output, taken before the states are bounded.
         double Tick(double x) noexcept
         {
@@ -122,7 +138,10 @@ public:
 
     PXBassline();
 
-    // Audio thread, under the graph lock: the ramp released and silent; nothing else.
+    // Audio thread (or the UI thread while audio is off), under the graph lock: the voice as made,
+    // with the current properties: silent, envelopes run out, filter cleared, oscillator and LFO at
+    // phase 0, pitch 100 Hz, the noise from its first seed, the output gain at Volume, Mute latched
+    // anew at the next step 0.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
@@ -166,8 +185,8 @@ private:
     ExponentialSegment cutoffEnvelope;
     ExponentialSegment levelEnvelope;  // 1.0 to 0.8
     AttackReleaseRamp ramp;
-    double currentFrequency = 100.0;  // Hz
-    double targetFrequency = 100.0;   // Hz
+    double currentFrequency = kInitialFrequency;  // Hz
+    double targetFrequency = kInitialFrequency;   // Hz
     double glide;                     // c = 0.997^(44100 / sample rate x block size), per stretch
     double glideComplement;           // 1 - c
     double accentAmount = 0.0;        // Accent, or 0, for the sounding note

@@ -58,7 +58,14 @@ DQPropertyTable* PXDrums::GetPropertyTable()
 
 void PXDrums::Reset() noexcept
 {
-    for (Voice& v : voices) v.position = v.end;
+    for (int n = 0; n < kVoiceCount; ++n) {
+        voices[n].position = voices[n].end;
+        gains[n] = 0.0f;
+        fadeSteps[n] = 0.0f;
+        latchedVoiceMutes[n] = false;
+    }
+    latchedMute = false;
+    Mute.SetChanged();
 }
 
 void PXDrums::Process() noexcept

@@ -33,7 +33,9 @@ public:
 
     PXDrums();
 
-    // Audio thread, under the graph lock: every voice silent.
+    // Audio thread (or the UI thread while audio is off), under the graph lock: as made, with the
+    // current properties and samples: every voice silent, no hit fading, the mutes latched anew at
+    // the next bar start.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;

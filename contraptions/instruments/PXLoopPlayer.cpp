@@ -18,7 +18,13 @@ inline float Interpolate(const float* points, uint32_t k, float f) noexcept
 
 }  // namespace
 
-PXLoopPlayer::PXLoopPlayer() : DQSignalProcessor(nullptr, 0, 2) {}
+PXLoopPlayer::PXLoopPlayer() : DQSignalProcessor(nullptr, 0, 2) { PXLoopPlayer::Reset(); }
+
+void PXLoopPlayer::Reset() noexcept
+{
+    playing = true;
+    Mute.SetChanged();
+}
 
 DQPropertyTable* PXLoopPlayer::GetPropertyTable()
 {

@@ -29,6 +29,9 @@ public:
 
     PXLoopPlayer();
 
+    // Audio thread (or the UI thread while audio is off), under the graph lock: playing, with Mute
+    // latched anew at the next bar start, as made.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.

@@ -83,9 +83,15 @@ void PXRoutingMatrix::TakeFadeTime() noexcept
     b = 1.0 - a;
 }
 
+void PXRoutingMatrix::Reset() noexcept { levelsAtGates = true; }
+
 void PXRoutingMatrix::Process() noexcept
 {
     TakeFadeTime();
+    if (levelsAtGates) {
+        for (size_t route = 0; route < levels.size(); ++route) levels[route] = gates[route].Get() ? 1.0 : 0.0;
+        levelsAtGates = false;
+    }
     // Input by input: each output still sums its inputs in input order (input 0 writes, the
     // others add), and the moving routes of one input run side by side. Every route moves,
     // connected or not: an unconnected inlet supplies the silent block.

@@ -17,6 +17,9 @@ public:
     static constexpr double MaxFadeTime = 100000.0;  // ms
     static constexpr int MaxSize = 8;                 // inputs and outputs of the largest matrix
 
+    // Audio thread (or the UI thread while audio is off), under the graph lock: as made, every
+    // route's level set at the next block to where its gate puts it (1 on, 0 off), without a fade.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
 
@@ -44,6 +47,7 @@ private:
     std::span<double> levels;         // M x M route levels 0..1, input-major
     double b = 0.0;                   // rising term of the level curve
     double a = 0.0;                   // decay factor of the level curve per sample
+    bool levelsAtGates = true;        // the next block first sets every level to its gate's
 };
 
 // A routing matrix of M inputs and outputs: the gates, levels and property table of one

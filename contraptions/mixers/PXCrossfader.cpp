@@ -4,7 +4,13 @@
 #include "PXInputPair.h"
 #include "PXWorkingValue.h"
 
-PXCrossfader::PXCrossfader() : DQSignalProcessor(nullptr, 4, 2) {}
+PXCrossfader::PXCrossfader() : DQSignalProcessor(nullptr, 4, 2) { PXCrossfader::Reset(); }
+
+void PXCrossfader::Reset() noexcept
+{
+    smootherA.Reset();
+    smootherB.Reset();
+}
 
 DQPropertyTable* PXCrossfader::GetPropertyTable()
 {

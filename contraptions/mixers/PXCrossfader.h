@@ -8,7 +8,8 @@
 // The "Crossfader": blends stereo source A (inlets 0 and 1) and stereo source B (inlets 2 and 3)
 // into one stereo outlet pair by a fade position, each source with its own trim, both under a
 // master gain. Each source's gain follows its target through a 5 Hz one-pole smoother, which steps
-// through the left and then the right channel of every block (twice the sample rate).
+// through the left and then the right channel of every block (twice the sample rate). Made or
+// reset, it starts at its targets: the first block after takes them at once.
 class PXCrossfader : public DQSignalProcessor {
 public:
     static constexpr double MaxGain = 1.5;      // upper end of the master and the trims, linear
@@ -16,6 +17,8 @@ public:
 
     PXCrossfader();
 
+    // Audio thread (or the UI thread while audio is off), under the graph lock.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.
@@ -28,6 +31,6 @@ public:
 
 private:
     DQStaticPropertyTable table;
-    SmoothedGain smootherA{SmoothingHz};  // gain of source A, 0 at first
-    SmoothedGain smootherB{SmoothingHz};  // gain of source B, 0 at first
+    SmoothedGain smootherA{SmoothingHz};  // gain of source A, linear
+    SmoothedGain smootherB{SmoothingHz};  // gain of source B, linear
 };

@@ -10,6 +10,12 @@ PXGainMixer::PXGainMixer(int inletCount, int outletCount, std::span<DQDoubleProp
     SetOutletsRewrittenEveryBlock();
 }
 
+void PXGainMixer::Reset() noexcept
+{
+    for (DQVInterp& ramp : ramps) ramp.Reset();
+    MasterGain.SetChanged();  // every channel takes its target
+}
+
 void PXGainMixer::TakeChanges() noexcept
 {
     const bool masterChanged = MasterGain.TakeChanged();

@@ -27,6 +27,13 @@ DQPropertyTable* PXPanPotMixer::BindTable(DQStaticPropertyTable& table, DQStatic
     });
 }
 
+void PXPanPotMixer::Reset() noexcept
+{
+    for (DQVInterp& ramp : leftRamps) ramp.Reset();
+    for (DQVInterp& ramp : rightRamps) ramp.Reset();
+    MasterGain.SetChanged();  // every channel takes its targets
+}
+
 void PXPanPotMixer::TakeChanges() noexcept
 {
     const bool masterChanged = MasterGain.TakeChanged();

@@ -398,7 +398,7 @@ bool PXDocument::Disconnect(PXContraption* source, int outlet, PXContraption* ta
     return removed;
 }
 
-void PXDocument::ResetProcessors() { context->ResetAll(); }
+void PXDocument::ResetProcessors() noexcept { context->ResetAll(); }
 
 void PXDocument::ResetProcessorsAtClock() noexcept
 {
@@ -427,6 +427,21 @@ void PXDocument::UpdateControllers() noexcept
 }
 
 void PXDocument::StartClock() noexcept { context->running.store(true); }
+
+void PXDocument::PlayFromSongStart() noexcept
+{
+    // Under the graph lock the audio thread is between buffers: its next buffer finds the clock at
+    // 0, running, and the reset asked for.
+    std::lock_guard guard(context->GetLock());
+    context->clockPosition.store(0.0);
+    context->running.store(true);
+    songStartPending.store(true);
+}
+
+void PXDocument::TakeSongStart() noexcept
+{
+    if (songStartPending.exchange(false)) ResetProcessorsAtClock();
+}
 void PXDocument::StopClock() noexcept { context->running.store(false); }
 bool PXDocument::IsClockRunning() const noexcept { return context->running.load(); }
 double PXDocument::GetClockPeriod() const noexcept { return context->samplesPerTick.load(); }

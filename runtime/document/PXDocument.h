@@ -62,8 +62,9 @@ public:
     bool Disconnect(PXContraption* source, int outlet, PXContraption* target, int inlet);
 
     DQDynSigContext* GetContext() const noexcept { return context.get(); }
-    // Resets every processor of the evaluation order (before an offline render).
-    void ResetProcessors();
+    // Resets every processor of the evaluation order to its state as made, with its current
+    // properties. Takes the graph lock.
+    void ResetProcessors() noexcept;
     // Readies the patch to play from the clock's position as from a fresh start: the controllers
     // first take their values there (automation, a point at the song's start included), then every
     // processor is reset, so that each starts from those values rather than gliding to them from
@@ -78,6 +79,15 @@ public:
     void UpdateControllers() noexcept;
 
     void StartClock() noexcept;
+    // Plays from the song's start as an export begins: the clock at 0 and running, and every
+    // processor reset by the audio thread at the top of the next device buffer (TakeSongStart),
+    // before that buffer's inputs, so that the song sounds the same, sample for sample, every time
+    // it is played from the start. UI thread; takes the graph lock (never the stream lock inside it).
+    void PlayFromSongStart() noexcept;
+    // Audio thread, graph lock held, at the top of a device buffer: the reset that
+    // PlayFromSongStart asked for (ResetProcessorsAtClock, as the export does), once. Allocates
+    // nothing.
+    void TakeSongStart() noexcept;
     void StopClock() noexcept;
     bool IsClockRunning() const noexcept;
     double GetClockPeriod() const noexcept;  // samples per tick
@@ -133,4 +143,5 @@ private:
     std::unique_ptr<DQDynSigContext> context;  // the graph, its lock and the song clock
     PXDocAppData* appData;                     // the application's sections; not owned
     std::atomic<double> automationOffset{0.0};  // ticks, subtracted from the song position for automation
+    std::atomic<bool> songStartPending{false};  // PlayFromSongStart asked the audio thread for a reset
 };

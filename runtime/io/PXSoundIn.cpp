@@ -65,6 +65,11 @@ void PXSoundIn::ResetToDefaults()
     stream.reset();
 }
 
+void PXSoundIn::Reset() noexcept
+{
+    if (stream) location.Set(0.0);
+}
+
 void PXSoundIn::OpenInputFile()
 {
     OpenedFile file = OpenFileAhead(inputFile.Get());

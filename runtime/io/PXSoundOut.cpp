@@ -198,6 +198,12 @@ void PXSoundOut::PlayBlock(bool& stop) noexcept
     }
 }
 
+void PXSoundOut::Reset() noexcept
+{
+    // "Action" Play taken again, as from a document that holds it.
+    if (state.Get() == Playing) action.SetChanged();
+}
+
 void PXSoundOut::Process() noexcept
 {
     left = &InletSignal(0);

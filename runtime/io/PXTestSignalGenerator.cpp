@@ -34,6 +34,16 @@ PXTestSignalGenerator::PXTestSignalGenerator()
 {
     const float w = static_cast<float>(InitialStep / DQSampleRate);
     phasor.SetStep(w);
+    PXTestSignalGenerator::Reset();
+}
+
+void PXTestSignalGenerator::Reset() noexcept
+{
+    phasor.Restart();
+    noise.Restart();
+    // The next block takes Amplitude as the gain itself.
+    gain.Reset();
+    Amplitude.SetChanged();
 }
 
 DQPropertyTable* PXTestSignalGenerator::GetPropertyTable()

@@ -10,11 +10,15 @@
 
 // The TestGen contraption's processor: a sine tone or white noise at a set level, no inlets, one
 // outlet. Amplitude is smoothed with a 20 Hz one-pole; the phasor and the noise run on across
-// waveform changes.
+// waveform changes. It starts (made, or reset) at its Amplitude, the sine at phase 0 and the noise
+// from the seed it was made with.
 class PXTestSignalGenerator : public DQSignalProcessor {
 public:
     PXTestSignalGenerator();
 
+    // Audio thread (or the UI thread while audio is off), under the graph lock: the state it was
+    // made in, with the current properties.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.

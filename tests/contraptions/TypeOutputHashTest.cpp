@@ -143,9 +143,11 @@ uint64_t RenderType(int makerIndex, bool ranged, const Scenario* scenario = null
     return hash.value;
 }
 
-// Hashes of every type's outlets: {defaults, ranged numbers}.
+// Hashes of every type's outlets: {defaults, ranged numbers}. (The smoothed values of TestGen,
+// Bassline, 10Duzuzadiz, Arpeggiator and Crossfader start at their properties' values, not at 0 or
+// at the defaults.)
 const std::map<std::string, std::pair<uint64_t, uint64_t>> kExpected = {
-    {"TestGen", {14998749926931522725ull, 12308555421311648083ull}},
+    {"TestGen", {14998749926931522725ull, 17193266770924681170ull}},
     {"SoundIn", {14927344167233790757ull, 14927344167233790757ull}},
     {"SoundOut", {14695981039346656037ull, 14695981039346656037ull}},
     {"AuxOut1", {14695981039346656037ull, 14695981039346656037ull}},
@@ -163,10 +165,10 @@ const std::map<std::string, std::pair<uint64_t, uint64_t>> kExpected = {
     {"AuxIn6", {14927344167233790757ull, 14927344167233790757ull}},
     {"AuxIn7", {14927344167233790757ull, 14927344167233790757ull}},
     {"Drums", {14789119305648513829ull, 14789119305648513829ull}},
-    {"Bassline", {16203004518499917093ull, 4863620214940593785ull}},
-    {"10Duzuzadiz", {16648316702571369765ull, 2539940206224381524ull}},
+    {"Bassline", {16203004518499917093ull, 13433376103249015189ull}},
+    {"10Duzuzadiz", {16648316702571369765ull, 17058865437137526892ull}},
     {"LoopPlayer", {14927344167233790757ull, 14927344167233790757ull}},
-    {"Arpeggiator", {11079165193044921253ull, 10832864896519972384ull}},
+    {"Arpeggiator", {11079165193044921253ull, 16833217440164227748ull}},
     {"VaziraDezavu", {14927344167233790757ull, 14927344167233790757ull}},
     {"RissetTones", {12290381097004671487ull, 871845118641572658ull}},
     {"M2Mixer", {15528322105381197349ull, 7168480964927153536ull}},
@@ -199,7 +201,7 @@ const std::map<std::string, std::pair<uint64_t, uint64_t>> kExpected = {
     {"S6Buss", {9544014180245801028ull, 9544014180245801028ull}},
     {"S8Buss", {12005320411984445344ull, 12005320411984445344ull}},
     {"S12Buss", {4921942974079602926ull, 4921942974079602926ull}},
-    {"Crossfader", {5927016827759632836ull, 16003306604153809490ull}},
+    {"Crossfader", {7963072902126192605ull, 3785419840279639290ull}},
     {"4x4Matrix", {8722139923740500773ull, 8722139923740500773ull}},
     {"8x8Matrix", {16300439671047594789ull, 16300439671047594789ull}},
     {"MGain", {987342590535586725ull, 14785399098781441666ull}},
@@ -225,10 +227,10 @@ const std::map<std::string, std::pair<uint64_t, uint64_t>> kExpected = {
 
 // Hashes of the scenarios, in their order.
 const std::vector<uint64_t> kScenarioExpected = {
-    2720879621660803895ull,  // Arpeggiator
-    14213390665291159400ull,  // Arpeggiator
-    3519672683107222973ull,  // TestGen
-    1356601198603600902ull,  // Crossfader
+    11358174070812928402ull,  // Arpeggiator
+    11112982204882723140ull,  // Arpeggiator
+    16589640997427703105ull,  // TestGen
+    2426708842218509842ull,  // Crossfader
 };
 
 TEST(TypeOutputHash, EveryTypeRendersAsBefore)

@@ -452,6 +452,29 @@ TEST_P(DialogWaysOut, ExportWithPreRollHoldsTheSongsSweepAndFade)
     }
 }
 
+// The song exported twice through the dialog, as a user exports it once as it is and once more to
+// line up a stem: the two files are the same, sample for sample, and the first begins at the
+// TestGen's level (0.25) instead of fading in from the state the program made it in.
+TEST_P(DialogWaysOut, TwoExportsOfTheSongAreTheSameFile)
+{
+    StartSong();
+    if (HasFatalFailure()) return;
+    for (const std::string name : {"first.wav", "second.wav"}) {
+        WayOut("the export into " + name, [&] { MainKey(XK_e, {"ctrl"}); }, "Export as Wave File...",
+               [&](const ProgramWindow& window) {
+                   TypeInto(window, kPreRollEdit, "0");
+                   TypeInto(window, kRecordEdit, "1");
+                   session->ClickIn(window, kExportButton);
+                   ChooseFile("Save Pattern as...", Path(name));
+               });
+    }
+    const std::vector<double> first = LeftChannel(Path("first.wav")), second = LeftChannel(Path("second.wav"));
+    ASSERT_EQ(first.size(), static_cast<size_t>(96 * 918.75)) << "one bar at 120 beats per minute";
+    EXPECT_EQ(first, second) << "the second export is the first";
+    // The 440 Hz tone's first peak lies a quarter period (25 samples) in.
+    EXPECT_NEAR(Peak(std::vector<double>(first.begin(), first.begin() + 50)), 0.25, 0.002) << "no fade-in";
+}
+
 TEST_P(DialogWaysOut, SettingsDialog)
 {
     StartSong();

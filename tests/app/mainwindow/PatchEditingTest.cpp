@@ -488,6 +488,19 @@ TEST_F(PatchEditing, TransportOnTheNullDevice)
     PXContraption* gen = Insert("TestGen", 10, 10);
     PXContraption* out = Insert("SoundOut", 10, 100);
     Connect(gen, 0, out, 0);
+    // A pipe on the SoundOut's right inlet, so in the evaluation order, counts the resets.
+    struct ResetCounter : DQSignalProcessor {
+        explicit ResetCounter(DQDynSigContext* c) : DQSignalProcessor(c, 0, 1) {}
+        void Reset() noexcept override { ++resets; }
+        void Process() noexcept override { OutletBuffer(0).Fill(0.0f); }
+        std::atomic<int> resets{0};
+    };
+    ResetCounter* counter = nullptr;
+    {
+        std::lock_guard graph(doc->GetContext()->GetLock());
+        counter = new ResetCounter(doc->GetContext());
+        doc->GetContext()->Connect(counter, 0, out->GetSignalProcessor(), 1);
+    }
 
     form->ShowTransportPosition(95);
     EXPECT_EQ(form->TimecodePanel->text(), QString("1 \u00B7 4"));
@@ -501,6 +514,7 @@ TEST_F(PatchEditing, TransportOnTheNullDevice)
     EXPECT_TRUE(form->PlayToolButton->Down());
     EXPECT_TRUE(form->EnableAudioToolButton->Down());
     EXPECT_TRUE(QTest::qWaitFor([&] { return doc->GetClockPosition() > 24.0; }, 5000)) << "the clock runs";
+    EXPECT_EQ(counter->resets.load(), 1) << "the song starts as an export does, every processor reset once";
 
     // Play From Start while playing stops without moving.
     form->PlayFromStartToolButtonClick();
@@ -512,9 +526,18 @@ TEST_F(PatchEditing, TransportOnTheNullDevice)
     form->StopToolButtonClick();
     EXPECT_FALSE(doc->IsClockRunning());
     EXPECT_FALSE(form->PlayToolButton->Down());
+    EXPECT_EQ(counter->resets.load(), 1) << "Play goes on where the song stopped";
     form->GTSToolButtonClick();
     EXPECT_EQ(doc->GetClockPosition(), 0.0);
     EXPECT_EQ(form->TimecodePanel->text(), QString("1 \u00B7 1"));
+    // Play at the song's start plays it from the start.
+    form->PlayToolButtonClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter->resets.load() == 2; }, 5000));
+    form->StopToolButtonClick();
+    {
+        std::lock_guard graph(doc->GetContext()->GetLock());
+        delete counter;
+    }
 
     form->TempoNumberEditChange(150);
     EXPECT_NEAR(doc->GetTempo(), 150.0, 1e-9);

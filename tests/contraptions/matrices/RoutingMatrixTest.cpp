@@ -58,6 +58,33 @@ TEST(RoutingMatrix, NewMatrixIsSilentAndSettledGateIsAnExactCopy)
     for (uint32_t n = 0; n < DQBlockSize; ++n) ASSERT_EQ(rig.Out(2)[n], in2[n] + in4[n]);
 }
 
+// Gates set before the first block, as a document or preset sets them, and gates found after a
+// reset (an export, a play from the song's start) are where the levels start: nothing fades in.
+TEST(RoutingMatrix, GatesBeforeTheFirstBlockAndAfterAResetAreTakenWithoutAFade)
+{
+    auto* m = new PX4x4Matrix;
+    ProcessorRig rig(m);
+    DQSignal& in = rig.Feed(1);
+    FillTestWave(in);
+    m->Gate(1, 2).Set(true);
+    rig.Run();
+    for (uint32_t n = 0; n < DQBlockSize; ++n) ASSERT_EQ(rig.Out(2)[n], in[n]);
+
+    m->Gate(1, 2).Set(false);
+    m->Gate(1, 3).Set(true);
+    rig.Run();
+    EXPECT_GT(m->Level(1, 2), 0.1) << "a gate switched while playing glides";
+    EXPECT_LT(m->Level(1, 3), 0.9);
+    m->Reset();
+    rig.Run();
+    EXPECT_EQ(m->Level(1, 2), 0.0);
+    EXPECT_EQ(m->Level(1, 3), 1.0);
+    for (uint32_t n = 0; n < DQBlockSize; ++n) {
+        ASSERT_EQ(rig.Out(2)[n], 0.0f);
+        ASSERT_EQ(rig.Out(3)[n], in[n]);
+    }
+}
+
 TEST(RoutingMatrix, FiftyMillisecondFade)
 {
     auto* m = new PX4x4Matrix;
@@ -132,6 +159,7 @@ TEST(RoutingMatrix, ShortAndBadFadeTimesSwitchAtOnce)
         ProcessorRig rig(m);
         rig.Feed(0, 1.0f);
         m->FadeTime.Set(longest);
+        rig.Run();
         m->Gate(0, 0).Set(true);
         const auto x = rig.Render(0, 100);
         EXPECT_NEAR(x.back(), 1.0 - std::pow(a, 25600.0), 1e-6) << longest;
@@ -162,6 +190,7 @@ TEST(RoutingMatrix, ManyGlidingRoutesMixAsDefined)
     for (int i = 0; i < M; ++i)
         if (i != 5) FillTestWave(rig.Feed(i), 0.9f * static_cast<float>(i));  // inlet 5 stays unconnected
     m->FadeTime.Set(3.0);
+    rig.Run();  // every level at its gate, off
     const double c = 2.0 - std::cos(2.0 * 3.1415926 / (0.003 * DQSampleRate));
     const double a = c - std::sqrt(c * c - 1.0), b = 1.0 - a;
 

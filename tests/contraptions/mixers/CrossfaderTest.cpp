@@ -35,10 +35,22 @@ TEST(Crossfader, SmootherCoefficientsAndStepResponseFromRest)
     SmoothedGain probe(PXCrossfader::SmoothingHz);
     EXPECT_NEAR(probe.b, 0.9992879, 5e-8);
 
+    // A new crossfader starts at its gains (as after a reset): source A at full level at once.
+    {
+        Fed f(1.0f, 0.0f);
+        f.rig.Run();
+        EXPECT_EQ(f.rig.Out(0)[0], 1.0f);
+        EXPECT_EQ(f.rig.Out(1)[DQBlockSize - 1], 1.0f);
+    }
+
+    // From rest at 0, a raised gain rises: 1 - b^(n + 1) on the left, and the right goes on from
+    // where the left stopped.
     Fed f(1.0f, 0.0f);
+    f.fader->MasterGain.Set(0.0);
     f.rig.Run();
-    // The new crossfader rises from silence: gain 1 - b^(n + 1) on the left, and the right goes
-    // on from where the left stopped.
+    EXPECT_EQ(f.rig.Out(0)[0], 0.0f);
+    f.fader->MasterGain.Set(1.0);
+    f.rig.Run();
     EXPECT_NEAR(f.rig.Out(0)[0], 1.0 - 0.9992879, 1e-6);
     EXPECT_NEAR(f.rig.Out(0)[DQBlockSize - 1], 0.16670, 5e-6);
     EXPECT_NEAR(f.rig.Out(1)[DQBlockSize - 1], 1.0 - std::pow(0.9992879, 512), 1e-5);

@@ -294,7 +294,8 @@ TEST(BitExactRender, SamplesAsTheScalarLoopsComputedThem)
         {"signal operations", SignalOperationsHash, 9391659885433420443ull},
         {"block helpers and filters", BlockHelpersHash, 2395232930686403296ull},
         {"generators and delays", GeneratorsAndDelaysHash, 5313172149816963790ull},
-        {"patch with fan-in and feedback", PatchHash, 4886530985273374517ull},
+        // The TestGens start at their Amplitude (no fade-in from 0 in their first blocks).
+        {"patch with fan-in and feedback", PatchHash, 14243495977087973126ull},
     };
     for (const Case& c : cases) EXPECT_EQ(c.render(), c.expected) << c.name;
 }

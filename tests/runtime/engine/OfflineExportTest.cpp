@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,39 @@ TEST_F(OfflineExportTest, PointsAtTheSongsStartPlayFromTheFirstSampleOfEveryExpo
         EXPECT_NEAR(right.front(), 0.25, 1e-4) << "the gliding level's first sample";
         EXPECT_NEAR(Peak(right), 0.25, 1e-4) << "the gliding level in the first bar";
     }
+}
+
+// A document just opened exports the same file twice, and the first begins at the tone's level:
+// nothing fades in from the state its processors were made in, and the second export does not go
+// on where the first ended.
+TEST_F(OfflineExportTest, AFreshDocumentsFirstExportEqualsItsSecond)
+{
+    MakeTonePatch(0.5);
+    std::ostringstream text;
+    ASSERT_TRUE(doc->WriteTo(text));
+    delete doc;
+    PXDocument::CreateInstance(&dialogs, &appData);
+    doc = PXDocument::Instance();
+    std::istringstream in(text.str());
+    bool changed = false;
+    ASSERT_TRUE(doc->ReadFrom(in, changed));
+
+    std::vector<int16_t> exports[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string file = PathOf("fresh" + std::to_string(k) + ".wav");
+        ASSERT_EQ(Export(PXExportKind::TimedSegment, 0.0, 0.5, false, file), PXExportResult::Completed);
+        const Exported e = ReadExport(file);
+        ASSERT_TRUE(e.valid);
+        exports[k] = e.samples;
+    }
+    ASSERT_EQ(exports[0].size(), 2u * 22050u);
+    EXPECT_EQ(exports[0], exports[1]) << "the second export is the first";
+    // The first peak of the 440 Hz sine, a quarter period in (25 samples), is already at the level.
+    int firstPeak = 0;
+    for (size_t n = 0; n < 50; ++n) firstPeak = std::max(firstPeak, std::abs(static_cast<int>(exports[0][2 * n])));
+    EXPECT_NEAR(firstPeak, 16383, 40) << "no fade-in";
+    EXPECT_NEAR(exports[0][0], std::sin(2.0 * 3.14159265 * 440.0 / 44100.0) * 0.5 * 32767.0, 1.0)
+        << "the sine's first sample, one step from phase 0";
 }
 
 TEST_F(OfflineExportTest, ClockComesBackAsItWas)

@@ -7,11 +7,14 @@
 #include <set>
 
 #include "DQDynSigContext.h"
+#include "ExportedFile.h"
 #include "EngineTestSupport.h"
 #include "KWMillisecondClock.h"
 #include "PXIOContraptionPool.h"
+#include "PXOfflineExport.h"
 #include "PXPropertyController.h"
 #include "PXPropertyControllerTable.h"
+#include "PXSilentExportProgress.h"
 #include "PXSoundIn.h"
 #include "Registry.h"
 #include "SongStartSupport.h"
@@ -56,6 +59,55 @@ TEST_F(EngineTest, TestGenIntoSoundOutPlaysItsToneOnTheNullDevice)
     EXPECT_FALSE(snap.clockRunning);
     EXPECT_NEAR(snap.tempo, doc->GetTempo(), 1e-9);
     EXPECT_FALSE(snap.chasing);
+}
+
+// Played from the song's start, live playback is the export, sample for sample, every time: the
+// engine resets every processor at the top of the first buffer after Play From Start, as the export
+// does before its first block. Between the starts the tone plays on with the clock stopped.
+TEST_F(EngineTest, PlayingFromTheStartTwiceIsTheExportBothTimes)
+{
+    Tone(330.0, 0.5, Make("SoundOut"));
+    const std::string file = dir.path() + "/song.wav";
+    PXSilentExportProgress progress;
+    PXOfflineExport exporter(*doc, progress);
+    ASSERT_EQ(exporter.Run({PXExportKind::TimedSegment, {0.0, 0.5, false}, file}), PXExportResult::Completed);
+    const Exported song = ReadExport(file);
+    ASSERT_TRUE(song.valid);
+
+    // Every buffer the engine computes, in the order it computes them.
+    constexpr int kFrames = 1024;
+    engine->WaveStream.SetOutputBuffers(4, kFrames * 4);
+    ASSERT_TRUE(engine->Start());
+    KWWaveStream& stream = engine->WaveStream;
+    ASSERT_EQ(stream.GetOutputDeviceChannels(0), 2);
+    std::vector<int16_t> computed;
+    stream.Lock();
+    stream.SetOnProcess([&](KWWaveStream& sender, int16_t* const* inputs, int16_t* const* outputs, int frames,
+                            uint32_t playTime) {
+        engine->ProcessBuffer(sender, inputs, outputs, frames, playTime);
+        computed.insert(computed.end(), outputs[0], outputs[0] + 2 * frames);
+    });
+    stream.Unlock();
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        PlayBuffers(stream, 10);  // the clock stopped, the tone going on
+        // Asked between two buffers, as the audio thread holds the stream lock for each.
+        stream.Lock();
+        doc->PlayFromSongStart();
+        const size_t from = computed.size();
+        stream.Unlock();
+        EXPECT_TRUE(doc->IsClockRunning());
+        PlayBuffers(stream, static_cast<int>(song.frames / kFrames) + 2);
+        stream.Lock();
+        std::vector<int16_t> live(computed.begin() + static_cast<std::ptrdiff_t>(from), computed.end());
+        stream.Unlock();
+        ASSERT_GE(live.size(), song.samples.size());
+        live.resize(song.samples.size());
+        EXPECT_EQ(live, song.samples) << "live playback from the start is the export";
+        doc->StopClock();
+    }
+    StopEngine();
 }
 
 TEST_F(EngineTest, ChannelsOnOneDevicePairAreSummedAndShareTheirMeter)
