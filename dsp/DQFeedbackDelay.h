@@ -33,6 +33,12 @@ public:
     // the buffer). The first target after construction is taken at once.
     void SetFrequency(double f) noexcept;
 
+    // Audio thread. The loop falls silent and writing starts over at the buffer's start, as when
+    // built. The delay and the feedback keep their values, and each takes its next target at
+    // once, as after construction: an owner that sets them again after a reset starts from them
+    // without a glide.
+    void Reset() noexcept;
+
     uint32_t Length() const noexcept { return length; }
     uint32_t WritePosition() const noexcept { return writePosition; }
     const float* Buffer() const noexcept { return buffer; }

@@ -22,7 +22,16 @@ float WorkingGain(double gain) noexcept
 
 }  // namespace
 
-PX5Zerad::PX5Zerad() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
+PX5Zerad::PX5Zerad() : DQSignalProcessor(nullptr, 1, 1), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise) {}
+
+void PX5Zerad::Reset() noexcept
+{
+    for (DQComb& comb : combs) comb.Reset();
+    dcBlocker.Reset();
+    noise = startNoise;
+    InputGain.SetChanged();
+    for (int n = 0; n < kCombCount; ++n) DQSetChanged(Frequency[n], ReverbTime[n], Gain[n]);
+}
 
 DQPropertyTable* PX5Zerad::GetPropertyTable()
 {

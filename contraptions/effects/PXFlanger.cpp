@@ -4,7 +4,19 @@
 #include "DQWorkingValue.h"
 #include "NoiseFloorInput.h"
 
-PXFlanger::PXFlanger() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
+PXFlanger::PXFlanger() : DQSignalProcessor(nullptr, 1, 1), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise)
+{
+}
+
+void PXFlanger::Reset() noexcept
+{
+    comb.Reset();
+    dcBlocker.Reset();
+    gains = {};
+    sweep.Reset();
+    noise = startNoise;
+    DQSetChanged(FrequencyRange, Rate, Feedback, WetDryMix);
+}
 
 DQPropertyTable* PXFlanger::GetPropertyTable()
 {

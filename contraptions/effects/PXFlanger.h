@@ -18,6 +18,10 @@ class PXFlanger : public DQSignalProcessor {
 public:
     PXFlanger();
 
+    // Audio thread, under the graph lock. As a new processor: the comb and the DC blocker silent,
+    // the sweep at its start, the noise at its first value, every property taken at once by the
+    // next block (the comb's delay and feedback without a glide).
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.
@@ -36,5 +40,6 @@ private:
     DCBlocker dcBlocker;            // on the wet path's input
     WetDryGains gains;              // from WetDryMix
     DQBlockSweep sweep;             // 0 .. 1, once per block
-    NoiseGenerator noise;           // the anti-denormal noise floor
+    const NoiseGenerator startNoise;  // the noise generator as made
+    NoiseGenerator noise;             // the anti-denormal noise floor
 };

@@ -23,7 +23,18 @@ void PXPhaser::AllpassPair::KeepFinite() noexcept
     KeepStatesFinite(state1, state2);
 }
 
-PXPhaser::PXPhaser() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
+PXPhaser::PXPhaser() : DQSignalProcessor(nullptr, 1, 1), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise) {}
+
+void PXPhaser::Reset() noexcept
+{
+    inputBlocker.Reset();
+    feedbackBlocker.Reset();
+    sweep.Reset();
+    for (AllpassPair& p : pairs) p = AllpassPair{};
+    feedbackSample = 0.0f;
+    noise = startNoise;
+    DQSetChanged(FrequencyRange, Rate, Feedback, Depth);
+}
 
 DQPropertyTable* PXPhaser::GetPropertyTable()
 {

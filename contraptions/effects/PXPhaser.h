@@ -36,6 +36,9 @@ public:
 
     PXPhaser();
 
+    // Audio thread, under the graph lock. As a new processor: the sections, the feedback path and
+    // the DC blockers silent, the sweep at its start, the noise at its first value.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.
@@ -59,5 +62,6 @@ private:
     DQBlockSweep sweep;          // 0 .. 1, once per block
     AllpassPair pairs[3];        // at 1.0, 1.1 and 1.2 times the swept frequency
     float feedbackSample = 0.0f; // the last chain output after its DC blocker
-    NoiseGenerator noise;        // the anti-denormal noise floor, into the chain only
+    const NoiseGenerator startNoise;  // the noise generator as made
+    NoiseGenerator noise;             // the anti-denormal noise floor, into the chain only
 };

@@ -13,9 +13,21 @@ constexpr double kMaxFrequency = 1.0e6;  // Hz
 }  // namespace
 
 PXRingAM::PXRingAM()
-    : DQSignalProcessor(nullptr, 2, 1), oscillator(&sine, 0.0, 1.0), noise(NoiseGenerator::NoiseFloor())
+    : DQSignalProcessor(nullptr, 2, 1),
+      oscillator(&sine, 0.0, 1.0),
+      startNoise(NoiseGenerator::NoiseFloor()),
+      noise(startNoise)
 {
     sine.AddSine(1.0f, 1.0f, 0.0f, 0.0f);
+}
+
+void PXRingAM::Reset() noexcept
+{
+    inputBlocker.Reset();
+    modulatorBlocker.Reset();
+    oscillator.phase = 0.0;
+    noise = startNoise;
+    DQSetChanged(Frequency, AM);
 }
 
 DQPropertyTable* PXRingAM::GetPropertyTable()

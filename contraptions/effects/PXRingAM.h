@@ -17,6 +17,9 @@ class PXRingAM : public DQSignalProcessor {
 public:
     PXRingAM();
 
+    // Audio thread, under the graph lock. As a new processor: the DC blockers silent, the sine at
+    // its start, the noise at its first value.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.
@@ -34,5 +37,6 @@ private:
     DCBlocker modulatorBlocker;        // on inlet 1
     DQFunctionTable sine{kTableSize};  // sin(2 pi i / 1024)
     DQOscillator oscillator;           // on the sine table, one tick per sample
+    const NoiseGenerator startNoise;   // the noise generator as made
     NoiseGenerator noise;              // the anti-denormal noise floor, on both inputs
 };

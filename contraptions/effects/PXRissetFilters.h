@@ -18,6 +18,10 @@ class PXRissetFilters : public DQSignalProcessor {
 public:
     PXRissetFilters();
 
+    // Audio thread, under the graph lock. As a new processor: the chain back at 100, 200, ..
+    // 5000 Hz with every filter silent and its gain never set, the DC blocker silent, the noise at
+    // its first value.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.
@@ -37,6 +41,7 @@ private:
     DQStaticPropertyTable table;
     DQSignal work;                          // noise floor plus input, DC-blocked
     PXRissetChain<PXRissetFilter> filters;  // frequencies 100, 200, .. 5000 Hz at first
+    const NoiseGenerator startNoise;        // the noise generator as made
     NoiseGenerator noise;                   // the anti-denormal noise floor
     DCBlocker blocker;                      // on the input
 };

@@ -22,7 +22,16 @@ int32_t ToDelay(double value) noexcept
 
 }  // namespace
 
-PXSDelay::PXSDelay() : DQSignalProcessor(nullptr, 2, 2), noise(NoiseGenerator::NoiseFloor()) {}
+PXSDelay::PXSDelay() : DQSignalProcessor(nullptr, 2, 2), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise) {}
+
+void PXSDelay::Reset() noexcept
+{
+    leftLine.Reset();
+    rightLine.Reset();
+    gains = {};
+    noise = startNoise;
+    DQSetChanged(DelayUnits, LeftDelay, RightDelay, Feedback, WetDryMix);
+}
 
 DQPropertyTable* PXSDelay::GetPropertyTable()
 {

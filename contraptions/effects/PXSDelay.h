@@ -23,6 +23,9 @@ public:
 
     PXSDelay();
 
+    // Audio thread, under the graph lock. As a new processor: both lines silent, the noise at its
+    // first value, the mix taken at once by the next block.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.
@@ -68,5 +71,6 @@ private:
     DQDelayLine leftLine{kLineSeconds};
     DQDelayLine rightLine{kLineSeconds};
     WetDryGains gains;               // from WetDryMix
+    const NoiseGenerator startNoise; // the noise generator as made
     NoiseGenerator noise;            // the anti-denormal noise floor, in the fed-back signal
 };
