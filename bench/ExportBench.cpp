@@ -13,21 +13,12 @@
 #include "PXSilentDocumentDialogs.h"
 #include "PXIOContraptions.h"
 #include "PXOfflineExport.h"
+#include "PXSilentExportProgress.h"
 #include "PXTestSignalGenerator.h"
 
 namespace {
 
 using SilentDialogs = PXSilentDocumentDialogs;
-
-struct SilentProgress : PXExportProgress {
-    void Start(const std::string&) override {}
-    void SetLabels(const std::string&, const std::string&) override {}
-    void SetProgress(double) override {}
-    void ProcessMessages() override {}
-    bool IsCancelled() override { return false; }
-    void Finish() override {}
-    void ShowMessage(const std::string&, const std::string&, Icon) override {}
-};
 
 PXFormlessContraptionMakerTemplate<PXTestSignalGenerator> benchTestGenMaker("TestGen", "Signal Generators", 1002);
 PXSoundOutMaker benchSoundOutMaker;
@@ -89,7 +80,7 @@ void WholeExport(benchmark::State& state)
         delete &doc;
         return;
     }
-    SilentProgress progress;
+    PXSilentExportProgress progress;
     const double seconds = 10.0;
     for (auto _ : state) {
         PXOfflineExport exporter(doc, progress);

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -26,16 +28,20 @@
 #include "PXContraption.h"
 #include "PXDocument.h"
 #include "PXIOContraptionPool.h"
+#include "PXOfflineExport.h"
 #include "PXSampleLoader.h"
+#include "PXSilentExportProgress.h"
 #include "PXSoundIn.h"
 #include "PXTextFormat.h"
 #include "TestProcessors.h"
+#include "WaveFileStats.h"
 #include "WaveTestFiles.h"
 
 std::ostream& operator<<(std::ostream& out, const ContractFinding& finding)
 {
-    static const char* const kinds[] = {"setup", "allocation", "lasting NaN or infinity",
-                                        "sound from silence", "damaged property text", "document text"};
+    static const char* const kinds[] = {"setup",         "allocation",    "lasting NaN or infinity",
+                                        "sound from silence", "damaged property text", "document text",
+                                        "exports differ", "silent export"};
     return out << kinds[finding.kind] << ": " << finding.what;
 }
 
@@ -165,6 +171,61 @@ struct BlockResult {
     double peak = 0.0;  // largest magnitude; NaN when a sample was NaN
 };
 
+// The text properties the expectation names as the type's sound files; a name that is none of the
+// type's text properties is a `problem` (and gives a null entry).
+std::vector<DQCStringProperty*> SoundFilePropertiesOf(DQSignalProcessor& processor,
+                                                      const ContraptionExpectation& expectation, std::string& problem)
+{
+    std::vector<DQCStringProperty*> files;
+    for (const std::string& name : expectation.soundFileProperties) {
+        auto* file = dynamic_cast<DQCStringProperty*>(processor.GetPropertyTable()->FindProperty(name.c_str()));
+        if (!file)
+            problem = "its expectation names the sound-file property \"" + name +
+                      "\", which is not a text property of the type";
+        files.push_back(file);
+    }
+    return files;
+}
+
+// The playing settings of the expectation as (property, text); a name the type does not have is a
+// `problem` (and gives a null property).
+std::vector<std::pair<DQProperty*, std::string>> PlayingSettingsOf(DQSignalProcessor& processor,
+                                                                   const ContraptionExpectation& expectation,
+                                                                   std::string& problem)
+{
+    std::vector<std::pair<DQProperty*, std::string>> playing;
+    for (const auto& [name, text] : expectation.playing) {
+        DQPropertyTable& table = *processor.GetPropertyTable();
+        DQProperty* property = table.IndexOf(name.c_str()) < 0 ? nullptr : table.FindProperty(name.c_str());
+        if (!property)
+            problem = "its expectation plays it with the property \"" + name + "\", which the type does not have";
+        playing.emplace_back(property, text);
+    }
+    return playing;
+}
+
+// Each property of the playing settings read from its text, as a document holding it is read.
+void ApplyPlayingSettings(const std::vector<std::pair<DQProperty*, std::string>>& playing)
+{
+    for (const auto& [property, text] : playing) {
+        if (!property) continue;
+        std::istringstream in(text);
+        PXClassicNumberFormat format(in);
+        property->Read(in);
+    }
+}
+
+// A real sound file in the working folder, for the types that play one: two seconds of a stereo
+// tone, a different pitch on each channel. Returns its path.
+std::string WriteContractSoundFile()
+{
+    const std::string path = (std::filesystem::current_path() / "contract-load.wav").string();
+    wavetest::WriteBytes(path, wavetest::Generated16(2, 44100, 2 * 44100, [](uint32_t n, uint16_t c) {
+                             return static_cast<int16_t>(8000.0 * std::sin(0.0627 * n * (c + 1)));
+                         }));
+    return path;
+}
+
 // One contraption of the type in the document, wired as the program plays it: a source on every
 // inlet, the device inputs the contraption took fed as the engine feeds them, a sink on every
 // outlet, and the device outputs it took read as the engine reads them.
@@ -188,20 +249,8 @@ public:
             if (!outputsBefore[c] && pool.IsOutputInUse(c)) deviceOutputs.push_back(c);
         }
         processor = contraption->GetSignalProcessor();
-        for (const std::string& name : expectation.soundFileProperties) {
-            auto* file = dynamic_cast<DQCStringProperty*>(processor->GetPropertyTable()->FindProperty(name.c_str()));
-            if (!file)
-                problem = "its expectation names the sound-file property \"" + name +
-                          "\", which is not a text property of the type";
-            soundFiles.push_back(file);
-        }
-        for (const auto& [name, text] : expectation.playing) {
-            DQPropertyTable& table = *processor->GetPropertyTable();
-            DQProperty* property = table.IndexOf(name.c_str()) < 0 ? nullptr : table.FindProperty(name.c_str());
-            if (!property)
-                problem = "its expectation plays it with the property \"" + name + "\", which the type does not have";
-            playing.emplace_back(property, text);
-        }
+        soundFiles = SoundFilePropertiesOf(*processor, expectation, problem);
+        playing = PlayingSettingsOf(*processor, expectation, problem);
 
         std::lock_guard guard(graph.GetLock());
         const int inlets = processor->InletCount(), outlets = processor->OutletCount();
@@ -237,13 +286,7 @@ public:
     void Apply(Settings settings)
     {
         if (settings == Settings::Moved) MoveEverySetting(*processor);
-        if (settings != Settings::Playing) return;
-        for (const auto& [property, text] : playing) {
-            if (!property) continue;
-            std::istringstream in(text);
-            PXClassicNumberFormat format(in);
-            property->Read(in);
-        }
+        if (settings == Settings::Playing) ApplyPlayingSettings(playing);
     }
 
     // Block `k` of an input: every input channel gets it, then one block runs as the engine runs it.
@@ -428,6 +471,176 @@ std::string ContraptionLines(const std::string& document)
     return document.substr(begin, end - begin);
 }
 
+// A test signal on every outlet, the same after every reset: on outlet k a sine of 110 x (k + 2) Hz
+// at 0.4 with noise at 0.1 over it, counted from the last reset.
+class TestSignalSource : public DQSignalProcessor {
+public:
+    TestSignalSource(DQDynSigContext* context, int outlets) : DQSignalProcessor(context, 0, outlets) {}
+
+    void Reset() noexcept override { sample = 0; }
+    void Process() noexcept override
+    {
+        for (int k = 0; k < OutletCount(); ++k) {
+            DQSignal& out = OutletBuffer(k);
+            const double w = 2.0 * std::numbers::pi * 110.0 * (k + 2) / DQSampleRate;
+            Random noise{static_cast<uint32_t>(sample * 2654435761u + 40503u * static_cast<uint64_t>(k + 1))};
+            for (uint32_t n = 0; n < DQBlockSize; ++n)
+                out[n] = static_cast<float>(0.4 * std::sin(w * static_cast<double>(sample + n))) + 0.1f * noise.Uniform();
+        }
+        sample += DQBlockSize;
+    }
+
+private:
+    uint64_t sample = 0;  // samples since the last reset
+};
+
+// What an export wrote, as the WAVE reader finds it.
+struct ExportedFile {
+    std::string problem;         // empty when the file is a 16-bit stereo 44.1 kHz export
+    std::vector<int16_t> samples;  // interleaved left, right
+};
+
+ExportedFile ReadExportedFile(const std::string& path)
+{
+    ExportedFile file;
+    WaveFileStats stats;
+    GetWaveInfo(path.c_str(), stats);
+    if (!stats.valid || stats.channels != 2 || stats.bytesPerSample != 2 || stats.sampleRate != 44100.0) {
+        file.problem = "the export " + path + " is not a 16-bit stereo 44.1 kHz WAVE file";
+        return file;
+    }
+    const std::vector<uint8_t> bytes = wavetest::ReadBytes(path);
+    const size_t count = 2 * static_cast<size_t>(stats.frameCount);
+    if (bytes.size() < stats.dataOffset + 2 * count) {
+        file.problem = "the export " + path + " is shorter than its header says";
+        return file;
+    }
+    file.samples.resize(count);
+    std::memcpy(file.samples.data(), bytes.data() + stats.dataOffset, 2 * count);
+    return file;
+}
+
+// One contraption of the type in the document wired into the SoundOut as a user patches it for an
+// export: a test signal into every inlet; its one outlet into both SoundOut inlets, or outlet k into
+// inlet k mod 2; the SoundOut itself takes the test signal. A SoundIn plays a sound file from its
+// start, as the export feeds it no device input.
+class ExportRig {
+public:
+    ExportRig(const std::string& typeName, const ContraptionExpectation& expectation)
+        : document(*PXDocument::Instance()), graph(*document.GetContext())
+    {
+        contraption = document.NewContraption(typeName, nullptr);
+        if (!contraption) {
+            problem = "the maker made no contraption in an empty document";
+            return;
+        }
+        processor = contraption->GetSignalProcessor();
+        soundFiles = SoundFilePropertiesOf(*processor, expectation, problem);
+        playing = PlayingSettingsOf(*processor, expectation, problem);
+        output = typeName == "SoundOut" ? contraption : document.NewContraption("SoundOut", nullptr);
+        if (!output) {
+            problem = "no SoundOut could be made beside it";
+            return;
+        }
+        const int inlets = processor->InletCount(), outlets = processor->OutletCount();
+        if (inlets > 0) {
+            std::lock_guard guard(graph.GetLock());
+            source = new TestSignalSource(&graph, inlets);
+            for (int i = 0; i < inlets; ++i) graph.Connect(source, i, processor, i);
+        }
+        if (output != contraption) {
+            for (int k = 0; k < outlets; ++k) {
+                if (outlets == 1) {
+                    document.Connect(contraption, 0, output, 0);
+                    document.Connect(contraption, 0, output, 1);
+                } else {
+                    document.Connect(contraption, k, output, k % 2);
+                }
+            }
+        }
+        // What it makes sound from: its inlets, or nothing (a generator, a player of sound files).
+        const bool generator = expectation.silenceFloor == kMakesSound || !expectation.soundFileProperties.empty();
+        soundIn = dynamic_cast<PXSoundIn*>(processor);
+        makesSound = (inlets > 0 || generator || soundIn) && (outlets > 0 || output == contraption);
+    }
+
+    ~ExportRig()
+    {
+        std::lock_guard guard(graph.GetLock());
+        if (output != contraption) delete output;
+        delete contraption;
+        delete source;
+    }
+
+    ExportRig(const ExportRig&) = delete;
+    ExportRig& operator=(const ExportRig&) = delete;
+
+    const std::string& Problem() const { return problem; }
+    bool MakesSound() const { return makesSound; }
+
+    // The settings, the playing settings over them, the sound files and the SoundIn's file.
+    void Prepare(Settings settings, const std::string& soundFile)
+    {
+        if (settings == Settings::Moved) MoveEverySetting(*processor);
+        ApplyPlayingSettings(playing);
+        for (DQCStringProperty* file : soundFiles)
+            if (file) file->Set(soundFile.c_str());
+        if (soundIn) {
+            soundIn->inputFile.Set(soundFile.c_str());
+            {
+                std::lock_guard guard(graph.GetLock());
+                soundIn->PropertiesChanged();
+            }
+            soundIn->useADC.Set(false);
+            soundIn->active.Set(true);
+        }
+    }
+
+    // A timed segment of `seconds`, without pre-roll, into `path`.
+    std::string Export(const std::string& path, double seconds)
+    {
+        PXSilentExportProgress progress;
+        PXOfflineExport exporter(document, progress);
+        const PXExportResult result = exporter.Run({PXExportKind::TimedSegment, {0.0, seconds, false}, path});
+        if (result != PXExportResult::Completed)
+            return "the export into " + path + " ended with result " + std::to_string(static_cast<int>(result));
+        return {};
+    }
+
+private:
+    PXDocument& document;
+    DQDynSigContext& graph;
+    PXContraption* contraption = nullptr;
+    DQSignalProcessor* processor = nullptr;
+    PXContraption* output = nullptr;    // the SoundOut: another contraption, or the one under test
+    TestSignalSource* source = nullptr;  // on every inlet; null without inlets
+    PXSoundIn* soundIn = nullptr;        // the contraption's processor when it is the SoundIn
+    std::vector<DQCStringProperty*> soundFiles;
+    std::vector<std::pair<DQProperty*, std::string>> playing;
+    bool makesSound = false;
+    std::string problem;
+};
+
+// Where two exports differ, for a message: how many samples, and the first frame with both files'
+// samples there.
+std::string ExportDifference(const std::vector<int16_t>& first, const std::vector<int16_t>& second)
+{
+    if (first.size() != second.size())
+        return "the first holds " + std::to_string(first.size() / 2) + " frames, the second " +
+               std::to_string(second.size() / 2);
+    size_t differing = 0, firstAt = first.size();
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (first[i] == second[i]) continue;
+        if (differing++ == 0) firstAt = i;
+    }
+    const size_t frame = firstAt / 2;
+    std::ostringstream what;
+    what << differing << " of " << first.size() << " samples differ, the first at frame " << frame << " (first export "
+         << first[2 * frame] << ", " << first[2 * frame + 1] << "; second export " << second[2 * frame] << ", "
+         << second[2 * frame + 1] << ")";
+    return what.str();
+}
+
 }  // namespace
 
 ContraptionContract::ContraptionContract(std::string typeName_, ContraptionExpectation expectation_)
@@ -464,10 +677,7 @@ ContractFindings ContraptionContract::CheckSignals()
         Rig rig(typeName, expectation);
         if (!rig.Problem().empty()) return {{ContractFinding::Setup, rig.Problem()}};
         rig.Apply(Settings::Playing);
-        const std::string path = (std::filesystem::current_path() / "contract-load.wav").string();
-        wavetest::WriteBytes(path, wavetest::Generated16(2, 44100, 44100, [](uint32_t n, uint16_t c) {
-                                 return static_cast<int16_t>(8000.0 * std::sin(0.0627 * n * (c + 1)));
-                             }));
+        const std::string path = WriteContractSoundFile();
         constexpr int kFirstLoad = 4, kBlocksPerLoad = 8;
         const size_t files = rig.SoundFiles().size();
         std::string names;
@@ -643,6 +853,43 @@ ContractFindings ContraptionContract::CheckDocumentLine()
         ReadPropertyText(*c->GetSignalProcessor(), text);
         c->StorePreset(7);
         roundTrip("the settings read from " + Shown(text) + " also in preset 8");
+    }
+    return findings;
+}
+
+ContractFindings ContraptionContract::CheckRepeatedExports()
+{
+    constexpr double kSeconds = 2.0;
+    constexpr int kAudible = 16;  // a peak below this (about -66 dB) counts as silence
+    const std::string soundFile = WriteContractSoundFile();
+    const std::string firstPath = (std::filesystem::current_path() / "first-export.wav").string();
+    const std::string secondPath = (std::filesystem::current_path() / "second-export.wav").string();
+
+    ContractFindings findings;
+    bool makesSound = false;
+    int peak = 0;
+    for (Settings settings : {Settings::Default, Settings::Moved}) {
+        ExportRig rig(typeName, expectation);
+        if (!rig.Problem().empty()) return {{ContractFinding::Setup, rig.Problem()}};
+        makesSound = rig.MakesSound();
+        rig.Prepare(settings, soundFile);
+        for (const std::string& path : {firstPath, secondPath}) {
+            const std::string failed = rig.Export(path, kSeconds);
+            if (!failed.empty()) return {{ContractFinding::Setup, failed}};
+        }
+        const ExportedFile first = ReadExportedFile(firstPath), second = ReadExportedFile(secondPath);
+        for (const ExportedFile* file : {&first, &second})
+            if (!file->problem.empty()) return {{ContractFinding::Setup, file->problem}};
+        if (first.samples != second.samples) {
+            findings.push_back({ContractFinding::ExportsDiffer, std::string("two exports with ") + NameOf(settings) +
+                                                                    ": " + ExportDifference(first.samples, second.samples)});
+        }
+        for (int16_t v : first.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    if (makesSound && peak < kAudible) {
+        findings.push_back({ContractFinding::SilentExport,
+                            "the exports with the default settings and with every setting moved hold nothing above " +
+                                std::to_string(peak) + " (16-bit); the test signal and the sound file did not get through"});
     }
     return findings;
 }

@@ -26,6 +26,8 @@ struct ContractFinding {
         SoundFromSilence,           // more than its floor out while its inputs are silent
         NonFiniteAfterDamagedText,  // NaN or infinity lasting after reading damaged property text
         LineChanged,                // the document, read back and written again, is not the same text
+        ExportsDiffer,              // two exports of the unchanged document are not the same file
+        SilentExport,               // an export of a type that makes sound holds only silence
     };
     Kind kind;
     std::string what;
@@ -73,6 +75,14 @@ public:
     // The document written, read back and written again is the same text, with presets stored,
     // settings moved, and after reading extreme numbers.
     ContractFindings CheckDocumentLine();
+    // Two exports of an unchanged document are the same file, sample for sample, the first as the
+    // second: the contraption wired into the SoundOut (a test signal into its inlets, its sound
+    // files loaded, a SoundIn playing a file) and exported twice through the offline export, with
+    // the default settings and with every setting moved (its playing settings set in both). Every
+    // export and every play from the start begins from the same state. A type that makes sound in
+    // an export (a generator, a player of sound files, or a type that passes its inlets on to an
+    // outlet) is not silent in both.
+    ContractFindings CheckRepeatedExports();
 
     // The damaged texts made from a type's good property text.
     static std::vector<std::string> DamagedTexts(const std::string& good);

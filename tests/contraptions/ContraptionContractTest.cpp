@@ -80,6 +80,11 @@ TEST_P(ContraptionContractTest, DamagedPropertyTextLeavesItPlayingFiniteSound)
 
 TEST_P(ContraptionContractTest, ItsDocumentLineReadsBackToTheSameText) { ExpectNone(Contract().CheckDocumentLine()); }
 
+TEST_P(ContraptionContractTest, TwoExportsOfTheUnchangedDocumentAreTheSame)
+{
+    ExpectNone(Contract().CheckRepeatedExports());
+}
+
 // The plug-in host falls out of the contract silently if the scan stops finding the fake library.
 TEST(ContraptionContractListTest, HoldsThePluginHost)
 {

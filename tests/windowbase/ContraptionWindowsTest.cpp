@@ -23,6 +23,7 @@
 #include "PXIOContraptions.h"
 #include "PXOfflineExport.h"
 #include "PXRememberedDirectories.h"
+#include "PXSilentExportProgress.h"
 #include "PXSoundIn.h"
 #include "PXSoundOut.h"
 #include "PXSoundfileDialog.h"
@@ -374,15 +375,7 @@ std::vector<int16_t> ExportTone(PXDocument* doc, const QString& file, bool throu
         EXPECT_FALSE(form.Progress()->isVisible());
         EXPECT_EQ(GetOutputDirectory(), DirectoryOf(file));
     } else {
-        struct Quiet : PXExportProgress {
-            void Start(const std::string&) override {}
-            void SetLabels(const std::string&, const std::string&) override {}
-            void SetProgress(double) override {}
-            void ProcessMessages() override {}
-            bool IsCancelled() override { return false; }
-            void Finish() override {}
-            void ShowMessage(const std::string&, const std::string&, Icon) override {}
-        } quiet;
+        PXSilentExportProgress quiet;
         PXOfflineExport exporter(*doc, quiet);
         PXExportRequest request;
         request.lengths = {1.0, 2.0, true};
