@@ -54,6 +54,14 @@ struct DQVInterp {
     double value = 0.0;      // current value
     double increment = 0.0;  // added to value once per sample while steps > 0
 
+    // Back to "no value yet", as constructed: the next target is taken at once.
+    void Reset() noexcept
+    {
+        steps = -1;
+        value = 0.0;
+        increment = 0.0;
+    }
+
     void SetTarget(double target) noexcept
     {
         if (steps < 0) {
@@ -97,10 +105,26 @@ struct SmoothedGain {
     float a;             // weight of the target
     float b;             // weight of the previous gain (the pole)
     float target = 0.0f; // gain being approached
+    bool jumpToNextTarget = false;  // set by Reset: the next target is the gain at once
 
     explicit SmoothedGain(double cornerHz);
 
-    void SetTarget(double t) noexcept { target = static_cast<float>(t); }
+    void SetTarget(double t) noexcept
+    {
+        target = static_cast<float>(t);
+        if (jumpToNextTarget) {
+            gain = target;
+            jumpToNextTarget = false;
+        }
+    }
+    // The gain at its target, and the next target taken at once rather than glided to: a
+    // processor starts (made, or reset before an export or a play from the song's start) with its
+    // smoothed values where their properties put them, not fading in from where they stood.
+    void Reset() noexcept
+    {
+        gain = target;
+        jumpToNextTarget = true;
+    }
 
     // x[i] = x[i] * g, out[i] = in[i] * g, out[i] = out[i] + in[i] * g, g stepping once per
     // sample. Audio thread. Once the gain has settled (a step no longer changes it, which a

@@ -22,10 +22,16 @@ std::time_t (*DQDynSigContext::SeedClock)() = [] { return std::time(nullptr); };
 // Feedback limiter
 
 DQDynSigContext::OutletLimiter::OutletLimiter(DQDynSigPipe* source_, int outlet_, std::time_t seedTime) noexcept
-    : source(source_), outlet(outlet_)
+    : source(source_), outlet(outlet_), ditherSeed(static_cast<uint32_t>(static_cast<uint64_t>(seedTime) % 32768u) << 16)
 {
-    const auto t = static_cast<uint32_t>(static_cast<uint64_t>(seedTime) % 32768u);
-    dither.state = t << 16;
+    dither.state = ditherSeed;
+}
+
+void DQDynSigContext::OutletLimiter::Reset() noexcept
+{
+    record.Restart();
+    dcBlocker.Reset();
+    dither.state = ditherSeed;
 }
 
 // x[i] = float(x[i] + (r / 32768 * scale + offset)), r the generator's 15 bits before each step
@@ -81,11 +87,7 @@ void DQDynSigContext::OutletLimiter::Process(Record& l, const DQSignal& in, DQSi
 
 void DQDynSigContext::OutletLimiter::Record::KeepFinite() noexcept
 {
-    if (std::isfinite(gain) && std::isfinite(increment)) return;
-    gain = 1.0f;
-    increment = 0.0f;
-    counter = 0;
-    state = 0;
+    if (!std::isfinite(gain) || !std::isfinite(increment)) Restart();
 }
 
 void DQDynSigContext::OutletLimiter::ReplaceNonFinite(DQSignal& x, float clamp) noexcept
@@ -395,10 +397,16 @@ void DQDynSigContext::ReturnOutlets(DQDynSigPipe* pipe) noexcept
 
 // ---------------------------------------------------------------------------------------------
 
-void DQDynSigContext::ResetAll()
+void DQDynSigContext::ResetAll() noexcept
 {
     std::lock_guard guard(lock);
-    for (DQDynSigPipe* p : updateList) p->Reset();
+    // An outlet read over a feedback connection is read before its pipe runs: it must hold what a
+    // new pipe's outlet holds.
+    for (DQDynSigPipe* p : updateList) {
+        for (auto& o : p->outlets) o.buffer.Fill(0.0f);
+        p->Reset();
+    }
+    for (const auto& limiter : limiters) limiter->Reset();
 }
 
 template <class Done>

@@ -34,6 +34,14 @@ public:
             float increment = 0.0f;   // added to the gain after every sample
             int counter = 0;          // samples left in the current state
 
+            // Idle at unity gain, as made; the settings stay.
+            void Restart() noexcept
+            {
+                state = 0;
+                gain = 1.0f;
+                increment = 0.0f;
+                counter = 0;
+            }
             // An envelope that is no longer finite starts over idle at unity gain.
             void KeepFinite() noexcept;
         };
@@ -49,8 +57,12 @@ public:
         Dither dither;
         DQDynSigPipe* source;  // the fed-back pipe
         int outlet;            // its outlet
+        uint32_t ditherSeed;   // the dither's first state, from the calendar time it was made at
 
         OutletLimiter(DQDynSigPipe* source, int outlet, std::time_t seedTime) noexcept;
+
+        // As made: envelope idle at unity gain, DC blocker cleared, dither from its first state.
+        void Reset() noexcept;
 
         static void AddDither(Dither& dither, DQSignal& signal) noexcept;
         // A NaN sample becomes 0 and an infinite one +/- clamp: the envelope of Process would let a
@@ -86,8 +98,11 @@ public:
     void DeferRebuild() noexcept { ++deferrals; }
     void EndDeferral();
 
-    // Resets every pipe of the evaluation order. Takes the lock.
-    void ResetAll();
+    // Every pipe of the evaluation order back to its state as made (outlets silent, then its
+    // Reset), and every limiter too, so that rendering starts alike each time (an export, a play
+    // from the song's start). Takes the lock; allocates nothing. Audio thread, or the UI thread
+    // while audio is off.
+    void ResetAll() noexcept;
     // One block of the whole graph. Takes the lock. Audio thread (or offline rendering).
     void Process() noexcept;
     // The same, telling `observer` of every pipe as it is done.

@@ -15,14 +15,14 @@ class DQVoiceAllocator {
 public:
     // The free stack holds voice 0 .. capacity - 1 in that order, so the last voice is handed
     // out first. A negative capacity counts as an empty pool.
-    DQVoiceAllocator(Voice* voices, int32_t capacity_)
-        : capacity(capacity_ > 0 ? capacity_ : 0),
+    DQVoiceAllocator(Voice* voices_, int32_t capacity_)
+        : voices(voices_),
+          capacity(capacity_ > 0 ? capacity_ : 0),
           pointers(std::make_unique<Voice*[]>(2 * static_cast<size_t>(capacity))),
           freeStack(pointers.get()),
           activeList(pointers.get() + capacity)
     {
-        for (int32_t i = 0; i < capacity; ++i) freeStack[i] = voices + i;
-        freeTop = capacity - 1;
+        Reset();
     }
     DQVoiceAllocator(const DQVoiceAllocator&) = delete;
     DQVoiceAllocator& operator=(const DQVoiceAllocator&) = delete;
@@ -71,6 +71,17 @@ public:
         currentReleased = true;
     }
 
+    // Every voice free, the free stack as construction left it: the voices are handed out again in
+    // the same order as after the allocator's making (an owner's reset).
+    void Reset() noexcept
+    {
+        for (int32_t i = 0; i < capacity; ++i) freeStack[i] = voices + i;
+        freeTop = capacity - 1;
+        activeCount = 0;
+        iterationIndex = -1;
+        currentReleased = false;
+    }
+
     // Returns every active voice to the free stack, the last of the list first.
     void ReleaseAll() noexcept
     {
@@ -82,6 +93,7 @@ public:
     }
 
 private:
+    Voice* voices;                        // the owner's voice array
     int32_t capacity;                     // voices in the pool
     int32_t activeCount = 0;              // voices in the active list
     int32_t freeTop = -1;                 // top of the free stack; -1 when empty

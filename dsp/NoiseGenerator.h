@@ -23,15 +23,22 @@ constexpr NoiseGeneratorJump NoiseGeneratorJumpAhead(uint32_t k) noexcept
 // [offset, offset + scale). Used for white noise, anti-denormal noise and the random parameter
 // ranges of the granular effects (one generator per parameter, offset = low end, scale = width).
 struct NoiseGenerator {
-    uint32_t seed = 0;    // generator state
-    double offset = 0.0;  // lowest value
-    double scale = 1.0;   // width of the range
+    uint32_t seed = 0;       // generator state
+    double offset = 0.0;     // lowest value
+    double scale = 1.0;      // width of the range
+    uint32_t startSeed = 0;  // the state it was seeded with, to which Restart returns
 
     NoiseGenerator() = default;
     NoiseGenerator(uint32_t seed_, double offset_, double scale_) noexcept
-        : seed(seed_), offset(offset_), scale(scale_)
+        : seed(seed_), offset(offset_), scale(scale_), startSeed(seed_)
     {
     }
+
+    // A new seed, which Restart also returns to.
+    void Seed(uint32_t s) noexcept { seed = startSeed = s; }
+    // Back to the seed it was given: the same values are drawn again, as after its making (an
+    // owner's reset, so that every export draws alike).
+    void Restart() noexcept { seed = startSeed; }
 
     // The 15 random bits of the current state, then the state advances.
     uint32_t NextBits() noexcept

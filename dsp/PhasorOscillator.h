@@ -13,6 +13,13 @@ struct PhasorOscillator {
     float x = 1.0f;     // rotating point
     float y = 0.0f;
 
+    // Back to phase 0 (x = 1, y = 0); the step stays.
+    void Restart() noexcept
+    {
+        x = 1.0f;
+        y = 0.0f;
+    }
+
     // The step angle in radians per sample; the point keeps its place, so the tone goes on without
     // a phase jump.
     void SetStep(float w) noexcept

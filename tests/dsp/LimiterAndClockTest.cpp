@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "TestPipes.h"
 
@@ -70,6 +71,11 @@ struct LoopGain : TestPipe {
         OutletBuffer(0).AddScalar(kick);
         kick = 0.0f;
     }
+    void Reset() noexcept override
+    {
+        TestPipe::Reset();
+        kick = 1.0f;
+    }
     float gain;
     float kick = 1.0f;
     bool poison = false;
@@ -126,6 +132,25 @@ TEST_F(FeedbackLoop, NanRecovers)
     EXPECT_TRUE(std::isfinite(l.record.gain));
     EXPECT_TRUE(std::isfinite(l.dcBlocker.previousOutput));
     EXPECT_GT(std::fabs(g->OutletBuffer(0)[0]), 0.05f) << "the loop carries signal again";
+}
+
+// After ResetAll a loop plays as it did from its making: the limiter's envelope, DC blocker and
+// dither, and the fed-back outlet that the loop's pipe reads before it runs, all start over.
+TEST_F(FeedbackLoop, ResetAllStartsTheLoopOverAsMade)
+{
+    Build(10.0f);
+    auto render = [&] {
+        std::vector<float> x;
+        for (int block = 0; block < 20; ++block) {
+            ctx.Process();
+            x.insert(x.end(), g->OutletBuffer(0).Samples(), g->OutletBuffer(0).Samples() + DQBlockSize);
+        }
+        return x;
+    };
+    const std::vector<float> first = render();
+    ASSERT_LT(ctx.Limiters()[0]->record.gain, 0.5f) << "the limiter worked";
+    ctx.ResetAll();
+    EXPECT_EQ(render(), first);
 }
 
 TEST(DitherSeed, ComesFromTheCalendarClock)
