@@ -49,10 +49,6 @@ void DQFeedbackDelay::Reset() noexcept
 {
     std::fill_n(buffer, length + 1, 0.0f);
     writePosition = 0;
-    for (DQVInterp* ramp : {&delay, &feedback}) {
-        ramp->steps = -1;  // the next target is taken at once
-        ramp->increment = 0.0;
-    }
 }
 
 void DQFeedbackDelay::SanitizeRamps() noexcept

@@ -34,9 +34,8 @@ public:
     void SetFrequency(double f) noexcept;
 
     // Audio thread. The loop falls silent and writing starts over at the buffer's start, as when
-    // built. The delay and the feedback keep their values, and each takes its next target at
-    // once, as after construction: an owner that sets them again after a reset starts from them
-    // without a glide.
+    // built. The delay and the feedback ramps stay as they are: an owner that sets them afresh
+    // resets them too (DQVInterp::Reset), so that their next targets are taken at once.
     void Reset() noexcept;
 
     uint32_t Length() const noexcept { return length; }

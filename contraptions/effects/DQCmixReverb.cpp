@@ -37,7 +37,10 @@ void DQCmixReverb::SetReverbTime(double seconds) noexcept
 
 void DQCmixReverb::Reset() noexcept
 {
-    for (DQComb& c : comb) c.Reset();
+    for (DQComb& c : comb) {
+        c.Reset();
+        c.feedback.Reset();
+    }
     for (DQAllpass& a : allpass) a.Reset();
     dcBlocker.Reset();
 }

@@ -22,13 +22,17 @@ float WorkingGain(double gain) noexcept
 
 }  // namespace
 
-PX5Zerad::PX5Zerad() : DQSignalProcessor(nullptr, 1, 1), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise) {}
+PX5Zerad::PX5Zerad() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
 
 void PX5Zerad::Reset() noexcept
 {
-    for (DQComb& comb : combs) comb.Reset();
+    for (DQComb& comb : combs) {
+        comb.Reset();
+        comb.delay.Reset();
+        comb.feedback.Reset();
+    }
     dcBlocker.Reset();
-    noise = startNoise;
+    noise.Restart();
     InputGain.SetChanged();
     for (int n = 0; n < kCombCount; ++n) DQSetChanged(Frequency[n], ReverbTime[n], Gain[n]);
 }

@@ -51,6 +51,5 @@ private:
     DQComb combs[kCombCount]{DQComb(kMaxDelaySeconds), DQComb(kMaxDelaySeconds), DQComb(kMaxDelaySeconds),
                              DQComb(kMaxDelaySeconds), DQComb(kMaxDelaySeconds)};
     DCBlocker dcBlocker;   // on S1
-    const NoiseGenerator startNoise;  // the noise generator as made
-    NoiseGenerator noise;             // the anti-denormal noise floor
+    NoiseGenerator noise;  // the anti-denormal noise floor
 };

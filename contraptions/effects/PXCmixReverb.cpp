@@ -14,7 +14,7 @@ constexpr double kDefaultReverbTime = 1.0;
 }  // namespace
 
 PXCmixReverb::PXCmixReverb()
-    : DQSignalProcessor(nullptr, 1, 2), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise)
+    : DQSignalProcessor(nullptr, 1, 2), noise(NoiseGenerator::NoiseFloor())
 {
     Reset();  // the first block takes the reverb time at once, as the first after every reset does
 }
@@ -23,7 +23,7 @@ void PXCmixReverb::Reset() noexcept
 {
     reverb.Reset();
     gains = {};
-    noise = startNoise;
+    noise.Restart();
     DQSetChanged(ReverbTime, WetDryMix);
 }
 

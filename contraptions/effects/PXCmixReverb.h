@@ -29,6 +29,5 @@ private:
     DQStaticPropertyTable table;
     DQCmixReverb reverb;    // the network
     WetDryGains gains;      // from WetDryMix
-    const NoiseGenerator startNoise;  // the noise generator as made
-    NoiseGenerator noise;             // the anti-denormal noise floor added to the input
+    NoiseGenerator noise;   // the anti-denormal noise floor added to the input
 };

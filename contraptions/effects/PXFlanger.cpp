@@ -4,17 +4,19 @@
 #include "DQWorkingValue.h"
 #include "NoiseFloorInput.h"
 
-PXFlanger::PXFlanger() : DQSignalProcessor(nullptr, 1, 1), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise)
+PXFlanger::PXFlanger() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor())
 {
 }
 
 void PXFlanger::Reset() noexcept
 {
     comb.Reset();
+    comb.delay.Reset();
+    comb.feedback.Reset();
     dcBlocker.Reset();
     gains = {};
     sweep.Reset();
-    noise = startNoise;
+    noise.Restart();
     DQSetChanged(FrequencyRange, Rate, Feedback, WetDryMix);
 }
 

@@ -40,6 +40,5 @@ private:
     DCBlocker dcBlocker;            // on the wet path's input
     WetDryGains gains;              // from WetDryMix
     DQBlockSweep sweep;             // 0 .. 1, once per block
-    const NoiseGenerator startNoise;  // the noise generator as made
-    NoiseGenerator noise;             // the anti-denormal noise floor
+    NoiseGenerator noise;           // the anti-denormal noise floor
 };

@@ -211,20 +211,17 @@ void PXGranularDelay<Grain>::AddGranularProperties(DQStaticPropertyTable::ClassI
 template <class Grain>
 void PXGranularDelay<Grain>::Reset() noexcept
 {
-    voices.ReleaseAll();
+    voices.Reset();
     scheduler.Reset();
     for (NoiseGenerator* g : {&amplitudeDraws, &panningDraws, &pitchDraws, &delayDraws, &onsetDraws, &durationDraws,
                               &attDecDraws, &skewDraws, &noise})
-        g->seed = seed;
+        g->Restart();
     line.Reset();
     gains = {};
     dcBlocker.Reset();
     highPass.state = 0.0f;
     lowPass.state = 0.0f;
-    limiter.state = 0;
-    limiter.gain = 1.0f;
-    limiter.increment = 0.0f;
-    limiter.counter = 0;
+    limiter.Restart();
     lineFrozen = false;
     DQSetChanged(InputGain, Amplitude, Panning, DelayTime, Feedback, WetDryMix, PitchScaler, InteronsetTime,
                  QuantizeAmount, QuantizeClocks, GrainDuration, AttDecRatio, GrainSkew, Freeze, MaxGrains);

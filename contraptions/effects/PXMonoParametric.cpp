@@ -72,14 +72,14 @@ void PXMonoParametric::Channel::Silence() noexcept
 PXMonoParametric::PXMonoParametric() : PXMonoParametric(1) {}
 
 PXMonoParametric::PXMonoParametric(int channels)
-    : DQSignalProcessor(nullptr, channels, channels), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise)
+    : DQSignalProcessor(nullptr, channels, channels), noise(NoiseGenerator::NoiseFloor())
 {
 }
 
 void PXMonoParametric::Reset() noexcept
 {
     channel.Silence();
-    noise = startNoise;
+    noise.Restart();
     DQSetChanged(HSCutoffFrequency, HSGain, BP1CenterFrequency, BP1Bandwidth, BP1Gain, BP2CenterFrequency,
                  BP2Bandwidth, BP2Gain, LSCutoffFrequency, LSGain);
 }

@@ -72,6 +72,5 @@ protected:
 private:
     DQStaticPropertyTable table;
     Channel channel;        // the (first) channel's sections and DC blocker
-    const NoiseGenerator startNoise;  // the noise generator as made
-    NoiseGenerator noise;             // the anti-denormal noise floor, shared by both channels of the stereo type
+    NoiseGenerator noise;   // the anti-denormal noise floor, shared by both channels of the stereo type
 };

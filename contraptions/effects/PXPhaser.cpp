@@ -23,7 +23,7 @@ void PXPhaser::AllpassPair::KeepFinite() noexcept
     KeepStatesFinite(state1, state2);
 }
 
-PXPhaser::PXPhaser() : DQSignalProcessor(nullptr, 1, 1), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise) {}
+PXPhaser::PXPhaser() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
 
 void PXPhaser::Reset() noexcept
 {
@@ -32,7 +32,7 @@ void PXPhaser::Reset() noexcept
     sweep.Reset();
     for (AllpassPair& p : pairs) p = AllpassPair{};
     feedbackSample = 0.0f;
-    noise = startNoise;
+    noise.Restart();
     DQSetChanged(FrequencyRange, Rate, Feedback, Depth);
 }
 

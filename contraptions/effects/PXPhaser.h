@@ -62,6 +62,5 @@ private:
     DQBlockSweep sweep;          // 0 .. 1, once per block
     AllpassPair pairs[3];        // at 1.0, 1.1 and 1.2 times the swept frequency
     float feedbackSample = 0.0f; // the last chain output after its DC blocker
-    const NoiseGenerator startNoise;  // the noise generator as made
-    NoiseGenerator noise;             // the anti-denormal noise floor, into the chain only
+    NoiseGenerator noise;        // the anti-denormal noise floor, into the chain only
 };

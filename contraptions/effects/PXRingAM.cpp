@@ -13,10 +13,7 @@ constexpr double kMaxFrequency = 1.0e6;  // Hz
 }  // namespace
 
 PXRingAM::PXRingAM()
-    : DQSignalProcessor(nullptr, 2, 1),
-      oscillator(&sine, 0.0, 1.0),
-      startNoise(NoiseGenerator::NoiseFloor()),
-      noise(startNoise)
+    : DQSignalProcessor(nullptr, 2, 1), oscillator(&sine, 0.0, 1.0), noise(NoiseGenerator::NoiseFloor())
 {
     sine.AddSine(1.0f, 1.0f, 0.0f, 0.0f);
 }
@@ -26,7 +23,7 @@ void PXRingAM::Reset() noexcept
     inputBlocker.Reset();
     modulatorBlocker.Reset();
     oscillator.phase = 0.0;
-    noise = startNoise;
+    noise.Restart();
     DQSetChanged(Frequency, AM);
 }
 

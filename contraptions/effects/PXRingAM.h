@@ -37,6 +37,5 @@ private:
     DCBlocker modulatorBlocker;        // on inlet 1
     DQFunctionTable sine{kTableSize};  // sin(2 pi i / 1024)
     DQOscillator oscillator;           // on the sine table, one tick per sample
-    const NoiseGenerator startNoise;   // the noise generator as made
     NoiseGenerator noise;              // the anti-denormal noise floor, on both inputs
 };

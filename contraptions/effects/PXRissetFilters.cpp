@@ -6,14 +6,14 @@
 #include "PXWorkingValue.h"
 
 PXRissetFilters::PXRissetFilters()
-    : DQSignalProcessor(nullptr, 1, 1), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise)
+    : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor())
 {
 }
 
 void PXRissetFilters::Reset() noexcept
 {
     filters = PXRissetChain<PXRissetFilter>{};
-    noise = startNoise;
+    noise.Restart();
     blocker.Reset();
 }
 

@@ -41,7 +41,6 @@ private:
     DQStaticPropertyTable table;
     DQSignal work;                          // noise floor plus input, DC-blocked
     PXRissetChain<PXRissetFilter> filters;  // frequencies 100, 200, .. 5000 Hz at first
-    const NoiseGenerator startNoise;        // the noise generator as made
     NoiseGenerator noise;                   // the anti-denormal noise floor
     DCBlocker blocker;                      // on the input
 };

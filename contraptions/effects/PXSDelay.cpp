@@ -22,14 +22,14 @@ int32_t ToDelay(double value) noexcept
 
 }  // namespace
 
-PXSDelay::PXSDelay() : DQSignalProcessor(nullptr, 2, 2), startNoise(NoiseGenerator::NoiseFloor()), noise(startNoise) {}
+PXSDelay::PXSDelay() : DQSignalProcessor(nullptr, 2, 2), noise(NoiseGenerator::NoiseFloor()) {}
 
 void PXSDelay::Reset() noexcept
 {
     leftLine.Reset();
     rightLine.Reset();
     gains = {};
-    noise = startNoise;
+    noise.Restart();
     DQSetChanged(DelayUnits, LeftDelay, RightDelay, Feedback, WetDryMix);
 }
 

@@ -71,6 +71,5 @@ private:
     DQDelayLine leftLine{kLineSeconds};
     DQDelayLine rightLine{kLineSeconds};
     WetDryGains gains;               // from WetDryMix
-    const NoiseGenerator startNoise; // the noise generator as made
     NoiseGenerator noise;            // the anti-denormal noise floor, in the fed-back signal
 };

@@ -167,10 +167,7 @@ void PXSSpat::Reset() noexcept
 {
     line.Reset();
     travel = Travel{};
-    direct.delay = DQVInterp{};
-    send.delay = DQVInterp{};
-    leftGain = DQVInterp{};
-    rightGain = DQVInterp{};
+    for (DQVInterp* ramp : {&direct.delay, &send.delay, &leftGain, &rightGain}) ramp->Reset();
     fresh = true;
     DQSetChanged(PathSegments, PathOriginX, PathOriginY, PathRotation, PathScale, Velocity, Scale, DopplerAmount,
                  AmplitudeAmount, Separation, ReverbScaling);

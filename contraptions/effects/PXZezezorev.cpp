@@ -7,8 +7,8 @@ PXZezezorev::PXZezezorev() : filterFrequencyDraws(RangeSeed(), 0.0, 1.0), filter
 void PXZezezorev::Reset() noexcept
 {
     PXGranularDelay<PXZezezorevGrain>::Reset();
-    filterFrequencyDraws.seed = RangeSeed();
-    filterQDraws.seed = RangeSeed();
+    filterFrequencyDraws.Restart();
+    filterQDraws.Restart();
     DQSetChanged(FilterFrequency, FilterQ);
 }
 
