@@ -17,6 +17,8 @@ public:
     // Audio thread. The sweep frequency in Hz: kTableSize x hz x DQBlockSize / DQSampleRate table
     // points per block; the phase carries on. A value that is not a number stops the sweep.
     void SetRate(double hz) noexcept;
+    // Audio thread. The phase back at the start: the next Tick gives 0.5, rising. The rate stays.
+    void Reset() noexcept { oscillator.phase = 0.0; }
     // Audio thread, once per block: the value at the current phase, then the phase advances.
     float Tick() noexcept { return oscillator.Tick(); }
 

@@ -28,6 +28,12 @@ DQDelayLine& DQDelayLine::Clear() noexcept
     return *this;
 }
 
+void DQDelayLine::Reset() noexcept
+{
+    Clear();
+    writePosition = 0;
+}
+
 void DQDelayLine::WriteBlock(const DQSignal& in) noexcept
 {
     float* to = buffer + writePosition;

@@ -20,6 +20,8 @@ public:
 
     // Zeroes all length + 1 entries.
     DQDelayLine& Clear() noexcept;
+    // The line as built: zeroed, the write position at 0. Audio thread (one pass over the buffer).
+    void Reset() noexcept;
     // Appends one block at the write position; NaN and infinite samples are stored as 0.
     void WriteBlock(const DQSignal& in) noexcept;
     // One block at a fixed delay behind the write position, linearly interpolated.

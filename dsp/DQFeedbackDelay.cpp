@@ -45,6 +45,12 @@ void DQFeedbackDelay::SetFrequency(double f) noexcept
     delay.SetTarget(target);
 }
 
+void DQFeedbackDelay::Reset() noexcept
+{
+    std::fill_n(buffer, length + 1, 0.0f);
+    writePosition = 0;
+}
+
 void DQFeedbackDelay::SanitizeRamps() noexcept
 {
     Sanitize(delay);

@@ -33,6 +33,11 @@ public:
     // the buffer). The first target after construction is taken at once.
     void SetFrequency(double f) noexcept;
 
+    // Audio thread. The loop falls silent and writing starts over at the buffer's start, as when
+    // built. The delay and the feedback ramps stay as they are: an owner that sets them afresh
+    // resets them too (DQVInterp::Reset), so that their next targets are taken at once.
+    void Reset() noexcept;
+
     uint32_t Length() const noexcept { return length; }
     uint32_t WritePosition() const noexcept { return writePosition; }
     const float* Buffer() const noexcept { return buffer; }

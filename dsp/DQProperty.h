@@ -61,5 +61,13 @@ private:
     std::atomic<uint16_t> flags;
 };
 
+// Sets the changed bit of every property given: a processor's reset leaves its settings to be
+// taken afresh by its next block, as a new processor's are. Any thread.
+template <class... Properties>
+void DQSetChanged(Properties&... properties) noexcept
+{
+    (properties.SetChanged(), ...);
+}
+
 inline std::istream& operator>>(std::istream& in, DQProperty& property) { return property.Read(in); }
 inline std::ostream& operator<<(std::ostream& out, const DQProperty& property) { return property.Write(out); }

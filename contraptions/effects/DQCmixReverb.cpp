@@ -35,6 +35,16 @@ void DQCmixReverb::SetReverbTime(double seconds) noexcept
     for (DQComb& c : comb) c.SetReverbTime(seconds);
 }
 
+void DQCmixReverb::Reset() noexcept
+{
+    for (DQComb& c : comb) {
+        c.Reset();
+        c.feedback.Reset();
+    }
+    for (DQAllpass& a : allpass) a.Reset();
+    dcBlocker.Reset();
+}
+
 void DQCmixReverb::Process(const DQSignal& in, DQSignal& outL, DQSignal& outR) noexcept
 {
     dcBlocker.ProcessBlock(in, a);

@@ -26,6 +26,10 @@ public:
     // Audio thread. Each comb's loop gain heads for 0.001 ^ (loop time / seconds) over one block
     // (at once the first time). Callers pass a positive finite time.
     void SetReverbTime(double seconds) noexcept;
+    // Audio thread. Every loop and the DC blocker silent, as when built; the combs' loop gains
+    // are forgotten: the next SetReverbTime, which must come before the next Process, sets them
+    // at once, without a glide.
+    void Reset() noexcept;
     // Audio thread, one block. `in` may be `outL`.
     void Process(const DQSignal& in, DQSignal& outL, DQSignal& outR) noexcept;
 

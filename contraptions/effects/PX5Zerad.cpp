@@ -24,6 +24,19 @@ float WorkingGain(double gain) noexcept
 
 PX5Zerad::PX5Zerad() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
 
+void PX5Zerad::Reset() noexcept
+{
+    for (DQComb& comb : combs) {
+        comb.Reset();
+        comb.delay.Reset();
+        comb.feedback.Reset();
+    }
+    dcBlocker.Reset();
+    noise.Restart();
+    InputGain.SetChanged();
+    for (int n = 0; n < kCombCount; ++n) DQSetChanged(Frequency[n], ReverbTime[n], Gain[n]);
+}
+
 DQPropertyTable* PX5Zerad::GetPropertyTable()
 {
     static DQStaticPropertyTable::ClassInfo info;

@@ -18,6 +18,10 @@ public:
 
     PX5Zerad();
 
+    // Audio thread, under the graph lock. As a new processor: the combs and the DC blocker silent,
+    // the noise at its first value, every property taken at once by the next block (no comb
+    // glides to its frequency or loop gain).
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.

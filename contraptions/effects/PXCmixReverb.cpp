@@ -13,7 +13,19 @@ constexpr double kDefaultReverbTime = 1.0;
 
 }  // namespace
 
-PXCmixReverb::PXCmixReverb() : DQSignalProcessor(nullptr, 1, 2), noise(NoiseGenerator::NoiseFloor()) {}
+PXCmixReverb::PXCmixReverb()
+    : DQSignalProcessor(nullptr, 1, 2), noise(NoiseGenerator::NoiseFloor())
+{
+    Reset();  // the first block takes the reverb time at once, as the first after every reset does
+}
+
+void PXCmixReverb::Reset() noexcept
+{
+    reverb.Reset();
+    gains = {};
+    noise.Restart();
+    DQSetChanged(ReverbTime, WetDryMix);
+}
 
 DQPropertyTable* PXCmixReverb::GetPropertyTable()
 {

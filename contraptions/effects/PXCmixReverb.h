@@ -9,11 +9,14 @@
 
 // The VizodEruzir contraption's processor: a mono-in, stereo-out reverberator (DQCmixReverb) with
 // an equal-power wet/dry mix. Inlet 0: input. Outlets 0 and 1: left and right. The delay lines
-// keep ringing through a reset and through changes of the reverb time.
+// keep ringing through changes of the reverb time; a reset silences them.
 class PXCmixReverb : public DQSignalProcessor {
 public:
     PXCmixReverb();
 
+    // Audio thread, under the graph lock. As a new processor: the network silent, the noise at
+    // its first value, both properties taken at once by the next block.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.

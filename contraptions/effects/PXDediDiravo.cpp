@@ -23,6 +23,13 @@ double QuantisedStep(double x) noexcept
 
 PXDediDiravo::PXDediDiravo() : DQSignalProcessor(nullptr, 1, 1) {}
 
+void PXDediDiravo::Reset() noexcept
+{
+    phase = 0.0f;
+    held = 0.0f;
+    DQSetChanged(InputGain, BitDepth, Decimation);
+}
+
 DQPropertyTable* PXDediDiravo::GetPropertyTable()
 {
     static DQStaticPropertyTable::ClassInfo info;

@@ -4,7 +4,21 @@
 #include "DQWorkingValue.h"
 #include "NoiseFloorInput.h"
 
-PXFlanger::PXFlanger() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
+PXFlanger::PXFlanger() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor())
+{
+}
+
+void PXFlanger::Reset() noexcept
+{
+    comb.Reset();
+    comb.delay.Reset();
+    comb.feedback.Reset();
+    dcBlocker.Reset();
+    gains = {};
+    sweep.Reset();
+    noise.Restart();
+    DQSetChanged(FrequencyRange, Rate, Feedback, WetDryMix);
+}
 
 DQPropertyTable* PXFlanger::GetPropertyTable()
 {

@@ -82,7 +82,9 @@ public:
     static constexpr int32_t kVoices = 20;
     static constexpr double kLineSeconds = 11.0;
 
-    // Audio thread: every grain released, the next onset at the next block's start.
+    // Audio thread: as a new processor. Every grain released, the next onset at the next block's
+    // start, the line and the feedback path silent, every random generator back at the seed it
+    // started from, every property taken afresh by the next block.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
@@ -209,8 +211,20 @@ void PXGranularDelay<Grain>::AddGranularProperties(DQStaticPropertyTable::ClassI
 template <class Grain>
 void PXGranularDelay<Grain>::Reset() noexcept
 {
-    voices.ReleaseAll();
+    voices.Reset();
     scheduler.Reset();
+    for (NoiseGenerator* g : {&amplitudeDraws, &panningDraws, &pitchDraws, &delayDraws, &onsetDraws, &durationDraws,
+                              &attDecDraws, &skewDraws, &noise})
+        g->Restart();
+    line.Reset();
+    gains = {};
+    dcBlocker.Reset();
+    highPass.state = 0.0f;
+    lowPass.state = 0.0f;
+    limiter.Restart();
+    lineFrozen = false;
+    DQSetChanged(InputGain, Amplitude, Panning, DelayTime, Feedback, WetDryMix, PitchScaler, InteronsetTime,
+                 QuantizeAmount, QuantizeClocks, GrainDuration, AttDecRatio, GrainSkew, Freeze, MaxGrains);
 }
 
 template <class Grain>

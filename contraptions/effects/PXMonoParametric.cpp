@@ -60,11 +60,28 @@ void PXMonoParametric::Channel::KeepFinite() noexcept
     KeepStatesFinite(peaking1, peaking2, lowShelf, highShelf, dcBlocker);
 }
 
+void PXMonoParametric::Channel::Silence() noexcept
+{
+    peaking1.m = {};
+    peaking2.m = {};
+    lowShelf.m = {};
+    highShelf.m = {};
+    dcBlocker.Reset();
+}
+
 PXMonoParametric::PXMonoParametric() : PXMonoParametric(1) {}
 
 PXMonoParametric::PXMonoParametric(int channels)
     : DQSignalProcessor(nullptr, channels, channels), noise(NoiseGenerator::NoiseFloor())
 {
+}
+
+void PXMonoParametric::Reset() noexcept
+{
+    channel.Silence();
+    noise.Restart();
+    DQSetChanged(HSCutoffFrequency, HSGain, BP1CenterFrequency, BP1Bandwidth, BP1Gain, BP2CenterFrequency,
+                 BP2Bandwidth, BP2Gain, LSCutoffFrequency, LSGain);
 }
 
 DQPropertyTable* PXMonoParametric::GetPropertyTable()

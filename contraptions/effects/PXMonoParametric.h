@@ -14,6 +14,9 @@ class PXMonoParametric : public DQSignalProcessor {
 public:
     PXMonoParametric();
 
+    // Audio thread, under the graph lock. As a new processor: every section and DC blocker silent,
+    // the noise at its first value, every setting taken at once by the next block.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread. One table for both equalisers.
@@ -51,6 +54,8 @@ protected:
         }
         void CopyCoefficients(const Channel& other) noexcept;
         void KeepFinite() noexcept;
+        // The memories of every section and of the DC blocker cleared; the coefficients stay.
+        void Silence() noexcept;
     };
 
     // For the stereo equaliser: the pipe with `channels` inlets and outlets.

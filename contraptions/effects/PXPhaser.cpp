@@ -25,6 +25,17 @@ void PXPhaser::AllpassPair::KeepFinite() noexcept
 
 PXPhaser::PXPhaser() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
 
+void PXPhaser::Reset() noexcept
+{
+    inputBlocker.Reset();
+    feedbackBlocker.Reset();
+    sweep.Reset();
+    for (AllpassPair& p : pairs) p = AllpassPair{};
+    feedbackSample = 0.0f;
+    noise.Restart();
+    DQSetChanged(FrequencyRange, Rate, Feedback, Depth);
+}
+
 DQPropertyTable* PXPhaser::GetPropertyTable()
 {
     static DQStaticPropertyTable::ClassInfo info;

@@ -36,6 +36,9 @@ public:
 
     PXPhaser();
 
+    // Audio thread, under the graph lock. As a new processor: the sections, the feedback path and
+    // the DC blockers silent, the sweep at its start, the noise at its first value.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.

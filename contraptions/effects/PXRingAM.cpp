@@ -18,6 +18,15 @@ PXRingAM::PXRingAM()
     sine.AddSine(1.0f, 1.0f, 0.0f, 0.0f);
 }
 
+void PXRingAM::Reset() noexcept
+{
+    inputBlocker.Reset();
+    modulatorBlocker.Reset();
+    oscillator.phase = 0.0;
+    noise.Restart();
+    DQSetChanged(Frequency, AM);
+}
+
 DQPropertyTable* PXRingAM::GetPropertyTable()
 {
     static DQStaticPropertyTable::ClassInfo info;

@@ -5,7 +5,17 @@
 #include "PXContraption.h"
 #include "PXWorkingValue.h"
 
-PXRissetFilters::PXRissetFilters() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
+PXRissetFilters::PXRissetFilters()
+    : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor())
+{
+}
+
+void PXRissetFilters::Reset() noexcept
+{
+    filters = PXRissetChain<PXRissetFilter>{};
+    noise.Restart();
+    blocker.Reset();
+}
 
 DQPropertyTable* PXRissetFilters::GetPropertyTable()
 {

@@ -18,6 +18,10 @@ class PXRissetFilters : public DQSignalProcessor {
 public:
     PXRissetFilters();
 
+    // Audio thread, under the graph lock. As a new processor: the chain back at 100, 200, ..
+    // 5000 Hz with every filter silent and its gain never set, the DC blocker silent, the noise at
+    // its first value.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.

@@ -24,6 +24,15 @@ int32_t ToDelay(double value) noexcept
 
 PXSDelay::PXSDelay() : DQSignalProcessor(nullptr, 2, 2), noise(NoiseGenerator::NoiseFloor()) {}
 
+void PXSDelay::Reset() noexcept
+{
+    leftLine.Reset();
+    rightLine.Reset();
+    gains = {};
+    noise.Restart();
+    DQSetChanged(DelayUnits, LeftDelay, RightDelay, Feedback, WetDryMix);
+}
+
 DQPropertyTable* PXSDelay::GetPropertyTable()
 {
     static DQStaticPropertyTable::ClassInfo info;

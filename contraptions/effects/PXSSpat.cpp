@@ -163,6 +163,16 @@ void SpatialDelayTap::Read(const double* delays, DQSignal& out) const noexcept
 
 PXSSpat::PXSSpat() : DQSignalProcessor(nullptr, 1, 3) { panTable.FillPanCurve(); }
 
+void PXSSpat::Reset() noexcept
+{
+    line.Reset();
+    travel = Travel{};
+    for (DQVInterp* ramp : {&direct.delay, &send.delay, &leftGain, &rightGain}) ramp->Reset();
+    fresh = true;
+    DQSetChanged(PathSegments, PathOriginX, PathOriginY, PathRotation, PathScale, Velocity, Scale, DopplerAmount,
+                 AmplitudeAmount, Separation, ReverbScaling);
+}
+
 DQPropertyTable* PXSSpat::GetPropertyTable()
 {
     static DQStaticPropertyTable::ClassInfo info;
@@ -256,7 +266,8 @@ void PXSSpat::Process() noexcept
     float distance = std::sqrt(v * v + u * u) * scale;
     if (!(distance <= MaxDistance)) distance = MaxDistance;  // also a distance that is not a number
     smoother.input = distance;
-    smoother.state = smoother.a * distance + smoother.b * smoother.state;
+    smoother.state = fresh ? distance : smoother.a * distance + smoother.b * smoother.state;
+    fresh = false;
     const float smoothed = smoother.state;
 
     DQSignal& left = OutletBuffer(0);

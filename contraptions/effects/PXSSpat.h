@@ -30,7 +30,8 @@ struct SpatialDelayTap {
 // The "ZIrez" path spatialiser: the mono source (inlet 0) travels around a closed spline drawn by
 // the user, and is heard by a listener on the line y = -1 with a distance-dependent delay (Doppler
 // shift) and loudness, panned by its lateral position (outlets 0 left and 1 right), plus an
-// undelayed reverberation send (outlet 2) that grows with distance.
+// undelayed reverberation send (outlet 2) that grows with distance. The smoothed distance starts
+// at the distance of the source's starting point, in a new processor and after a reset.
 class PXSSpat : public DQSignalProcessor {
 public:
     static constexpr const char* DefaultPath = "0,0.5, -0.5,-0.2, 0.5,-0.2";
@@ -45,6 +46,10 @@ public:
 
     PXSSpat();
 
+    // Audio thread, under the graph lock. As a new processor: the line silent, the source back at
+    // the curve's start, every property taken at once by the next block, whose delays, gains and
+    // smoothed distance start where the source stands.
+    void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.
@@ -85,7 +90,7 @@ private:
 
     DQStaticPropertyTable table;
     DQTrigSplinePath path{PathCapacity};
-    struct {
+    struct Travel {
         float start = 0.0f;
         float span = 1.0f;  // control points of the curve
         float phase = 0.0f;  // 0..1 around the curve
@@ -105,4 +110,5 @@ private:
         float b = 1.0f;
         float input = 1.0f;  // the last distance fed in
     } smoother;
+    bool fresh = true;  // the next block starts the smoothed distance at the distance itself
 };

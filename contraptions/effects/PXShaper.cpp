@@ -99,8 +99,11 @@ void PXShaper::Rebuild(DQFunctionTable& shape, DQFunctionTable& gain) noexcept
 
 void PXShaper::Process() noexcept
 {
-    // All weight changes are taken at once, from the first changed weight on.
-    bool rebuild = false;
+    // All weight changes are taken at once, from the first changed weight on. A fresh start builds
+    // the first pair of tables whatever changed, and plays them without a fade.
+    const bool start = fresh;
+    fresh = false;
+    bool rebuild = start;
     for (int k = 0; k < WeightCount; ++k) {
         if (rebuild)
             Weights[k].ClearChanged();
@@ -108,21 +111,30 @@ void PXShaper::Process() noexcept
             rebuild = Weights[k].TakeChanged();
     }
     const Lookup* previousShape = currentShape;
-    if (rebuild) {
+    if (start) {
+        Rebuild(shapeA, gainC);
+        currentShape = &shapeLookupA;
+        currentGain = &gainLookupC;
+    } else if (rebuild) {
         const bool toB = currentShape == &shapeLookupA;
         Rebuild(toB ? shapeB : shapeA, toB ? gainD : gainC);
         currentShape = toB ? &shapeLookupB : &shapeLookupA;
         currentGain = toB ? &gainLookupD : &gainLookupC;
     }
+    const bool fade = rebuild && !start;
 
     const double inputGain = PXWorkingGain(InputGain.Get(), 1.0);
     inputSmoother.target = static_cast<float>(inputGain);
     outputSmoother.target = static_cast<float>((*currentGain)(inputGain) * PXWorkingGain(OutputGain.Get(), 1.0));
+    if (start) {
+        inputSmoother.current = inputSmoother.target;
+        outputSmoother.current = outputSmoother.target;
+    }
 
     const DQSignal& in = InletSignal(0);
     DQSignal& out = OutletBuffer(0);
     const Lookup& shape = *currentShape;
-    if (!rebuild && inputSmoother.Settled() && outputSmoother.Settled()) {
+    if (!fade && inputSmoother.Settled() && outputSmoother.Settled()) {
         // Both gains stand still (every block once they have settled): the same samples without
         // the two smoothers' steps, each of which waits on the one before.
         const float inputGain = inputSmoother.current;
@@ -134,7 +146,7 @@ void PXShaper::Process() noexcept
         }
         return;
     }
-    if (!rebuild) {
+    if (!fade) {
         for (uint32_t i = 0; i < DQBlockSize; ++i) {
             float v = inputSmoother.Step() * in[i];
             if (v != v) v = 0.0f;  // a NaN input plays as silence

@@ -13,7 +13,9 @@
 // shaping function S(x) = sum of Weight_k x P_{k+1}(x) over 28 polynomials (P_0 = 0, P_1 = x,
 // P_{k+1} = 2 x P_k - P_{k-1}), then times a smoothed output gain that also divides by the peak of
 // |S| over the range the input gain reaches. A weight change rebuilds the function into the idle
-// pair of tables, and the block fades from the old tables to the new ones.
+// pair of tables, and the block fades from the old tables to the new ones. The first block of a
+// new processor, and the first after a reset, builds the tables and starts both gains at their
+// targets: it plays at full level from its first sample.
 class PXShaper : public DQSignalProcessor {
 public:
     static constexpr int WeightCount = 28;
@@ -22,6 +24,8 @@ public:
 
     PXShaper();
 
+    // Audio thread, under the graph lock. The next block starts as a new processor's first.
+    void Reset() noexcept override { fresh = true; }
     // Audio thread, under the graph lock.
     void Process() noexcept override;
     // UI thread.
@@ -83,4 +87,5 @@ private:
     const Lookup* currentGain = &gainLookupC;
     Smoother inputSmoother;
     Smoother outputSmoother;
+    bool fresh = true;  // the next block builds the tables at once and starts the gains at their targets
 };

@@ -2,6 +2,12 @@
 
 PXStereoParametric::PXStereoParametric() : PXMonoParametric(2) {}
 
+void PXStereoParametric::Reset() noexcept
+{
+    PXMonoParametric::Reset();
+    secondChannel.Silence();
+}
+
 void PXStereoParametric::Process() noexcept
 {
     if (UpdateCoefficients()) secondChannel.CopyCoefficients(FirstChannel());

@@ -4,6 +4,14 @@
 
 PXZezezorev::PXZezezorev() : filterFrequencyDraws(RangeSeed(), 0.0, 1.0), filterQDraws(RangeSeed(), 0.0, 1.0) {}
 
+void PXZezezorev::Reset() noexcept
+{
+    PXGranularDelay<PXZezezorevGrain>::Reset();
+    filterFrequencyDraws.Restart();
+    filterQDraws.Restart();
+    DQSetChanged(FilterFrequency, FilterQ);
+}
+
 DQPropertyTable* PXZezezorev::GetPropertyTable()
 {
     static DQStaticPropertyTable::ClassInfo info;

@@ -20,6 +20,7 @@ namespace {
 
 FakeVSTConfig config;
 int liveInstances = 0;
+int resumes = 0;
 int madeInstances = 0;
 intptr_t idSeenAtEntry = -1;
 intptr_t sampleRateAnswer = 0;
@@ -35,6 +36,7 @@ struct Instance {
     std::vector<float> params;
     bool mainsOn = false;
     int automateRound = 0;
+    int blocksSinceResume = 0;
 };
 
 Instance* Of(AEffect* e) { return reinterpret_cast<Instance*>(e->object); }
@@ -130,6 +132,10 @@ intptr_t Dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         return 0;
     case effMainsChanged:
         in->mainsOn = value != 0;
+        if (in->mainsOn) {
+            in->blocksSinceResume = 0;
+            ++resumes;
+        }
         return 0;
     case effIdentify:
         return config.identity;
@@ -174,9 +180,10 @@ void Render(AEffect* e, float** inputs, float** outputs, int32_t frames, bool ad
     Misbehave();
     Instance* in = Of(e);
     const float gain = in->params.empty() ? 1.0f : 2.0f * in->params[0];
+    const float state = config.keepsState ? 0.001f * static_cast<float>(in->blocksSinceResume++) : 0.0f;
     for (int k = 0; k < e->numOutputs && k < 32; ++k) {
         for (int i = 0; i < frames; ++i) {
-            const float x = e->numInputs > 0 ? inputs[k % e->numInputs][i] * gain : gain;
+            const float x = (e->numInputs > 0 ? inputs[k % e->numInputs][i] * gain : gain) + state;
             outputs[k][i] = add ? outputs[k][i] + x : x;
         }
         if (e->numInputs > 0) inputs[k % e->numInputs][0] = 12345.0f;  // scribbles on its input
@@ -254,6 +261,7 @@ extern "C" __attribute__((visibility("default"))) void FakeVSTConfigure(const Fa
     badStructure = FakeVSTBadStructureRecord{};
 }
 extern "C" __attribute__((visibility("default"))) int FakeVSTLiveInstances() { return liveInstances; }
+extern "C" __attribute__((visibility("default"))) int FakeVSTResumes() { return resumes; }
 extern "C" __attribute__((visibility("default"))) intptr_t FakeVSTIdSeenAtEntry() { return idSeenAtEntry; }
 extern "C" __attribute__((visibility("default"))) intptr_t FakeVSTSampleRateAnswer() { return sampleRateAnswer; }
 extern "C" __attribute__((visibility("default"))) intptr_t FakeVSTBlockSizeAnswer() { return blockSizeAnswer; }

@@ -21,6 +21,9 @@ struct FakeVSTConfig {
     bool changeFloatingPoint = false;  // every call leaves rounding toward zero, FTZ off
     bool nanOutput = false;            // the audio call writes NaN into its first output
     int32_t paramsAfterFirst = -1;     // >= 0: what the second and later instances report
+    // The audio call adds 0.001 for every block it ran since mains last came on to every output
+    // sample: state (a tail, a phase) that a resume clears, as real plug-ins keep.
+    bool keepsState = false;
     // The editor, with flags & 1: its rectangle, 0 x 0 until it opens when rectOnlyWhenOpen.
     // Built with X11, an open editor is a window of its own display connection, as real
     // plug-ins make it, a child of the parent the host gives.
@@ -45,7 +48,7 @@ struct FakeVSTBadStructureRecord {
 };
 
 using FakeVSTConfigureFunction = void (*)(const FakeVSTConfig*);
-using FakeVSTCountFunction = int (*)();
+using FakeVSTCountFunction = int (*)();  // live instances; resumes (mains switched on) of all instances
 using FakeVSTIdFunction = intptr_t (*)();
 using FakeVSTEditorFunction = FakeVSTEditorRecord (*)();
 using FakeVSTBadStructureFunction = FakeVSTBadStructureRecord (*)();

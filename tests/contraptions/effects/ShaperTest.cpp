@@ -108,6 +108,33 @@ TEST(Shaper, AWeightChangeFadesFromTheOldFunctionToTheNew)
     EXPECT_NEAR(s.rig.Out(0)[0], 0.5f * 0.500978f, 1e-4f);
 }
 
+// A new shaper, and one after a reset, plays its settings from the first sample: no fade in from
+// silence or from an empty function, whatever it played before the reset.
+TEST(Shaper, FirstSampleAtFullLevelNewAndAfterAReset)
+{
+    PXShaper* shaper = new PXShaper;
+    ProcessorRig rig{shaper};
+    DQSignal& in = rig.Feed(0);
+    shaper->InputGain.Set(1.0);
+    shaper->OutputGain.Set(1.0);
+    in.Fill(0.5f);
+    const float level = 0.5f * 1024.0f / 1023.0f;  // S(x) = x at input gain 1, normalised
+    for (int round = 0; round < 2; ++round) {
+        rig.Run();
+        EXPECT_NEAR(rig.Out(0)[0], level, 1e-6f) << "round " << round;
+        EXPECT_NEAR(rig.Out(0)[DQBlockSize - 1], level, 1e-6f) << "round " << round;
+        // Something else for a while, then back to the settings above through a reset.
+        shaper->Weights[0].Set(0.0);
+        shaper->Weights[1].Set(1.0);
+        shaper->OutputGain.Set(0.25);
+        rig.Run(BlocksPerSecond);
+        shaper->Weights[0].Set(1.0);
+        shaper->Weights[1].Set(0.0);
+        shaper->OutputGain.Set(1.0);
+        shaper->Reset();
+    }
+}
+
 TEST(Shaper, HostileValuesStayFinite)
 {
     // Weights and gains read from a broken document, and NaN and infinite inputs.

@@ -41,16 +41,18 @@ double PanLaw(double q)
 
 TEST(ZIrez, StandingStill)
 {
-    // At Velocity 0 the source stays at the curve's start while the distance smoother holds its
-    // starting distance of 1: loudness 1 / (2^2 + 1) = 0.2, a direct delay of 40 / 342 s
-    // (5157.89 samples), and an undelayed send at 1 / ((2.5 - v)^2 + 1). The default curve starts
-    // at its second point (-0.5, -0.2), drawn towards the centre by 0.5 / 1.3; the same points
-    // listed from the third start at (0, 0.5), straight ahead.
+    // At Velocity 0 the source stays at the curve's start, and the distance smoother holds the
+    // distance it stands at from the first block on: D = sqrt(u^2 + v^2) with the lateral
+    // position drawn towards the centre, loudness 1 / ((2 D)^2 + 1), a direct delay of
+    // D x 40 / 342 s, and an undelayed send at 1 / ((2.5 - v)^2 + 1). The default curve starts at
+    // its second point (-0.5, -0.2), drawn towards the centre by 0.5 / 1.3; the same points listed
+    // from the third start at (0, 0.5), straight ahead.
     struct Row {
         const char* path;
-        double lateral, v;  // of the start
+        double x, lateral, v;  // of the start
     };
-    const Row rows[] = {{PXSSpat::DefaultPath, 0.5 / 1.3 * -0.5, 0.8}, {"0.5,-0.2, 0,0.5, -0.5,-0.2", 0.0, 1.5}};
+    const Row rows[] = {{PXSSpat::DefaultPath, -0.5, 0.5 / 1.3 * -0.5, 0.8},
+                        {"0.5,-0.2, 0,0.5, -0.5,-0.2", 0.0, 0.0, 1.5}};
     for (const Row& r : rows) {
         Fed f;
         f.spat->Velocity.Set(0.0);
@@ -58,28 +60,33 @@ TEST(ZIrez, StandingStill)
         f.in.Fill(0.0f);
         f.in[0] = 1.0f;  // one impulse at the first sample
         std::vector<float> left, right, send;
-        for (int b = 0; b < 30; ++b) {
+        for (int b = 0; b < 40; ++b) {
             f.rig.Run();
             left.insert(left.end(), f.rig.Out(0).Samples(), f.rig.Out(0).Samples() + DQBlockSize);
             right.insert(right.end(), f.rig.Out(1).Samples(), f.rig.Out(1).Samples() + DQBlockSize);
             send.insert(send.end(), f.rig.Out(2).Samples(), f.rig.Out(2).Samples() + DQBlockSize);
             f.in.Fill(0.0f);
         }
+        const double u = r.x - r.lateral;
+        const double distance = std::sqrt(u * u + r.v * r.v);
         EXPECT_FLOAT_EQ(f.spat->DistanceSmootherPole(), 1.0f);
-        EXPECT_FLOAT_EQ(f.spat->SmoothedDistance(), 1.0f);
+        EXPECT_NEAR(f.spat->SmoothedDistance(), distance, 1e-5) << r.path;
         EXPECT_EQ(FirstSound(send), 0u);
         EXPECT_NEAR(send[0], 1.0 / ((2.5 - r.v) * (2.5 - r.v) + 1.0), 1e-5) << r.path;
-        // The impulse arrives 5157.89 samples late, shared between samples 5157 and 5158.
-        const double delay = 40.0 / 342.0 * DQSampleRate;
-        EXPECT_NEAR(delay, 5157.89, 0.01);
-        EXPECT_EQ(FirstSound(left), 5157u);
-        EXPECT_EQ(FirstSound(right), 5157u);
+        // The impulse arrives `delay` samples late, shared between the samples on either side
+        // (the taps step through the block in float seconds, so the two reads lie a few
+        // thousandths of a sample more or less than one apart).
+        const double delay = distance * 40.0 / 342.0 * DQSampleRate;
+        const size_t at = static_cast<size_t>(delay);
+        EXPECT_EQ(FirstSound(left), at) << r.path;
+        EXPECT_EQ(FirstSound(right), at) << r.path;
+        const double gain = 1.0 / (4.0 * distance * distance + 1.0);
         const double q = (r.lateral + 1.0) * 0.5;
-        EXPECT_NEAR(left[5157] + left[5158], 0.2 * PanLaw(q), 1e-4) << r.path;
-        EXPECT_NEAR(right[5157] + right[5158], 0.2 * PanLaw(1.0 - q), 1e-4) << r.path;
-        EXPECT_NEAR(left[5158] / (left[5157] + left[5158]), delay - 5157.0, 1e-3);  // interpolated
+        EXPECT_NEAR(left[at] + left[at + 1], gain * PanLaw(q), 0.005 * gain) << r.path;
+        EXPECT_NEAR(right[at] + right[at + 1], gain * PanLaw(1.0 - q), 0.005 * gain) << r.path;
+        EXPECT_NEAR(left[at + 1] / (left[at] + left[at + 1]), delay - static_cast<double>(at), 3e-3);  // interpolated
     }
-    EXPECT_NEAR(PanLaw(0.5), 1.0, 1e-6);  // straight ahead: 0.2 on both sides
+    EXPECT_NEAR(PanLaw(0.5), 1.0, 1e-6);  // straight ahead: the same gain on both sides
 }
 
 TEST(ZIrez, DistanceSmootherFollowsTheVelocity)

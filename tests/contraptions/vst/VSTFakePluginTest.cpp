@@ -11,6 +11,7 @@
 #include "DQFlushToZeroGuard.h"
 #include "DQPreset.h"
 #include "PXEngineNotifyTarget.h"
+#include "PXOfflineExport.h"
 #include "VSTHostCallback.h"
 #include "VSTTestSupport.h"
 
@@ -490,6 +491,36 @@ TEST_F(VSTFakePluginTest, WindowSliderSetsTheParameterAndTheProperty)
     p.GetEditorSize(w, h);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
+}
+
+// Every export begins with the document's reset: the plug-in is switched off and on again, which
+// clears what a plug-in keeps from block to block (tails, phases), so that two exports of the same
+// patch are the same sample for sample, and the first is as the later ones.
+TEST_F(VSTFakePluginTest, EveryExportResumesThePluginAndRepeatsTheLast)
+{
+    FakeVSTConfig config;
+    config.keepsState = true;  // with its inputs open, the plug-in plays its state alone
+    ConfigureFake("FakeVST", config);
+    PXContraption* c = Make("FakeVST");
+    PXContraption* out = Make("SoundOut");
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(document->Connect(c, 0, out, 0));
+    ASSERT_TRUE(document->Connect(c, 1, out, 1));
+    auto resumes = FakeFunction<FakeVSTCountFunction>("FakeVST", "FakeVSTResumes");
+    constexpr uint32_t kBlocks = 64;
+    const auto Export = [&] {
+        std::vector<int16_t> samples(2 * kBlocks * DQBlockSize);
+        document->ResetProcessors();
+        RenderExportFrames(*document, samples.data(), kBlocks * DQBlockSize);
+        return samples;
+    };
+    const int before = resumes();
+    const std::vector<int16_t> first = Export();
+    EXPECT_EQ(resumes(), before + 1);
+    EXPECT_EQ(first[0], 0);
+    EXPECT_EQ(first.back(), static_cast<int16_t>(0.001f * (kBlocks - 1) * 32767.0f)) << "the state of the render";
+    for (int round = 0; round < 2; ++round) EXPECT_TRUE(Export() == first) << "export " << round + 2;
 }
 
 TEST(VSTPluginScanTest, MenuListsSubfoldersThenPluginsSortedAndSkipsEmptyFolders)
