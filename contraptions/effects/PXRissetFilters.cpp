@@ -12,7 +12,7 @@ PXRissetFilters::PXRissetFilters()
 
 void PXRissetFilters::Reset() noexcept
 {
-    filters = PXRissetChain<PXRissetFilter>{};
+    filters.Reset();
     noise.Restart();
     blocker.Reset();
 }
