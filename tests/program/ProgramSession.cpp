@@ -603,3 +603,13 @@ std::optional<int> ProgramSession::WaitForExit(Milliseconds limit)
 }
 
 bool ProgramSession::Running() { return !WaitForExit(Milliseconds(0)).has_value(); }
+
+bool ProgramSession::StartAgain()
+{
+    if (Running() || !problem.empty()) return false;
+    programEnded = false;
+    programStatus = 0;
+    program = -1;
+    StartProgram();
+    return problem.empty();
+}

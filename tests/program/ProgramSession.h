@@ -139,6 +139,9 @@ public:
     // The program's exit status once it ended, or nothing while it still runs after `limit`.
     std::optional<int> WaitForExit(Milliseconds limit = Milliseconds(30000));
     bool Running();
+    // Starts the program again, as the user does after it ended: on the same server, under the
+    // same window manager, with the settings and data its last run left. False while it still runs.
+    bool StartAgain();
 
 private:
     void StartServer();
