@@ -30,6 +30,7 @@
 #include "KWPatcherPanel.h"
 #include "KWProcesses.h"
 #include "KWVolumeControl.h"
+#include "KWWindowPlace.h"
 #include "PXAutoCreatedForms.h"
 #include "PXContraption.h"
 #include "PXDocLayout.h"
@@ -524,7 +525,9 @@ void TMainForm::ShowNotesWindow()
     QRect desktop;
     for (QScreen* s : QGuiApplication::screens()) desktop = desktop.united(s->availableGeometry());
     if (desktop.isEmpty()) desktop = QRect(0, 0, 1024, 768);
-    const QPoint anchor = ScrollBox->mapToGlobal(QPoint(ScrollBox->width(), 0));
+    // The window's corner is its frame's: the client area the window is placed by lies inside it.
+    const QMargins frame = KWFrameMargins(*NotesForm, *this);
+    const QPoint anchor = ScrollBox->mapToGlobal(QPoint(ScrollBox->width(), 0)) + QPoint(-frame.right(), frame.top());
     const QRect placed = PXNotesWindowPlacement(NotesForm->Bounds(), desktop, anchor);
     NotesForm->SetBounds(placed.x(), placed.y(), placed.width(), placed.height());
     NotesForm->show();

@@ -17,6 +17,23 @@ QRect KWScreenArea(const QWidget& window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+namespace {
+
+QMargins FrameOf(const QWidget& window)
+{
+    const QRect client = window.geometry(), frame = window.frameGeometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+}  // namespace
+
+QMargins KWFrameMargins(const QWidget& window, const QWidget& like)
+{
+    const QMargins own = FrameOf(window);
+    return own.isNull() ? FrameOf(like) : own;
+}
+
 QRect KWCentredPlace(const QWidget& window, const QRect& area)
 {
     QRect place(QPoint(), window.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QMargins>
 #include <QRect>
 
 #include <functional>
@@ -27,6 +28,11 @@ void KWSetWindowPlace(QWidget& window, const QRect& place);
 // The available area of the screen the window is on (the primary screen before it has one, or the
 // screen under its parent window); an empty rectangle when there is no screen.
 QRect KWScreenArea(const QWidget& window);
+
+// The frame a window manager puts around the window's client area: as measured once the window
+// was on the screen, else that of `like`, a window on the screen with the same decorations (the
+// main window); none without a window manager.
+QMargins KWFrameMargins(const QWidget& window, const QWidget& like);
 
 // The window's current size put in the middle of `area`.
 QRect KWCentredPlace(const QWidget& window, const QRect& area);

@@ -132,9 +132,10 @@ protected:
         return main ? *main : ProgramWindow{};
     }
 
-    // A window at its final place (a window manager places it after it maps) with the keyboard focus,
-    // its place unchanged for a moment, as a user waits to see it before acting on it.
-    std::optional<ProgramWindow> WaitForSteadyWindow(const std::string& title)
+    // A window at its final place (a window manager places it after it maps), with the keyboard
+    // focus where it takes it, its place unchanged for a moment, as a user waits to see it before
+    // acting on it.
+    std::optional<ProgramWindow> WaitForSteadyWindow(const std::string& title, bool focused = true)
     {
         std::optional<ProgramWindow> window = session->WaitForWindow(title);
         if (!window) return window;
@@ -142,7 +143,7 @@ protected:
         ProgramSession::WaitUntil(
             [&] {
                 const std::optional<ProgramWindow> now = session->FindWindow(title);
-                if (!now || now->geometry != window->geometry || session->FocusedTitle() != title) {
+                if (!now || now->geometry != window->geometry || (focused && session->FocusedTitle() != title)) {
                     if (now) window = now;
                     steadySince = std::chrono::steady_clock::now();
                 }
@@ -210,6 +211,25 @@ protected:
             if (step == kStepsBeforeFollowing && follows) ProgramSession::WaitUntil(follows, 5s);
         }
         session->Release(from + by);
+    }
+
+    // Moves a window by `by` with a drag on its window manager's title bar, and waits for it to hold
+    // still there. A press the window manager did not take as the start of a move (now and then,
+    // busy as it is) is tried again, as a user does.
+    std::optional<ProgramWindow> MoveByTitleBar(const std::string& title, QPoint by, bool focused)
+    {
+        const std::optional<ProgramWindow> before = session->FindWindow(title);
+        if (!before) return before;
+        const QRect from = before->geometry;
+        const auto moved = [&] {
+            const auto now = session->FindWindow(title);
+            return now && now->geometry != from;
+        };
+        for (int attempt = 0; attempt < 3 && !moved(); ++attempt) {
+            Drag(from.topLeft() + QPoint(from.width() / 2, -6), by, moved);
+            WaitForSteadyWindow(title, focused);
+        }
+        return WaitForSteadyWindow(title, focused);
     }
 
     ProgramOptions options;
@@ -294,11 +314,7 @@ TEST_P(WindowPlaces, ADialogOpenedAgainShowsWhereItWas)
         // Without a window manager a dialog has no title bar to move it by.
         if (GetParam()) {
             const ProgramWindow shown = *session->FindWindow(dialog.title);
-            Drag(shown.geometry.topLeft() + QPoint(shown.geometry.width() / 2, -6), {-137, 61}, [&] {
-                const auto now = session->FindWindow(dialog.title);
-                return now && now->geometry != shown.geometry;
-            });
-            const auto moved = WaitForSteadyWindow(dialog.title);
+            const auto moved = MoveByTitleBar(dialog.title, {-137, 61}, true);
             ASSERT_TRUE(moved);
             ASSERT_EQ(moved->geometry, shown.geometry.translated(-137, 61)) << "the dialog was moved";
             expectSamePlace(moved->geometry, " after the move");
@@ -306,6 +322,45 @@ TEST_P(WindowPlaces, ADialogOpenedAgainShowsWhereItWas)
         }
         close();
         if (HasFatalFailure()) return;
+    }
+}
+
+// A document's notes window, shown at its first place (and moved by its title bar where a window
+// manager gives it one), written in and saved, shows at the same place each time the document is
+// opened again.
+TEST_P(WindowPlaces, TheNotesWindowComesBackWhereItWasSaved)
+{
+    TempDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.path() + "/notes.pxh";
+    std::ofstream(path, std::ios::binary) << DocumentHead() << "notes:\r\n\t1 2147483647 2147483647 308 177\r\n\tA note.\r\n"
+                                          << "contraptions:\r\nconnections:\r\ncontrollers:\r\nend\r\n";
+    Start({path});
+    if (HasFatalFailure()) return;
+    auto note = WaitForSteadyWindow("Notes", false);
+    ASSERT_TRUE(note) << session->Describe();
+    if (GetParam()) {
+        const QRect before = note->geometry;
+        note = MoveByTitleBar("Notes", {-120, 70}, false);
+        ASSERT_TRUE(note);
+        ASSERT_EQ(note->geometry, before.translated(-120, 70)) << "the note was moved";
+    }
+    // A word added to the note, so that there is a change to save also where the note stayed put.
+    session->ClickIn(*note, {note->geometry.width() / 2, note->geometry.height() / 2});
+    ASSERT_TRUE(session->WaitForFocus("Notes")) << session->Describe();
+    session->Type(" More.");
+    const std::string unsaved = ReadFile(path);
+    MainKey(XK_s, {"ctrl"});
+    ASSERT_TRUE(ProgramSession::WaitUntil([&] { return ReadFile(path) != unsaved; })) << "the document was saved";
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Exit();
+        if (HasFatalFailure()) return;
+        StartAgain();
+        if (HasFatalFailure()) return;
+        const auto again = WaitForSteadyWindow("Notes", false);
+        ASSERT_TRUE(again) << session->Describe();
+        EXPECT_EQ(again->geometry, note->geometry) << session->Describe();
     }
 }
 
