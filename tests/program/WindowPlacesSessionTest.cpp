@@ -132,27 +132,6 @@ protected:
         return main ? *main : ProgramWindow{};
     }
 
-    // A window at its final place (a window manager places it after it maps), with the keyboard
-    // focus where it takes it, its place unchanged for a moment, as a user waits to see it before
-    // acting on it.
-    std::optional<ProgramWindow> WaitForSteadyWindow(const std::string& title, bool focused = true)
-    {
-        std::optional<ProgramWindow> window = session->WaitForWindow(title);
-        if (!window) return window;
-        auto steadySince = std::chrono::steady_clock::now();
-        ProgramSession::WaitUntil(
-            [&] {
-                const std::optional<ProgramWindow> now = session->FindWindow(title);
-                if (!now || now->geometry != window->geometry || (focused && session->FocusedTitle() != title)) {
-                    if (now) window = now;
-                    steadySince = std::chrono::steady_clock::now();
-                }
-                return std::chrono::steady_clock::now() - steadySince > 300ms;
-            },
-            10s);
-        return session->FindWindow(title);
-    }
-
     // The toolbars on screen once they hold still: four bars, the same in two pictures a moment apart.
     std::vector<DockedBar> SteadyBars()
     {
@@ -171,23 +150,11 @@ protected:
         return bars;
     }
 
-    // A key to the main window once it has the keyboard focus (a click into its status bar gives it
-    // the focus where no window manager does).
-    void MainKey(unsigned long keysym, const std::vector<std::string>& modifiers = {})
-    {
-        const ProgramWindow main = Main();
-        if (!ProgramSession::WaitUntil([&] { return session->FocusedTitle() == main.title; }, 2s)) {
-            session->ClickIn(main, {main.geometry.width() / 2, main.geometry.height() - 8});
-            ProgramSession::WaitUntil([&] { return session->FocusedTitle() == main.title; }, 5s);
-        }
-        session->Key(keysym, modifiers);
-    }
-
     // File > Exit by the menu's keys; the program ends.
     void Exit()
     {
         ProgramSession::WaitUntil([&] { return session->Popups().empty(); }, 10s);
-        MainKey(XK_f, {"alt"});
+        session->KeyToMainWindow(XK_f, {"alt"});
         ASSERT_TRUE(ProgramSession::WaitUntil([&] { return !session->Popups().empty(); }, 5s)) << "the File menu opened";
         session->Key(XK_x);
         const auto status = session->WaitForExit();
@@ -227,9 +194,9 @@ protected:
         };
         for (int attempt = 0; attempt < 3 && !moved(); ++attempt) {
             Drag(from.topLeft() + QPoint(from.width() / 2, -6), by, moved);
-            WaitForSteadyWindow(title, focused);
+            session->WaitForSteadyWindow(title, focused);
         }
-        return WaitForSteadyWindow(title, focused);
+        return session->WaitForSteadyWindow(title, focused);
     }
 
     ProgramOptions options;
@@ -291,8 +258,8 @@ TEST_P(WindowPlaces, ADialogOpenedAgainShowsWhereItWas)
     for (const Dialog& dialog : {Dialog{"Settings", XK_F4, {}}, Dialog{"Export as Wave File...", XK_e, {"ctrl"}}}) {
         SCOPED_TRACE(dialog.title);
         const auto open = [&]() -> std::optional<ProgramWindow> {
-            MainKey(dialog.key, dialog.modifiers);
-            return WaitForSteadyWindow(dialog.title);
+            session->KeyToMainWindow(dialog.key, dialog.modifiers);
+            return session->WaitForSteadyWindow(dialog.title);
         };
         const auto close = [&] {
             session->Key(XK_Escape);
@@ -337,7 +304,7 @@ TEST_P(WindowPlaces, TheNotesWindowComesBackWhereItWasSaved)
                                           << "contraptions:\r\nconnections:\r\ncontrollers:\r\nend\r\n";
     Start({path});
     if (HasFatalFailure()) return;
-    auto note = WaitForSteadyWindow("Notes", false);
+    auto note = session->WaitForSteadyWindow("Notes", false);
     ASSERT_TRUE(note) << session->Describe();
     if (GetParam()) {
         const QRect before = note->geometry;
@@ -350,7 +317,7 @@ TEST_P(WindowPlaces, TheNotesWindowComesBackWhereItWasSaved)
     ASSERT_TRUE(session->WaitForFocus("Notes")) << session->Describe();
     session->Type(" More.");
     const std::string unsaved = ReadFile(path);
-    MainKey(XK_s, {"ctrl"});
+    session->KeyToMainWindow(XK_s, {"ctrl"});
     ASSERT_TRUE(ProgramSession::WaitUntil([&] { return ReadFile(path) != unsaved; })) << "the document was saved";
     for (int start = 2; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
@@ -358,7 +325,7 @@ TEST_P(WindowPlaces, TheNotesWindowComesBackWhereItWasSaved)
         if (HasFatalFailure()) return;
         StartAgain();
         if (HasFatalFailure()) return;
-        const auto again = WaitForSteadyWindow("Notes", false);
+        const auto again = session->WaitForSteadyWindow("Notes", false);
         ASSERT_TRUE(again) << session->Describe();
         EXPECT_EQ(again->geometry, note->geometry) << session->Describe();
     }
