@@ -25,6 +25,7 @@
 #include "DQPropertyUnits.h"
 #include "DQSignalProcessor.h"
 #include "KWNumberEdit.h"
+#include "KWWindowPlace.h"
 #include "PXContraption.h"
 #include "PXContraptionWindowHost.h"
 #include "PXDocument.h"
@@ -169,6 +170,7 @@ TConfigAutomationForm::TConfigAutomationForm(QWidget* parent, PXMidiControlServe
 {
     setObjectName(QStringLiteral("ConfigAutomationForm"));
     setWindowTitle(QStringLiteral("Parameter Modulation"));
+    new KWPlaceKeeper(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     QFont f = font();

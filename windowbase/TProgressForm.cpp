@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
+#include "KWWindowPlace.h"
 #include "TAnimate.h"
 
 namespace {
@@ -31,6 +31,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent)
     // While the work runs, only this window takes input: the document being worked on must not
     // change or close under it. Set while hidden, so that every hide releases the other windows.
     setWindowModality(Qt::ApplicationModal);
+    new KWPlaceKeeper(this, KWPlaceKeeper::ScreenCentre);
 
     Animate1 = new TAnimate(this);
     Animate1->setObjectName(QStringLiteral("Animate1"));
@@ -69,10 +70,6 @@ void TProgressForm::Start()
 {
     progress = 0.0f;
     cancelRequested = false;
-    if (QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
     show();
     raise();
     PaintBox1->repaint();

@@ -11,6 +11,7 @@
 #include "DQPropertyInfo.h"
 #include "DQPropertyTable.h"
 #include "DQSignalProcessor.h"
+#include "KWWindowPlace.h"
 #include "PXContraption.h"
 #include "PXContraptionWindowHost.h"
 #include "PXHostServices.h"
@@ -27,6 +28,7 @@ TQuickMapMIDIForm::TQuickMapMIDIForm(QWidget* parent, PXMidiControlServer& serve
 {
     setObjectName(QStringLiteral("QuickMapMIDIForm"));
     setWindowTitle(QStringLiteral("Quick-Map MIDI Controller"));
+    new KWPlaceKeeper(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     QFont f = font();
     f.setPixelSize(11);

@@ -18,6 +18,7 @@
 #include "DQRangeProperty.h"
 #include "DQSignalProcessor.h"
 #include "KWNumberEdit.h"
+#include "KWWindowPlace.h"
 #include "PXContraption.h"
 #include "PXParameterTexts.h"
 
@@ -43,6 +44,7 @@ TSetValueForm::TSetValueForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SetValueForm"));
     setWindowTitle(QStringLiteral("Set Value"));
+    new KWPlaceKeeper(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     QFont f = font();

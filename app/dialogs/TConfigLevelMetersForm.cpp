@@ -6,7 +6,7 @@
 #include <QShowEvent>
 
 #include "KWMeter.h"
-#include "PXScreenCentre.h"
+#include "KWWindowPlace.h"
 
 namespace {
 
@@ -43,6 +43,7 @@ TConfigLevelMetersForm::TConfigLevelMetersForm(QWidget* parent) : QDialog(parent
     CancelButton->setGeometry(137, 200, 75, 25);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    new KWPlaceKeeper(this, KWPlaceKeeper::ScreenCentre);
 }
 
 void TConfigLevelMetersForm::SetMeters(const std::array<KWMeter*, 8>& inputs, const std::array<KWMeter*, 8>& outputs)
@@ -53,7 +54,6 @@ void TConfigLevelMetersForm::SetMeters(const std::array<KWMeter*, 8>& inputs, co
 
 void TConfigLevelMetersForm::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous()) PXCentreOnScreen(*this);
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "KWWindowPlace.h"
+
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
@@ -49,6 +51,7 @@ QString RootOf(const QString& path, const QStringList& roots)
 TDirectorySelectionForm::TDirectorySelectionForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select A Directory..."));
+    new KWPlaceKeeper(this, KWPlaceKeeper::ScreenCentre);
     setFixedSize(253, 269);
 
     DriveComboBox1 = new QComboBox(this);

@@ -10,6 +10,7 @@
 #include <QShowEvent>
 
 #include "KWNumberEdit.h"
+#include "KWWindowPlace.h"
 #include "PXDocument.h"
 #include "PXHostServices.h"
 #include "PXRememberedDirectories.h"
@@ -57,6 +58,7 @@ TExportAsWaveForm::TExportAsWaveForm(QWidget* parent, TProgressForm* progress_) 
 {
     setObjectName(QStringLiteral("ExportAsWaveForm"));
     setWindowTitle(QStringLiteral("Export as Wave File..."));
+    new KWPlaceKeeper(this);
     setFixedSize(337, 172);
     if (!progress) {
         ownProgress = std::make_unique<TProgressForm>();

@@ -21,9 +21,9 @@
 #include <exception>
 
 #include "KWNumberEdit.h"
+#include "KWWindowPlace.h"
 #include "PXArtwork.h"
 #include "PXHelpFile.h"
-#include "PXScreenCentre.h"
 #include "PXWaitCursor.h"
 #include "PXSettingsTexts.h"
 #include "SoundfilePaths.h"
@@ -95,6 +95,7 @@ TSettingsForm::TSettingsForm(TRealTimeEngine& engine_, QWidget* parent) : QDialo
     setObjectName("SettingsForm");
     setWindowTitle("Settings");
     setFixedSize(kClientWidth, kClientHeight);
+    new KWPlaceKeeper(this, KWPlaceKeeper::ScreenCentre);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
@@ -312,7 +313,6 @@ void TSettingsForm::FormCreate()
 
 void TSettingsForm::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous()) PXCentreOnScreen(*this);
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     FormShow();

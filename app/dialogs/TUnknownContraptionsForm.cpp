@@ -5,12 +5,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <map>
+
+#include "KWWindowPlace.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ TUnknownContraptionsForm::TUnknownContraptionsForm(QWidget* parent) : QDialog(pa
     Button1->setGeometry(335, 246, 76, 24);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    // In the middle of the screen, not over the window that asked.
+    new KWPlaceKeeper(this, KWPlaceKeeper::ScreenCentre);
 }
 
 std::vector<std::pair<std::string, int>> TUnknownContraptionsForm::CountNames(const std::vector<std::string>& typeNames)
@@ -86,9 +89,6 @@ int TUnknownContraptionsForm::Execute(const std::vector<std::string>& typeNames)
     for (const auto& [name, count] : CountNames(typeNames))
         new QTreeWidgetItem(ListView1, {QString::fromStdString(name), QString::number(count)});
     ListView1->setUpdatesEnabled(true);
-    // In the middle of the screen, not over the window that asked.
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     Button1->setFocus();
     return exec();
 }

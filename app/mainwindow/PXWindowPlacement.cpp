@@ -1,12 +1,18 @@
 #include "PXWindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 #include "KWMeter.h"
+#include "KWWindowPlace.h"
+#include "PXWindowGuards.h"
 #include "Registry.h"
 
 namespace {
@@ -65,13 +71,13 @@ void RestoreMainWindowPlacement(QWidget* mainWindow, QWidget* statusBar)
         mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowMaximized);
         return;
     }
-    const QRect current = mainWindow->geometry();
+    const QRect current = KWWindowPlace(*mainWindow);
     const PXWindowBounds stored{key->ReadInteger("Left").value_or(current.x()), key->ReadInteger("Top").value_or(current.y()),
                                 key->ReadInteger("Width").value_or(current.width()),
                                 key->ReadInteger("Height").value_or(current.height())};
     const auto screens = ScreenRects();
-    mainWindow->setGeometry(
-        PXPlacedMainWindow(stored, Desktop(screens), screens, QSize(kMinMainWindowWidth, kMinMainWindowHeight)));
+    KWSetWindowPlace(*mainWindow, PXPlacedMainWindow(stored, Desktop(screens), screens,
+                                                     QSize(kMinMainWindowWidth, kMinMainWindowHeight)));
     if (key->ReadInteger("Maximized").value_or(0) != 0)
         mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowMaximized);
     else
@@ -91,6 +97,63 @@ void SaveMainWindowPlacement(QWidget* mainWindow, QWidget* statusBar)
     key->WriteInteger("Height", normal.height());
     key->WriteInteger("StatusBar", statusBar->isHidden() ? 0 : 1);
     key->Flush();
+}
+
+namespace {
+
+// Waits until the main window has the size it asked the window system for, then hands the step to
+// the event loop and goes; after kGiveUp without that size the step runs all the same.
+class SizeTaken : public QObject {
+public:
+    static constexpr int kGiveUp = 2000;  // ms
+
+    SizeTaken(QWidget* window, QSize wanted_, std::function<void()> step_)
+        : QObject(window), wanted(wanted_), step(std::move(step_))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(kGiveUp, this, [this] { Finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && static_cast<QResizeEvent*>(event)->size() == wanted) Finish();
+        return false;
+    }
+
+private:
+    void Finish()
+    {
+        if (finished) return;
+        finished = true;
+        parent()->removeEventFilter(this);
+        QTimer::singleShot(0, parent(), std::move(step));
+        deleteLater();
+    }
+
+    QSize wanted;
+    std::function<void()> step;
+    bool finished = false;
+};
+
+}  // namespace
+
+void PXWhenMainWindowSized(QWidget* mainWindow, std::function<void()> step)
+{
+    if (!mainWindow) return;
+    const QSize shownAt = mainWindow->size();
+    PXWhenFirstExposed(mainWindow, [mainWindow, shownAt, step = std::move(step)]() mutable {
+        const QRect area = KWScreenArea(*mainWindow);
+        if (!mainWindow->isMaximized() || mainWindow->size() != shownAt || area.isEmpty() || area.size() == shownAt ||
+            !mainWindow->windowHandle()) {
+            step();
+            return;
+        }
+        new SizeTaken(mainWindow, area.size(), std::move(step));
+        // Through the platform window, as a window manager would size it: the widget keeps its
+        // maximized state and the normal rectangle it had.
+        mainWindow->windowHandle()->setGeometry(area);
+    });
 }
 
 uint8_t MeterMask(const std::array<KWMeter*, 8>& meters)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class KWMeter;
@@ -31,9 +32,18 @@ inline constexpr int kMinMainWindowHeight = 200;
 // own rectangles: a title bar that would lie on none of them is centred on the first.
 QRect PXPlacedMainWindow(PXWindowBounds stored, QRect desktop, const std::vector<QRect>& screens, QSize minimum);
 
-// First start (no record): maximized.
+// First start (no record): maximized. The normal rectangle is kept as the window's client area
+// (KWWindowPlace), read back in the same kind.
 void RestoreMainWindowPlacement(QWidget* mainWindow, QWidget* statusBar);
 void SaveMainWindowPlacement(QWidget* mainWindow, QWidget* statusBar);
+
+// Runs `step` once, from the event loop, when the main window (being shown now) has its real size
+// on the screen: after it is first exposed (a window manager sizes a window before it maps it) and,
+// for a window that asks to be maximized but still has the size it was shown at (no window manager
+// maximizes it), after it has taken the available area of its screen itself. It stays maximized
+// for the program (the placement saved keeps its normal rectangle). If the window system never
+// gives it that size, the step runs a moment later all the same.
+void PXWhenMainWindowSized(QWidget* mainWindow, std::function<void()> step);
 
 // Bit k of a mask: meter k (0 SoundIn or SoundOut, 1..7 the Aux meters) is shown. Only the low
 // eight bits count. A missing key leaves the meters as they are.

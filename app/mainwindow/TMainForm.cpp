@@ -30,6 +30,7 @@
 #include "KWPatcherPanel.h"
 #include "KWProcesses.h"
 #include "KWVolumeControl.h"
+#include "KWWindowPlace.h"
 #include "PXAutoCreatedForms.h"
 #include "PXContraption.h"
 #include "PXDocLayout.h"
@@ -166,8 +167,9 @@ void TMainForm::FormCreate()
 {
     RestoreMainWindowPlacement(this, StatusBar);
     RestoreMeterVisibility(InputMeters, OutputMeters);
-    // Arranged at the size the window is shown at: the docks are still a few pixels long here.
-    LoadToolWindowPositions(this, kToolbarsKey, true);
+    // Arranged once the window has its real size: the docks are still a few pixels long here, and
+    // a window being maximized is first shown at its normal size.
+    LoadToolWindowPositions(this, kToolbarsKey, &toolbarHold);
     connect(qApp, &QApplication::focusChanged, this, [this] { FocusChanged(); });
 
     for (QAction* item : {StandardItem, TransportItem, InputMetersItem, OutputMetersItem, N15, ConfigureLevelMetersItem}) {
@@ -347,9 +349,13 @@ void TMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (shown || event->spontaneous()) return;
     shown = true;
-    // After the window is on the screen at its size, so that a document's layout, windows and
-    // notes are placed in the panes as the user sees them.
-    PXWhenFirstExposed(this, [this] { FormShow(); });
+    // After the window is on the screen at its size: the toolbars come back at their places along
+    // the docks, and a document's layout, windows and notes are placed in the panes as the user
+    // sees them.
+    PXWhenMainWindowSized(this, [this] {
+        toolbarHold.Release();
+        FormShow();
+    });
 }
 
 void TMainForm::FormShow()
@@ -519,7 +525,9 @@ void TMainForm::ShowNotesWindow()
     QRect desktop;
     for (QScreen* s : QGuiApplication::screens()) desktop = desktop.united(s->availableGeometry());
     if (desktop.isEmpty()) desktop = QRect(0, 0, 1024, 768);
-    const QPoint anchor = ScrollBox->mapToGlobal(QPoint(ScrollBox->width(), 0));
+    // The window's corner is its frame's: the client area the window is placed by lies inside it.
+    const QMargins frame = KWFrameMargins(*NotesForm, *this);
+    const QPoint anchor = ScrollBox->mapToGlobal(QPoint(ScrollBox->width(), 0)) + QPoint(-frame.right(), frame.top());
     const QRect placed = PXNotesWindowPlacement(NotesForm->Bounds(), desktop, anchor);
     NotesForm->SetBounds(placed.x(), placed.y(), placed.width(), placed.height());
     NotesForm->show();

@@ -11,6 +11,7 @@
 
 #include "KWReloadManager.h"
 #include "PXCommandLine.h"
+#include "ToolWindowPositions.h"
 
 class BraskDocAppData;
 class BraskDocDialogs;
@@ -255,6 +256,7 @@ private:
     std::unique_ptr<PXPaneLayout> panes;
     std::unique_ptr<PXMeterAndClockDisplay> meterDisplay;
     std::unique_ptr<PXToolbarOrientation> toolbarOrientation;
+    TDockUpdateHold toolbarHold;  // the restored toolbars wait for the window's real size
     std::unique_ptr<PXPatcherSync> patcher;
     std::unique_ptr<PXFileCommandStates> fileCommands;  // the document's observer while it lives
     std::unique_ptr<PXMainWindowHost> windowHost;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "KWWindowPlace.h"
 #include "PXArtwork.h"
 
 namespace {
@@ -152,8 +153,13 @@ void TNotesForm::SetBounds(int left, int top, int width, int height)
 {
     bounds = {left, top, std::max(width, kMinWidth), std::max(height, kMinHeight)};
     applying = true;
-    resize(bounds.width, bounds.height);
-    if (HasPosition()) move(left, top);
+    // A document may hold any numbers: the window goes no further than a screen coordinate can.
+    constexpr int kFarthest = 32767;
+    if (HasPosition())
+        KWSetWindowPlace(*this, QRect(std::clamp(left, -kFarthest, kFarthest), std::clamp(top, -kFarthest, kFarthest),
+                                      std::min(bounds.width, QWIDGETSIZE_MAX), std::min(bounds.height, QWIDGETSIZE_MAX)));
+    else
+        resize(bounds.width, bounds.height);
     applying = false;
 }
 
@@ -164,7 +170,9 @@ void TNotesForm::DocumentChanged()
 
 void TNotesForm::TakeGeometry()
 {
-    if (HasPosition() || isVisible()) bounds = {x(), y(), width(), height()};
+    if (!HasPosition() && !isVisible()) return;
+    const QRect place = KWWindowPlace(*this);
+    bounds = {place.x(), place.y(), place.width(), place.height()};
 }
 
 void TNotesForm::MemoChange()
@@ -186,7 +194,8 @@ void TNotesForm::FormResize()
 void TNotesForm::WindowMoved()
 {
     if (applying || !isVisible()) return;
-    if (bounds.left == x() && bounds.top == y()) return;
+    const QPoint place = KWWindowPlace(*this).topLeft();
+    if (bounds.left == place.x() && bounds.top == place.y()) return;
     TakeGeometry();
     DocumentChanged();
 }

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBlock>
 
+#include "KWWindowPlace.h"
 #include "PXArtwork.h"
 #include "PXVersion.h"
 
@@ -57,8 +57,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWin
     Button1->setGeometry((kClientWidth - 75) / 2, kClientHeight - 38, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
+    new KWPlaceKeeper(this, KWPlaceKeeper::ScreenCentre);
 }
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event)

@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 
+#include "KWWindowPlace.h"
 #include "PXArtwork.h"
 #include "PXHelpFile.h"
 
@@ -65,8 +65,7 @@ TInitialHelpForm::TInitialHelpForm(QWidget* parent)
     setFixedSize(kWidth, std::max(kHeight, NoFutureCheckBox->geometry().bottom() + margin));
     Memo1->viewport()->installEventFilter(this);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    new KWPlaceKeeper(this, KWPlaceKeeper::ScreenCentre);
 }
 
 void TInitialHelpForm::Button1Click()

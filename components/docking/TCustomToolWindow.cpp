@@ -4,6 +4,7 @@
 #include "DockArrangement.h"
 #include "KWBevel.h"
 #include "KWToolWindowFrame.h"
+#include "KWWindowPlace.h"
 #include "TDock.h"
 #include "TFloatingWindowParent.h"
 #include "ToolWindowDrag.h"
@@ -409,7 +410,7 @@ void TCustomToolWindow::RelayoutBar()
 
 QRect TCustomToolWindow::BoundsRect() const
 {
-    if (Floating()) return QRect(FFloatParent->pos(), size());
+    if (Floating()) return QRect(KWWindowPlace(*FFloatParent).topLeft(), size());
     return geometry();
 }
 
@@ -421,7 +422,7 @@ void TCustomToolWindow::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     const bool sizeChanged = old.width() != AWidth || old.height() != AHeight;
     if (sizeChanged && FUpdatingBounds == 0) BeforeSizeChange(AWidth, AHeight);
     if (Floating()) {
-        FFloatParent->setGeometry(ALeft, ATop, AWidth, AHeight);
+        KWSetWindowPlace(*FFloatParent, QRect(ALeft, ATop, AWidth, AHeight));
         QWidget::setGeometry(0, 0, AWidth, AHeight);
         if (FUpdatingBounds == 0) FFloatingPosition = QPoint(ALeft, ATop);
     } else {

@@ -5,7 +5,6 @@
 #include "TCustomToolWindow.h"
 #include "TDock.h"
 
-#include <QEvent>
 
 #include <algorithm>
 #include <charconv>
@@ -28,52 +27,6 @@ std::vector<TCustomToolWindow*> ToolWindowsOf(QWidget* form)
                      [](auto* a, auto* b) { return a->CreationSerial() < b->CreationSerial(); });
     return bars;
 }
-
-void EndUpdates(std::vector<QPointer<TDock>>& docks)
-{
-    for (auto it = docks.rbegin(); it != docks.rend(); ++it)
-        if (*it) (*it)->EndUpdate();
-    docks.clear();
-}
-
-// Holds the docks of a form that is not shown yet until it is: they are arranged first at the
-// size the form is shown at, so that a bar's stored position is not pushed back to fit a dock that
-// is still a few pixels long.
-class ArrangeWhenShown : public QObject {
-public:
-    ArrangeWhenShown(QWidget* form, std::vector<QPointer<TDock>> held) : QObject(form), docks(std::move(held))
-    {
-        form->installEventFilter(this);
-    }
-    ~ArrangeWhenShown() override { EndUpdates(docks); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            watched->removeEventFilter(this);
-            EndUpdates(docks);
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::vector<QPointer<TDock>> docks;
-};
-
-// Suspends a dock's arrangement for a scope, or until the form is shown.
-struct DockUpdates {
-    QWidget* form;  // null: arranged at the end of the scope
-    std::vector<QPointer<TDock>> docks;
-    ~DockUpdates()
-    {
-        if (form && !form->isVisible() && !docks.empty())
-            new ArrangeWhenShown(form, std::move(docks));
-        else
-            EndUpdates(docks);
-    }
-};
 
 // Integers are kept as decimal text; anything else reads as the default.
 int ParseInt(const std::string& text, int def)
@@ -104,6 +57,38 @@ struct RegistryStore {
 
 }  // namespace
 
+TDockUpdateHold::TDockUpdateHold(QWidget* Form)
+{
+    if (!Form) return;
+    for (TDock* dock : Form->findChildren<TDock*>()) {
+        dock->BeginUpdate();
+        docks.emplace_back(dock);
+    }
+}
+
+TDockUpdateHold::TDockUpdateHold(TDockUpdateHold&& other) noexcept : docks(std::move(other.docks)) { other.docks.clear(); }
+
+TDockUpdateHold& TDockUpdateHold::operator=(TDockUpdateHold&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        docks = std::move(other.docks);
+        other.docks.clear();
+    }
+    return *this;
+}
+
+TDockUpdateHold::~TDockUpdateHold() { Release(); }
+
+void TDockUpdateHold::Release()
+{
+    // Cleared first: a dock's arrangement may release the hold again.
+    std::vector<QPointer<TDock>> held;
+    held.swap(docks);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        if (*it) (*it)->EndUpdate();
+}
+
 void SavePositionsVia(QWidget* Form, const TPositionWriteIntProc& WriteInt, const TPositionWriteStringProc& WriteString,
                       void* ExtraData)
 {
@@ -128,14 +113,11 @@ void SavePositionsVia(QWidget* Form, const TPositionWriteIntProc& WriteInt, cons
 }
 
 void LoadPositionsVia(QWidget* Form, const TPositionReadIntProc& ReadInt, const TPositionReadStringProc& ReadString,
-                      void* ExtraData, bool ArrangeWhenShown)
+                      void* ExtraData, TDockUpdateHold* Held)
 {
     if (!Form) return;
-    DockUpdates updates{ArrangeWhenShown ? Form : nullptr, {}};
-    for (TDock* dock : Form->findChildren<TDock*>()) {
-        dock->BeginUpdate();
-        updates.docks.emplace_back(dock);
-    }
+    // Each dock arranges once, when the hold ends (also when an exception passes).
+    TDockUpdateHold updates(Form);
     for (TCustomToolWindow* bar : ToolWindowsOf(Form)) {
         const std::string name = bar->objectName().toStdString();
         if (name.empty()) continue;
@@ -164,6 +146,7 @@ void LoadPositionsVia(QWidget* Form, const TPositionReadIntProc& ReadInt, const 
         if (!dock) bar->KeepOnScreen(true);
         bar->ExtraPositionValuesLoaded(ReadInt, ReadString, ExtraData);
     }
+    if (Held) *Held = std::move(updates);
 }
 
 void SaveToolWindowPositions(QWidget* Form, const std::string& BaseKey)
@@ -179,7 +162,7 @@ void SaveToolWindowPositions(QWidget* Form, const std::string& BaseKey)
     SavePositionsVia(Form, writeInt, writeString, &store);
 }
 
-void LoadToolWindowPositions(QWidget* Form, const std::string& BaseKey, bool ArrangeWhenShown)
+void LoadToolWindowPositions(QWidget* Form, const std::string& BaseKey, TDockUpdateHold* Held)
 {
     RegistryStore store{BaseKey, {}};
     auto readString = [](const std::string& bar, const std::string& value, const std::string& def,
@@ -194,5 +177,5 @@ void LoadToolWindowPositions(QWidget* Form, const std::string& BaseKey, bool Arr
     auto readInt = [readString](const std::string& bar, const std::string& value, int def, void* extra) {
         return ParseInt(readString(bar, value, std::to_string(def), extra), def);
     };
-    LoadPositionsVia(Form, readInt, readString, &store, ArrangeWhenShown);
+    LoadPositionsVia(Form, readInt, readString, &store, Held);
 }

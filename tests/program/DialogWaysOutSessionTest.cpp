@@ -153,20 +153,7 @@ protected:
     // it maps) with the keyboard focus, as a user waits to see it before acting on it.
     std::optional<ProgramWindow> WaitForDialog(const std::string& title, ProgramSession::Milliseconds limit = 20s)
     {
-        std::optional<ProgramWindow> window = session->WaitForWindow(title, limit);
-        if (!window) return window;
-        auto steadySince = std::chrono::steady_clock::now();
-        ProgramSession::WaitUntil(
-            [&] {
-                const std::optional<ProgramWindow> now = session->FindWindow(title);
-                if (!now || now->geometry != window->geometry || session->FocusedTitle() != title) {
-                    if (now) window = now;
-                    steadySince = std::chrono::steady_clock::now();
-                }
-                return std::chrono::steady_clock::now() - steadySince > 200ms;
-            },
-            10s);
-        return session->FindWindow(title);
+        return session->WaitForSteadyWindow(title, true, 200ms, limit);
     }
 
     // Opens a dialog, waits for its window, leaves it as `leave` does, waits for it to go and checks
@@ -210,12 +197,7 @@ protected:
     // the focus where no window manager does).
     void MainKey(unsigned long keysym, const std::vector<std::string>& modifiers = {})
     {
-        const ProgramWindow main = Main();
-        if (!ProgramSession::WaitUntil([&] { return session->FocusedTitle() == main.title; }, 2s)) {
-            session->ClickIn(main, {main.geometry.width() / 2, main.geometry.height() - 8});
-            ProgramSession::WaitUntil([&] { return session->FocusedTitle() == main.title; }, 5s);
-        }
-        session->Key(keysym, modifiers);
+        session->KeyToMainWindow(keysym, modifiers);
     }
 
     // A main menu item by the keyboard: Alt and the menu's letter, then the item's keys once the

@@ -450,6 +450,25 @@ int ProgramSession::StackingIndex(unsigned long window)
     return -1;
 }
 
+std::optional<ProgramWindow> ProgramSession::WaitForSteadyWindow(const std::string& title, bool focused,
+                                                                Milliseconds steady, Milliseconds limit)
+{
+    std::optional<ProgramWindow> window = WaitForWindow(title, limit);
+    if (!window) return window;
+    auto steadySince = Clock::now();
+    WaitUntil(
+        [&] {
+            const std::optional<ProgramWindow> now = FindWindow(title);
+            if (!now || now->geometry != window->geometry || (focused && FocusedTitle() != title)) {
+                if (now) window = now;
+                steadySince = Clock::now();
+            }
+            return Clock::now() - steadySince > steady;
+        },
+        Milliseconds(10000));
+    return FindWindow(title);
+}
+
 void ProgramSession::Sync()
 {
     if (display) XSync(display, False);
@@ -531,6 +550,17 @@ void ProgramSession::Key(unsigned long keysym, const std::vector<std::string>& m
     Sync();
 }
 
+void ProgramSession::KeyToMainWindow(unsigned long keysym, const std::vector<std::string>& modifiers)
+{
+    if (const std::optional<ProgramWindow> main = MainWindow()) {
+        if (!WaitUntil([&] { return FocusedTitle() == main->title; }, Milliseconds(2000))) {
+            ClickIn(*main, {main->geometry.width() / 2, main->geometry.height() - 8});
+            WaitUntil([&] { return FocusedTitle() == main->title; }, Milliseconds(5000));
+        }
+    }
+    Key(keysym, modifiers);
+}
+
 void ProgramSession::Type(const std::string& text)
 {
     for (unsigned char c : text) {
@@ -603,3 +633,13 @@ std::optional<int> ProgramSession::WaitForExit(Milliseconds limit)
 }
 
 bool ProgramSession::Running() { return !WaitForExit(Milliseconds(0)).has_value(); }
+
+bool ProgramSession::StartAgain()
+{
+    if (Running() || !problem.empty()) return false;
+    programEnded = false;
+    programStatus = 0;
+    program = -1;
+    StartProgram();
+    return problem.empty();
+}

@@ -105,6 +105,12 @@ public:
     std::string FocusedTitle();
     // Waits until the window titled `title` has the keyboard focus, so that keys sent next reach it.
     bool WaitForFocus(const std::string& title, Milliseconds limit = Milliseconds(10000));
+    // Waits for a window titled `title` to show at its final place (a window manager places it after
+    // it maps), with the keyboard focus when `focused`, unchanged for `steady`, as a user waits to
+    // see it before acting on it. The window as it is then, or nothing when it did not come.
+    std::optional<ProgramWindow> WaitForSteadyWindow(const std::string& title, bool focused = true,
+                                                     Milliseconds steady = Milliseconds(200),
+                                                     Milliseconds limit = Milliseconds(20000));
     // Where a window is in the stacking order among the root's children (higher is above); -1 when
     // unknown. With a window manager, that of the frame around it.
     int StackingIndex(unsigned long window);
@@ -122,6 +128,9 @@ public:
     bool WaitForPointerFree(Milliseconds limit = Milliseconds(5000));
     // A key with modifiers held ("ctrl", "shift", "alt" in `modifiers`), e.g. Key(XK_s, {"ctrl"}).
     void Key(unsigned long keysym, const std::vector<std::string>& modifiers = {});
+    // A key to the main window once it has the keyboard focus (a click into its status bar gives it
+    // the focus where no window manager does).
+    void KeyToMainWindow(unsigned long keysym, const std::vector<std::string>& modifiers = {});
     // Types printable ASCII text key by key.
     void Type(const std::string& text);
     // What a window manager sends when the user closes a window.
@@ -139,6 +148,9 @@ public:
     // The program's exit status once it ended, or nothing while it still runs after `limit`.
     std::optional<int> WaitForExit(Milliseconds limit = Milliseconds(30000));
     bool Running();
+    // Starts the program again, as the user does after it ended: on the same server, under the
+    // same window manager, with the settings and data its last run left. False while it still runs.
+    bool StartAgain();
 
 private:
     void StartServer();

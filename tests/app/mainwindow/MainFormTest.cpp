@@ -376,8 +376,9 @@ TEST_F(MainWindowTest, NotesWindowFirstShownAtThePropertiesCornerAndMarksTheDocu
     ASSERT_TRUE(NotesForm->isVisible());
     EXPECT_TRUE(document->IsModified());
     const QPoint corner = form->ScrollBox->mapToGlobal(QPoint(form->ScrollBox->width(), 0));
-    EXPECT_EQ(NotesForm->x() + NotesForm->width(), corner.x() - 5);
-    EXPECT_EQ(NotesForm->y(), corner.y() + 5);
+    // The window's corner: that of the frame around it.
+    EXPECT_EQ(NotesForm->frameGeometry().right(), corner.x() - 5 - 1);
+    EXPECT_EQ(NotesForm->frameGeometry().top(), corner.y() + 5);
 
     // Typing marks the document; a program's own placement does not.
     bool changed = false;

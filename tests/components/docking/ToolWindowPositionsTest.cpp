@@ -133,7 +133,7 @@ TEST_F(ToolWindowPositions, DamagedOrForeignValuesAreHandledSafely)
 
 namespace {
 
-TEST_F(ToolWindowPositions, AFormNotShownYetIsArrangedWhenShown)
+TEST_F(ToolWindowPositions, HeldDocksAreArrangedWhenReleased)
 {
     {
         Form saved;
@@ -141,16 +141,34 @@ TEST_F(ToolWindowPositions, AFormNotShownYetIsArrangedWhenShown)
         SaveToolWindowPositions(saved.form.get(), kKey);
     }
     Form loaded;
-    loaded.top->resize(20, loaded.top->height());  // the dock before its form has a size
+    loaded.top->resize(20, loaded.top->height());  // the dock before its form has its real size
     const int arrangements = loaded.top->ArrangementCount();
-    LoadToolWindowPositions(loaded.form.get(), kKey, true);
+    TDockUpdateHold hold;
+    LoadToolWindowPositions(loaded.form.get(), kKey, &hold);
+    EXPECT_TRUE(hold.Holding());
     EXPECT_EQ(loaded.top->ArrangementCount(), arrangements) << "nothing arranged in a dock 20 pixels long";
     EXPECT_EQ(loaded.b->DockPos(), 500);
-    loaded.top->resize(600, loaded.top->height());
     loaded.form->show();
-    EXPECT_GT(loaded.top->ArrangementCount(), arrangements);
+    loaded.top->resize(600, loaded.top->height());
+    EXPECT_EQ(loaded.top->ArrangementCount(), arrangements) << "shown, still held";
+    hold.Release();
+    EXPECT_FALSE(hold.Holding());
+    EXPECT_EQ(loaded.top->ArrangementCount(), arrangements + 1) << "arranged once";
     EXPECT_EQ(loaded.b->DockPos(), 500);
     EXPECT_EQ(loaded.b->x() - loaded.top->contentsRect().left(), 500);
+}
+
+TEST_F(ToolWindowPositions, AHoldEndsWithItsLife)
+{
+    Form form;
+    const int arrangements = form.top->ArrangementCount();
+    {
+        TDockUpdateHold hold(form.form.get());
+        form.b->SetDockPos(40);
+        form.c->SetDockPos(300);
+        EXPECT_EQ(form.top->ArrangementCount(), arrangements);
+    }
+    EXPECT_EQ(form.top->ArrangementCount(), arrangements + 1);
 }
 
 }  // namespace
