@@ -2,10 +2,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include "KWWindowPlace.h"
 #include "TAnimate.h"
@@ -13,6 +17,8 @@
 namespace {
 constexpr int kClientWidth = 374;
 constexpr int kClientHeight = 136;
+// The longest Start waits for the window to come up on the screen.
+constexpr int kShowingLimitMs = 2000;
 }  // namespace
 
 std::vector<QRect> ProgressBlocks(int width, int height, double progress)
@@ -72,6 +78,7 @@ void TProgressForm::Start()
     cancelRequested = false;
     show();
     raise();
+    WaitUntilShown();
     PaintBox1->repaint();
     repaint();
     try {
@@ -81,6 +88,27 @@ void TProgressForm::Start()
         // Without its clip the window still shows the progress.
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TProgressForm::WaitUntilShown()
+{
+    // Showing a window asks the window system to map it and, for a modal window, to activate it
+    // once the map is reported. A short job would hide the window again before that report
+    // arrives, and the platform would then carry out the activation for the hidden window: the
+    // program would take it as its active window and send every key there, while the window
+    // system keeps the keyboard with the window below, so no later focus change corrects it. So
+    // the work starts once the window is on the screen and the program's focus window.
+    const auto shown = [this] {
+        const QWindow* window = windowHandle();
+        return !window || (window->isExposed() && QGuiApplication::focusWindow() == window);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QTimer limit;  // an event to end the wait at the latest
+    limit.setSingleShot(true);
+    limit.start(kShowingLimitMs);
+    while (!shown() && waited.elapsed() < kShowingLimitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void TProgressForm::SetProgress(float fraction)

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ProgramDocuments.h"
 #include "ProgramSession.h"
 #include "TempDir.h"
 
@@ -20,6 +22,8 @@ using namespace std::chrono_literals;
 
 // Out of every window, so that no key reaches one just for lying under the pointer.
 constexpr QPoint kNowhere{1595, 995};
+// The song's TestGen node in the main window's client area (the patcher pane 300 pixels wide).
+constexpr QPoint kTestGenNode{76, 101};
 
 struct Step {
     unsigned long key;
@@ -111,6 +115,69 @@ TEST_P(KeysAfterDialogs, ShortcutsActAfterTheWelcomesHelpMessage)
         {XK_F4, {}, "Settings"},
         {XK_o, {"ctrl"}, "Open"},
     });
+}
+
+// After each of several exports in one run, the keys act before any click: Ctrl+S saves the change
+// made before the export, and Alt+F opens the File menu.
+TEST_P(KeysAfterDialogs, KeysActAfterEveryExport)
+{
+    TempDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string document = folder.path() + "/song.pxh";
+    WriteDocument(document);
+    ProgramOptions options;
+    options.arguments = {document};
+    ASSERT_TRUE(Start(options));
+    ASSERT_TRUE(session->WaitForWindow("song - Tessivox")) << session->Describe();
+    ASSERT_TRUE(session->DismissWelcome()) << session->Describe();
+
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(testing::Message() << "export " << round + 1);
+        // A change: the TestGen node dragged 40 pixels to the right, or back.
+        const auto main = session->MainWindow();
+        ASSERT_TRUE(main) << session->Describe();
+        const QPoint node = main->geometry.topLeft() + kTestGenNode + QPoint(round % 2 ? 40 : 0, 0);
+        const QPoint step(round % 2 ? -4 : 4, 0);
+        session->Press(node);
+        for (int i = 1; i <= 10; ++i) session->Move(node + i * step);
+        session->Release(node + 10 * step);
+        ASSERT_TRUE(session->WaitForPointerFree()) << "the drag reached the program";
+        session->Move(kNowhere);
+        ASSERT_TRUE(WaitUntilMainHasKeys()) << session->Describe();
+        const std::string saved = ReadFile(document);
+
+        // Ctrl+E, Return on the default button Export, the file's path typed into the save dialog.
+        session->Key(XK_e, {"ctrl"});
+        ASSERT_TRUE(session->WaitForSteadyWindow("Export as Wave File...")) << "Ctrl+E opened it" << session->Describe();
+        session->Key(XK_Return);
+        const std::string wave = folder.path() + "/take-" + std::to_string(round + 1) + ".wav";
+        ASSERT_TRUE(session->ChooseFile("Save Pattern as...", wave)) << session->Describe();
+        session->Move(kNowhere);
+        // The export's windows go (its progress window may show a moment after the save dialog went),
+        // and the main window has the keys.
+        auto aloneSince = std::chrono::steady_clock::now();
+        ASSERT_TRUE(ProgramSession::WaitUntil(
+            [&] {
+                if (session->Windows().size() != 1 || !MainHasKeys()) aloneSince = std::chrono::steady_clock::now();
+                return std::chrono::steady_clock::now() - aloneSince > 1s;
+            },
+            60s))
+            << session->Describe();
+        ASSERT_TRUE(std::filesystem::exists(wave)) << "the export was written";
+        // The user looks at the main window before typing.
+        std::this_thread::sleep_for(1s);
+
+        session->Key(XK_s, {"ctrl"});
+        ASSERT_TRUE(ProgramSession::WaitUntil([&] { return ReadFile(document) != saved; }, 10s))
+            << "Ctrl+S saved the change made before the export" << session->Describe();
+        const size_t popups = session->Popups().size();
+        session->Key(XK_f, {"alt"});
+        ASSERT_TRUE(ProgramSession::WaitUntil([&] { return session->Popups().size() > popups; }, 10s))
+            << "Alt+F opened the File menu" << session->Describe();
+        session->Key(XK_Escape);
+        ASSERT_TRUE(ProgramSession::WaitUntil([&] { return session->Popups().size() == popups; }, 10s))
+            << "Escape closed it" << session->Describe();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, KeysAfterDialogs, testing::Bool(), WindowManagerCaseName());
