@@ -1,11 +1,17 @@
 #include "TProgressForm.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include "KWWindowPlace.h"
 #include "TAnimate.h"
@@ -13,6 +19,31 @@
 namespace {
 constexpr int kClientWidth = 374;
 constexpr int kClientHeight = 136;
+// The longest Start waits for the X server to give the window the keyboard.
+constexpr int kFocusLimitMs = 2000;
+
+// Notes when the X server gives the keyboard focus to one window (not merely to the window under
+// the pointer).
+class XFocusArrival : public QAbstractNativeEventFilter {
+public:
+    explicit XFocusArrival(WId window) : window(window) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_FOCUS_IN) return false;
+        const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+        if (focus->event == window && focus->detail != XCB_NOTIFY_DETAIL_POINTER) arrived = true;
+        return false;
+    }
+
+    bool arrived = false;
+
+private:
+    WId window;
+};
+
 }  // namespace
 
 std::vector<QRect> ProgressBlocks(int width, int height, double progress)
@@ -72,6 +103,7 @@ void TProgressForm::Start()
     cancelRequested = false;
     show();
     raise();
+    WaitUntilFocused();
     PaintBox1->repaint();
     repaint();
     try {
@@ -81,6 +113,28 @@ void TProgressForm::Start()
         // Without its clip the window still shows the progress.
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TProgressForm::WaitUntilFocused()
+{
+    // Showing a modal window asks the window manager to activate it, and the program takes that
+    // request, which it also receives, as the window having the keyboard. Hidden again before the
+    // window manager acted (a short job on a busy machine), the window would stay the program's
+    // focus window, and every key would go to it, while the server keeps the keyboard with the
+    // window below: with no change of the server's focus, nothing would correct it. A window that
+    // really had the keyboard gives it back through the server when it hides. So the work starts
+    // once the server's focus has arrived.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    XFocusArrival focus(winId());
+    QCoreApplication::instance()->installNativeEventFilter(&focus);
+    QElapsedTimer waited;
+    waited.start();
+    QTimer limit;  // an event to end the wait at the latest
+    limit.setSingleShot(true);
+    limit.start(kFocusLimitMs);
+    while (!focus.arrived && waited.elapsed() < kFocusLimitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::instance()->removeNativeEventFilter(&focus);
 }
 
 void TProgressForm::SetProgress(float fraction)

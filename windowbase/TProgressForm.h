@@ -26,7 +26,8 @@ class TProgressForm : public QDialog {
 public:
     explicit TProgressForm(QWidget* parent = nullptr);
 
-    // Progress 0, cancel cleared; the window is shown and painted at once; the clip plays.
+    // Progress 0, cancel cleared; the window is shown and painted at once, once the window system
+    // has given it the keyboard (two seconds at most); the clip plays.
     void Start();
     // Stores the fraction (0..1) and redraws the bar while the window is visible; at 1 or more
     // the clip stops.
@@ -50,6 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Handles the window system's events until the X server has given the window the keyboard.
+    void WaitUntilFocused();
     void Button1Click();
     void PaintBox1Paint();
 

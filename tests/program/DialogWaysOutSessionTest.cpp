@@ -40,30 +40,6 @@ constexpr QPoint kTestGenVolumeKnob{462, 101};
 // The example document's TestGen node in the patcher.
 constexpr QPoint kTestGenNode{76, 101};
 
-// A song of its own: a TestGen playing into a SoundOut, the patcher pane 300 pixels wide, the notes
-// window and the automation pane hidden.
-struct Song {
-    int tempo = 120;                // beats per minute
-    bool testGenWindowOpen = false;  // at its default place, the top left of the properties pane
-    std::string unknownType{};       // a further contraption of a type no installation has
-    bool sweepAndFade = false;       // automation: 220 to 880 Hz and level 0.8 to 0.1 over ticks 0 to 192
-};
-
-void WriteDocument(const std::string& path, const Song& song = {})
-{
-    std::ofstream out(path, std::ios::binary);
-    out << DocumentHead(song.tempo, false) << "notes:\r\n\t0 2147483647 2147483647 308 177\r\n\tA song.\r\n"
-        << "contraptions:\r\n"
-        << ContraptionLine("TestGen", "TestGen_1", "{ 0.25, 440, 1 }", {40, 40}, song.testGenWindowOpen)
-        << ContraptionLine("SoundOut", "SoundOut", "{ \"\", 0, 0, 0, 300 }", {40, 150});
-    if (!song.unknownType.empty()) out << ContraptionLine(song.unknownType, song.unknownType + "_1", "{ }", {40, 250});
-    out << "connections:\r\n\tTestGen_1\t0\tSoundOut\t0\r\n\tTestGen_1\t0\tSoundOut\t1\r\ncontrollers:\r\n";
-    if (song.sweepAndFade)
-        out << "\tTestGen_1\t. 0 1 0 { {0,0}, {16384,1} } 2 0 30 -1 0 0 0 { {0, 0.8}, {192, 0.1} }  "
-               "10 20000 0 { {0,0}, {16384,1} } 2 0 30 -1 0 0 0 { {0, 220}, {192, 880} }  . \r\n";
-    out << "end\r\n";
-}
-
 // The left channel of a 16-bit stereo WAVE file, as -1..1.
 std::vector<double> LeftChannel(const std::string& path)
 {
@@ -234,28 +210,9 @@ protected:
         return [this, at](const ProgramWindow& dialog) { session->ClickIn(dialog, at); };
     }
 
-    // Types a file's path into the save or open dialog that is up and takes it with Return, as a
-    // user does: a completion list open under the name takes the key, so the user first closes it
-    // with a click on the name, and presses Return again when the dialog did not take it.
     void ChooseFile(const std::string& title, const std::string& file)
     {
-        ASSERT_TRUE(WaitForDialog(title)) << session->Describe();
-        session->Key(XK_a, {"ctrl"});
-        session->Type(file);
-        for (int attempt = 0; attempt < 5 && session->FindWindow(title); ++attempt) {
-            auto quietSince = std::chrono::steady_clock::now();
-            ProgramSession::WaitUntil(
-                [&] {
-                    const std::vector<QRect> popups = session->Popups();
-                    if (popups.empty()) return std::chrono::steady_clock::now() - quietSince > 300ms;
-                    session->Click(popups.front().topLeft() + QPoint(20, -8));
-                    quietSince = std::chrono::steady_clock::now();
-                    return false;
-                },
-                10s);
-            session->Key(XK_Return);
-            session->WaitForWindowGone(title, 3s);
-        }
+        ASSERT_TRUE(session->ChooseFile(title, file)) << session->Describe();
     }
 
     // Replaces a number edit's text. The keys wait for the edit to show its caret: a window manager

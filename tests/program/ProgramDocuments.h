@@ -33,6 +33,30 @@ inline std::string ContraptionLine(const std::string& type, const std::string& n
            number(window.y()) + " Z Z Z Z  }\t\r\n";
 }
 
+// A song: a TestGen playing into a SoundOut, the patcher pane 300 pixels wide, the notes
+// window and the automation pane hidden.
+struct Song {
+    int tempo = 120;                // beats per minute
+    bool testGenWindowOpen = false;  // at its default place, the top left of the properties pane
+    std::string unknownType{};       // a further contraption of a type no installation has
+    bool sweepAndFade = false;       // automation: 220 to 880 Hz and level 0.8 to 0.1 over ticks 0 to 192
+};
+
+inline void WriteDocument(const std::string& path, const Song& song = {})
+{
+    std::ofstream out(path, std::ios::binary);
+    out << DocumentHead(song.tempo, false) << "notes:\r\n\t0 2147483647 2147483647 308 177\r\n\tA song.\r\n"
+        << "contraptions:\r\n"
+        << ContraptionLine("TestGen", "TestGen_1", "{ 0.25, 440, 1 }", {40, 40}, song.testGenWindowOpen)
+        << ContraptionLine("SoundOut", "SoundOut", "{ \"\", 0, 0, 0, 300 }", {40, 150});
+    if (!song.unknownType.empty()) out << ContraptionLine(song.unknownType, song.unknownType + "_1", "{ }", {40, 250});
+    out << "connections:\r\n\tTestGen_1\t0\tSoundOut\t0\r\n\tTestGen_1\t0\tSoundOut\t1\r\ncontrollers:\r\n";
+    if (song.sweepAndFade)
+        out << "\tTestGen_1\t. 0 1 0 { {0,0}, {16384,1} } 2 0 30 -1 0 0 0 { {0, 0.8}, {192, 0.1} }  "
+               "10 20000 0 { {0,0}, {16384,1} } 2 0 30 -1 0 0 0 { {0, 220}, {192, 880} }  . \r\n";
+    out << "end\r\n";
+}
+
 // A file's bytes; empty when it cannot be read.
 inline std::string ReadFile(const std::string& path)
 {

@@ -571,6 +571,28 @@ void ProgramSession::Type(const std::string& text)
     }
 }
 
+bool ProgramSession::ChooseFile(const std::string& title, const std::string& file)
+{
+    if (!WaitForSteadyWindow(title)) return false;
+    Key(XK_a, {"ctrl"});
+    Type(file);
+    for (int attempt = 0; attempt < 5 && FindWindow(title); ++attempt) {
+        auto quietSince = Clock::now();
+        WaitUntil(
+            [&] {
+                const std::vector<QRect> popups = Popups();
+                if (popups.empty()) return Clock::now() - quietSince > std::chrono::milliseconds(300);
+                Click(popups.front().topLeft() + QPoint(20, -8));
+                quietSince = Clock::now();
+                return false;
+            },
+            Milliseconds(10000));
+        Key(XK_Return);
+        WaitForWindowGone(title, Milliseconds(3000));
+    }
+    return true;
+}
+
 void ProgramSession::Close(const ProgramWindow& window)
 {
     if (!display) return;

@@ -133,6 +133,11 @@ public:
     void KeyToMainWindow(unsigned long keysym, const std::vector<std::string>& modifiers = {});
     // Types printable ASCII text key by key.
     void Type(const std::string& text);
+    // Types a file's path into the save or open dialog titled `title` and takes it with Return, as a
+    // user does: a completion list open under the name takes the key, so the user first closes it
+    // with a click on the name, and presses Return again when the dialog did not take it. False when
+    // the dialog did not show.
+    bool ChooseFile(const std::string& title, const std::string& file);
     // What a window manager sends when the user closes a window.
     void Close(const ProgramWindow& window);
 
