@@ -14,6 +14,11 @@
 #include "PXDocument.h"
 #include "PXMidiLearnEvent.h"
 
+const DQPropertyUnits& PXUnitsOf(const DQPropertyInfo& info)
+{
+    return info.GetUnits() ? *info.GetUnits() : static_cast<const DQPropertyUnits&>(DQAbstractUnitsInstance);
+}
+
 QString PXParameterFullName(const PXContraption& contraption, const char* propertyName)
 {
     return QString::fromStdString(contraption.GetName()) + QLatin1Char('.') + QString::fromUtf8(propertyName);

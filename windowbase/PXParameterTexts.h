@@ -9,6 +9,9 @@ class PXContraption;
 
 // Texts the mapping dialogs show about a parameter.
 
+// The units a parameter's values are shown in: its own, else the abstract units (a plain number).
+const DQPropertyUnits& PXUnitsOf(const DQPropertyInfo& info);
+
 // "TestGen_1.Frequency": the contraption's instance name, ".", and the property's name.
 QString PXParameterFullName(const PXContraption& contraption, const char* propertyName);
 

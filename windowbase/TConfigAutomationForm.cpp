@@ -478,14 +478,14 @@ void TConfigAutomationForm::FillMappingPage()
         for (KWNumberEdit* e : {UpperLimitEdit, LowerLimitEdit, SmoothingEdit}) e->ShowNoValue();
         return;
     }
-    const DQPropertyUnits* units = propertyInfo->GetUnits() ? propertyInfo->GetUnits() : &DQAbstractUnitsInstance;
+    const DQPropertyUnits& units = PXUnitsOf(*propertyInfo);
     const bool integers = propertyInfo->GetTypeTag() == DQProperty::IntType;
     // The limits as the units show values (as Set Value shows them); an edit left alone writes nothing.
-    for (KWNumberEdit* e : {UpperLimitEdit, LowerLimitEdit}) PXSetEditRange(*e, *units, *propertyInfo, integers);
-    PXShowStoredValue(*UpperLimitEdit, *units, *propertyInfo, continuousController->upperLimit);
-    PXShowStoredValue(*LowerLimitEdit, *units, *propertyInfo, continuousController->lowerLimit);
-    UpperLimitUnitsLabel->setText(QString::fromUtf8(units->GetLabel()));
-    LowerLimitUnitsLabel->setText(QString::fromUtf8(units->GetLabel()));
+    for (KWNumberEdit* e : {UpperLimitEdit, LowerLimitEdit}) PXSetEditRange(*e, units, *propertyInfo, integers);
+    PXShowStoredValue(*UpperLimitEdit, units, *propertyInfo, continuousController->upperLimit);
+    PXShowStoredValue(*LowerLimitEdit, units, *propertyInfo, continuousController->lowerLimit);
+    UpperLimitUnitsLabel->setText(QString::fromUtf8(units.GetLabel()));
+    LowerLimitUnitsLabel->setText(QString::fromUtf8(units.GetLabel()));
     // A 32-bit time, shown as it was typed.
     const float smoothing = continuousController->GetSmoothing();
     SmoothingEdit->SetValue(smoothing);
@@ -642,15 +642,14 @@ void TConfigAutomationForm::SmoothingEditChange()
 QString TConfigAutomationForm::ParameterValueText(double fraction) const
 {
     if (!propertyInfo) return QString();
-    const DQPropertyUnits* units = propertyInfo->GetUnits() ? propertyInfo->GetUnits() : &DQAbstractUnitsInstance;
+    const DQPropertyUnits& units = PXUnitsOf(*propertyInfo);
     const double lower = LowerLimitEdit->GetValue(), upper = UpperLimitEdit->GetValue();
-    return QString::fromStdString(units->Format(StoredLimit(lower + fraction * (upper - lower))));
+    return QString::fromStdString(units.Format(StoredLimit(lower + fraction * (upper - lower))));
 }
 
 double TConfigAutomationForm::StoredLimit(double shown) const
 {
-    return propertyInfo && propertyInfo->GetUnits() ? PXStoredValue(*propertyInfo->GetUnits(), shown, propertyInfo->GetMinimum())
-                                                    : shown;
+    return propertyInfo ? PXStoredValue(PXUnitsOf(*propertyInfo), shown, propertyInfo->GetMinimum()) : shown;
 }
 
 // ---- buttons ----------------------------------------------------------------------------------

@@ -24,11 +24,6 @@
 
 namespace {
 
-const DQPropertyUnits& UnitsOf(const DQPropertyInfo& info)
-{
-    return info.GetUnits() ? *info.GetUnits() : static_cast<const DQPropertyUnits&>(DQAbstractUnitsInstance);
-}
-
 // Toward zero, kept inside the int range (a NaN gives 0).
 int32_t TruncatedInt(double v)
 {
@@ -96,7 +91,7 @@ void TSetValueForm::Prepare(PXContraption& contraption, const DQPropertyInfo& in
 {
     propertyInfo = &info;
     property = &prop;
-    const DQPropertyUnits& units = UnitsOf(info);
+    const DQPropertyUnits& units = PXUnitsOf(info);
     ParameterNameLabel->setText(PXParameterFullName(contraption, info.GetName()));
     TotalRangeLabel->setText(PXTotalRangeText(info));
     const bool integers = prop.GetTypeTag() == DQProperty::IntType || prop.GetTypeTag() == DQProperty::BoolType;
@@ -155,7 +150,7 @@ void TSetValueForm::OKButtonClick()
         reject();
         return;
     }
-    const DQPropertyUnits& units = UnitsOf(*propertyInfo);
+    const DQPropertyUnits& units = PXUnitsOf(*propertyInfo);
     const bool primaryEdited = PrimaryValueEdit->GetValue() != shownPrimary;
     const bool secondaryEdited = SecondaryValueEdit->GetValue() != shownSecondary;
     const double minimum = propertyInfo->GetMinimum();

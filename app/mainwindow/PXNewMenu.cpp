@@ -6,13 +6,11 @@
 #include <cstring>
 
 #include "PXDocument.h"
+#include "VSTContraptionMaker.h"
 
 namespace {
 
 PXPluginMenuScan pluginScan = nullptr;
-
-// The plug-ins' category: the scan builds that submenu, in folders and groups.
-const char* const kPluginCategory = "VST Plugins";
 
 const char* const kStandardCategories[] = {"Input / Output", "Signal Generators", "Effects",
                                            "Filters",        "Mixers",            "Busses"};
@@ -50,7 +48,7 @@ void BuildNewMenu(QMenu* newMenu, const PXDocument& document, const std::functio
         document.GetMakerInfo(i, typeName, category);
         // Plug-in makers scanned before this menu was built (a second main window of a process)
         // are registered already: they are listed once, by the scan, below.
-        if (!typeName || (category && std::strcmp(category, kPluginCategory) == 0)) continue;
+        if (!typeName || (category && std::strcmp(category, VSTContraptionMaker::kCategory) == 0)) continue;
         QMenu* target = newMenu;
         if (category && *category) {
             const QString caption = QString::fromUtf8(category);
@@ -59,7 +57,7 @@ void BuildNewMenu(QMenu* newMenu, const PXDocument& document, const std::functio
         }
         AddMakerItem(target, QString::fromUtf8(typeName), i, click);
     }
-    auto* plugins = new QMenu(kPluginCategory, newMenu);
+    auto* plugins = new QMenu(VSTContraptionMaker::kCategory, newMenu);
     if (pluginScan && pluginScan(plugins, click))
         newMenu->addMenu(plugins);
     else

@@ -250,7 +250,7 @@ void KWNumberEdit::UpdatePrecision()
 void KWNumberEdit::UpdateText()
 {
     m_programmatic = true;
-    if (!m_minText.isEmpty() && m_value == m_min)
+    if (ShowsMinText())
         m_edit->setText(m_minText);
     else if (m_integersOnly)
         m_edit->setText(QString::number(std::trunc(m_value) + 0.0, 'f', 0));
@@ -297,7 +297,7 @@ void KWNumberEdit::ShowNoValue()
 
 bool KWNumberEdit::SetValueText(const QString& text)
 {
-    const std::optional<double> parsed = IsMinText(text) ? std::optional<double>(m_min) : KWParseNumberText(text);
+    const std::optional<double> parsed = ParseText(text);
     if (!parsed || *parsed < m_min || *parsed > m_max) return false;
     if (m_integersOnly && *parsed != std::trunc(*parsed)) return false;
     m_value = *parsed;
@@ -313,13 +313,13 @@ bool KWNumberEdit::SetValueText(const QString& text)
 void KWNumberEdit::SetMin(double v)
 {
     if (std::isnan(v) || v == m_min) return;
-    const bool wordShown = !m_minText.isEmpty() && m_value == m_min;
+    const bool wordShown = ShowsMinText();
     if (m_max < v) m_max = v;
     const bool raised = m_value < v;
     if (raised) m_value = v;
     m_min = v;
     // The value reached Min, or left it: its text changes to or from the word.
-    if (raised || wordShown != (!m_minText.isEmpty() && m_value == m_min)) UpdateText();
+    if (raised || wordShown != ShowsMinText()) UpdateText();
     UpdatePrecision();
 }
 
@@ -330,20 +330,23 @@ void KWNumberEdit::SetMinText(const QString& text)
     if (m_value == m_min) UpdateText();
 }
 
-bool KWNumberEdit::IsMinText(const QString& text) const
+bool KWNumberEdit::ShowsMinText() const { return !m_minText.isEmpty() && m_value == m_min; }
+
+std::optional<double> KWNumberEdit::ParseText(const QString& text) const
 {
-    return !m_minText.isEmpty() && text.trimmed().compare(m_minText, Qt::CaseInsensitive) == 0;
+    if (!m_minText.isEmpty() && text.trimmed().compare(m_minText, Qt::CaseInsensitive) == 0) return m_min;
+    return KWParseNumberText(text);
 }
 
 void KWNumberEdit::SetMax(double v)
 {
     if (std::isnan(v) || v == m_max) return;
-    const bool wordShown = !m_minText.isEmpty() && m_value == m_min;
+    const bool wordShown = ShowsMinText();
     if (m_min > v) m_min = v;
     const bool lowered = m_value > v;
     if (lowered) m_value = v;
     m_max = v;
-    if (lowered || wordShown != (!m_minText.isEmpty() && m_value == m_min)) UpdateText();
+    if (lowered || wordShown != ShowsMinText()) UpdateText();
     UpdatePrecision();
 }
 
@@ -388,8 +391,7 @@ void KWNumberEdit::TextChanged()
 {
     if (m_programmatic) return;
     TextState state = TextIsValue;
-    const std::optional<double> parsed =
-        IsMinText(m_edit->text()) ? std::optional<double>(m_min) : KWParseNumberText(m_edit->text());
+    const std::optional<double> parsed = ParseText(m_edit->text());
     if (!parsed) {
         state = TextNotANumber;
     } else {

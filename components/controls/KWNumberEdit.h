@@ -154,8 +154,10 @@ private:
     void TextChanged();
     void FitFace();
     void SetTextState(TextState s);
-    // `text` is the word for Min (SetMinText).
-    bool IsMinText(const QString& text) const;
+    // The value is at Min and a word stands for it (SetMinText): the word is shown.
+    bool ShowsMinText() const;
+    // The number `text` gives: Min for the word for Min (SetMinText), else KWParseNumberText's.
+    std::optional<double> ParseText(const QString& text) const;
     void Layout();
     QRect ClientRect() const;
 

@@ -5,7 +5,6 @@
 #include "TCustomToolWindow.h"
 #include "TDock.h"
 
-
 #include <algorithm>
 #include <charconv>
 #include <climits>

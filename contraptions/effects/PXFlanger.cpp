@@ -4,9 +4,7 @@
 #include "DQWorkingValue.h"
 #include "NoiseFloorInput.h"
 
-PXFlanger::PXFlanger() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor())
-{
-}
+PXFlanger::PXFlanger() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
 
 void PXFlanger::Reset() noexcept
 {

@@ -5,10 +5,7 @@
 #include "PXContraption.h"
 #include "PXWorkingValue.h"
 
-PXRissetFilters::PXRissetFilters()
-    : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor())
-{
-}
+PXRissetFilters::PXRissetFilters() : DQSignalProcessor(nullptr, 1, 1), noise(NoiseGenerator::NoiseFloor()) {}
 
 void PXRissetFilters::Reset() noexcept
 {

@@ -61,12 +61,12 @@ size_t CommonPrefixIgnoringCase(const std::string& a, const std::string& b)
 // Characters that part the words of a plug-in name.
 bool IsWordSeparator(char c) { return c == '-' || c == '_' || c == ' ' || c == '.'; }
 
-// The beginning of `caption` that tells it from `neighbour` (none: its first character) and from
-// `partner`, the other end of its group, in whole words: a cut inside a word runs on to the
-// word's end ("MaB" reads "MaBitcrush"), and a cut just after a separator drops it, so that the
-// word before it ends the beginning ("ZamComp-" beside "ZamCompX2" reads "ZamComp"), unless the
-// other name ended there ("compressor-" beside "compressor" reads "compressor-mono").
-std::string Beginning(const std::string& caption, const std::string* neighbour, const std::string& partner)
+// The length of the beginning of `caption` that tells it from `neighbour` (none: its first
+// character) and from `partner`, the other end of its group, in whole words: a cut inside a word
+// runs on to the word's end ("MaB" reads "MaBitcrush"), and a cut just after a separator drops it,
+// so that the word before it ends the beginning ("ZamComp-" beside "ZamCompX2" reads "ZamComp"),
+// unless the other name ended there ("compressor-" beside "compressor" reads "compressor-mono").
+size_t BeginningLength(const std::string& caption, const std::string* neighbour, const std::string& partner)
 {
     size_t length = 1;
     bool otherEnds = false;  // a name compared with ends where the beginning must be cut
@@ -81,13 +81,13 @@ std::string Beginning(const std::string& caption, const std::string* neighbour, 
     if (neighbour) tellFrom(*neighbour);
     if (&partner != &caption) tellFrom(partner);
     length = std::min(length, caption.size());
-    if (length == 0) return caption;
+    if (length == 0) return 0;
     if (IsWordSeparator(caption[length - 1]) && !otherEnds) {
         while (length > 1 && IsWordSeparator(caption[length - 1])) --length;
     } else {
         while (length < caption.size() && !IsWordSeparator(caption[length])) ++length;
     }
-    return caption.substr(0, length);
+    return length;
 }
 
 // The lengths of the beginnings of `caption` that end with a whole word, from `shortest` on, the
@@ -246,9 +246,9 @@ std::vector<VSTMenuGroup> VSTMenuGroups(const std::vector<std::string>& captions
         const size_t end = first + (k + 1) * count / groups;
         const std::string& a = captions[from];
         const std::string& b = captions[end - 1];
-        const std::string shortestA = Beginning(a, from > 0 ? &captions[from - 1] : nullptr, b);
-        const std::string shortestB = Beginning(b, end < captions.size() ? &captions[end] : nullptr, a);
-        const auto [start, last] = GroupEnds(a, shortestA.size(), b, shortestB.size());
+        const size_t shortestA = BeginningLength(a, from > 0 ? &captions[from - 1] : nullptr, b);
+        const size_t shortestB = BeginningLength(b, end < captions.size() ? &captions[end] : nullptr, a);
+        const auto [start, last] = GroupEnds(a, shortestA, b, shortestB);
         made.push_back({from, end - from, start == last ? start : start + " \u2013 " + last});
     }
     return made;
