@@ -431,16 +431,12 @@ void PXDocument::StartClock() noexcept { context->running.store(true); }
 void PXDocument::PlayFromSongStart() noexcept
 {
     // Under the graph lock the audio thread is between buffers: its next buffer finds the clock at
-    // 0, running, and the reset asked for.
+    // 0, running, and every processor as an export finds it. The reset runs here rather than on the
+    // audio thread: a plug-in's resume may allocate or lock.
     std::lock_guard guard(context->GetLock());
     context->clockPosition.store(0.0);
     context->running.store(true);
-    songStartPending.store(true);
-}
-
-void PXDocument::TakeSongStart() noexcept
-{
-    if (songStartPending.exchange(false)) ResetProcessorsAtClock();
+    ResetProcessorsAtClock();
 }
 void PXDocument::StopClock() noexcept { context->running.store(false); }
 bool PXDocument::IsClockRunning() const noexcept { return context->running.load(); }

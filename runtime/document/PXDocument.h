@@ -68,26 +68,22 @@ public:
     // Readies the patch to play from the clock's position as from a fresh start: the controllers
     // first take their values there (automation, a point at the song's start included), then every
     // processor is reset, so that each starts from those values rather than gliding to them from
-    // the ones before. Takes the graph lock. UI thread with the audio stopped (offline export), or
-    // the audio thread before a block.
+    // the ones before. Takes the graph lock. UI thread (offline export, play from the start).
     void ResetProcessorsAtClock() noexcept;
     // One block: controller updates at the song time, then the graph (telling `observer`, when
     // given, of every pipe). Audio thread or offline render.
     void ProcessBlock(DQProcessObserver* observer = nullptr) noexcept;
     // One block's step of every property controller (MIDI targets, smoothing, automation), as
-    // ProcessBlock takes it; takes the graph lock. Audio thread, or the UI thread while audio is off.
+    // ProcessBlock takes it; takes the graph lock. Audio thread, or the UI thread before a render or
+    // a play from the start.
     void UpdateControllers() noexcept;
 
     void StartClock() noexcept;
     // Plays from the song's start as an export begins: the clock at 0 and running, and every
-    // processor reset by the audio thread at the top of the next device buffer (TakeSongStart),
-    // before that buffer's inputs, so that the song sounds the same, sample for sample, every time
-    // it is played from the start. UI thread; takes the graph lock (never the stream lock inside it).
+    // processor reset (ResetProcessorsAtClock) between two device buffers, so that the song sounds
+    // the same, sample for sample, every time it is played from the start. UI thread; takes the
+    // graph lock (never the stream lock inside it).
     void PlayFromSongStart() noexcept;
-    // Audio thread, graph lock held, at the top of a device buffer: the reset that
-    // PlayFromSongStart asked for (ResetProcessorsAtClock, as the export does), once. Allocates
-    // nothing.
-    void TakeSongStart() noexcept;
     void StopClock() noexcept;
     bool IsClockRunning() const noexcept;
     double GetClockPeriod() const noexcept;  // samples per tick
@@ -143,5 +139,4 @@ private:
     std::unique_ptr<DQDynSigContext> context;  // the graph, its lock and the song clock
     PXDocAppData* appData;                     // the application's sections; not owned
     std::atomic<double> automationOffset{0.0};  // ticks, subtracted from the song position for automation
-    std::atomic<bool> songStartPending{false};  // PlayFromSongStart asked the audio thread for a reset
 };

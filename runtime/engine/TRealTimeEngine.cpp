@@ -331,8 +331,6 @@ void TRealTimeEngine::ProcessBuffer(KWWaveStream& sender, int16_t* const* inputs
         const int64_t askedForGraph = KWAudioClock::Now();
         std::lock_guard graph(doc->GetContext()->GetLock());
         timing.GraphLockTaken(KWAudioClock::Now() - askedForGraph);
-        // A play from the song's start begins here, before the buffer's inputs, as an export begins.
-        doc->TakeSongStart();
         ChaseSync(blocks, playTime);
         for (int k = 0; k < blocks; ++k) {
             if (chasing && syncPeriodCount > 0) doc->SetClockPeriod(syncPeriods[std::min(k, syncPeriodCount - 1)]);
