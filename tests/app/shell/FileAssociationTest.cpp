@@ -72,11 +72,11 @@ TEST(FileAssociation, WritesTheDesktopEntryAndTheMimeType)
     std::ofstream(files.desktopEntry) << "damaged";
     RegisterDocumentFileType(exe, "/opt/icons/tessivox.png");
     EXPECT_EQ(ReadFile(files.desktopEntry), entry);
-    // No temporary file of the atomic writes is left beside them (the cache updaters may add theirs).
-    for (const auto& e : std::filesystem::directory_iterator(home.folder.path() + "/applications"))
-        EXPECT_TRUE(e.path().filename() == "tessivox.desktop" || e.path().filename() == "mimeinfo.cache") << e.path();
-    for (const auto& e : std::filesystem::directory_iterator(home.folder.path() + "/mime/packages"))
-        EXPECT_EQ(e.path().filename(), "tessivox.xml");
+    // No temporary file of the atomic writes is left beside them. The cache updaters run on their own and
+    // may be writing their cache (and its temporary file) right now: only our own names count.
+    for (const char* folder : {"/applications", "/mime/packages"})
+        for (const auto& e : std::filesystem::directory_iterator(home.folder.path() + folder))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".tessivox.")) << e.path();
 }
 
 TEST(FileAssociation, DesktopEntryPassesTheValidator)
