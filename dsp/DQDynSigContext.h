@@ -101,8 +101,8 @@ public:
 
     // Every pipe of the evaluation order back to its state as made (outlets silent, then its
     // Reset), and every limiter too, so that rendering starts alike each time (an export, a play
-    // from the song's start). Takes the lock; allocates nothing. Audio thread, or the UI thread
-    // while audio is off.
+    // from the song's start). Takes the lock, so it runs between two of the audio thread's blocks;
+    // allocates nothing. Any thread.
     void ResetAll() noexcept;
     // One block of the whole graph. Takes the lock. Audio thread (or offline rendering).
     void Process() noexcept;

@@ -37,7 +37,9 @@ public:
     // Unregisters from its context (UI thread, caller holds the graph lock).
     virtual ~DQDynSigPipe();
 
-    // Clears running state (delay lines, envelopes, phases). Audio thread, under the graph lock.
+    // Back to the state as made, with the current properties (delay lines, envelopes, phases,
+    // smoothed values, random draws): every export and play from the start begins alike. Under the
+    // graph lock, any thread (the audio thread waits meanwhile); allocates nothing.
     virtual void Reset() noexcept {}
     // Computes one block from the inlet signals into the outlet buffers. Audio thread.
     virtual void Process() noexcept = 0;

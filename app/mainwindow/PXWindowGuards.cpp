@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -21,32 +22,48 @@ PXUpdateLock::~PXUpdateLock()
 
 namespace {
 
-// Watches the window's platform window for its first exposure, then hands the step to the event
-// loop and goes.
-class FirstExposure : public QObject {
+// Watches an object's events until one arrives (or the time is up), then hands the step to the
+// event loop and goes.
+class EventArrival : public QObject {
 public:
-    // Owned by `window`: gone with it, and the step with it.
-    FirstExposure(QWidget* window, std::function<void()> step_) : QObject(window), step(std::move(step_))
+    EventArrival(QObject* watched_, QObject* owner, std::function<bool(const QEvent&)> arrived_,
+                 std::function<void()> step_, int giveUpMs)
+        : QObject(owner), watched(watched_), arrived(std::move(arrived_)), step(std::move(step_))
     {
-        window->windowHandle()->installEventFilter(this);
+        watched->installEventFilter(this);
+        if (giveUpMs > 0) QTimer::singleShot(giveUpMs, this, [this] { Finish(); });
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, parent(), std::move(step));
-            deleteLater();
-        }
+        if (arrived(*event)) Finish();
         return false;
     }
 
 private:
+    void Finish()
+    {
+        if (finished) return;
+        finished = true;
+        if (watched) watched->removeEventFilter(this);
+        QTimer::singleShot(0, parent(), std::move(step));
+        deleteLater();
+    }
+
+    QPointer<QObject> watched;
+    std::function<bool(const QEvent&)> arrived;
     std::function<void()> step;
+    bool finished = false;
 };
 
 }  // namespace
+
+void PXWhenEventArrives(QObject* watched, QObject* owner, std::function<bool(const QEvent&)> arrived,
+                        std::function<void()> step, int giveUpMs)
+{
+    new EventArrival(watched, owner, std::move(arrived), std::move(step), giveUpMs);
+}
 
 void PXWhenFirstExposed(QWidget* window, std::function<void()> step)
 {
@@ -55,5 +72,9 @@ void PXWhenFirstExposed(QWidget* window, std::function<void()> step)
         QTimer::singleShot(0, window, std::move(step));
         return;
     }
-    new FirstExposure(window, std::move(step));
+    QWindow* platformWindow = window->windowHandle();
+    PXWhenEventArrives(
+        platformWindow, window,
+        [platformWindow](const QEvent& event) { return event.type() == QEvent::Expose && platformWindow->isExposed(); },
+        std::move(step));
 }

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QEvent;
+class QObject;
 class QWidget;
 
 // The hourglass for a scope: the override cursor is restored on every way out, exceptions
@@ -27,6 +29,12 @@ private:
     QWidget* window;
     bool wasEnabled;
 };
+
+// Runs `step` once, from the event loop, at the first event of `watched` that `arrived` accepts, or
+// after `giveUpMs` without one (when positive; otherwise it waits as long as it takes). Owned by
+// `owner`: when the owner goes first, nothing runs. UI thread.
+void PXWhenEventArrives(QObject* watched, QObject* owner, std::function<bool(const QEvent&)> arrived,
+                        std::function<void()> step, int giveUpMs = 0);
 
 // Runs `step` once, from the event loop, after `window` (a top-level widget being shown) is first
 // exposed on the screen: by then the window system has given it its size (a window manager

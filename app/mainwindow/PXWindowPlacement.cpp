@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -101,40 +100,8 @@ void SaveMainWindowPlacement(QWidget* mainWindow, QWidget* statusBar)
 
 namespace {
 
-// Waits until the main window has the size it asked the window system for, then hands the step to
-// the event loop and goes; after kGiveUp without that size the step runs all the same.
-class SizeTaken : public QObject {
-public:
-    static constexpr int kGiveUp = 2000;  // ms
-
-    SizeTaken(QWidget* window, QSize wanted_, std::function<void()> step_)
-        : QObject(window), wanted(wanted_), step(std::move(step_))
-    {
-        window->installEventFilter(this);
-        QTimer::singleShot(kGiveUp, this, [this] { Finish(); });
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize && static_cast<QResizeEvent*>(event)->size() == wanted) Finish();
-        return false;
-    }
-
-private:
-    void Finish()
-    {
-        if (finished) return;
-        finished = true;
-        parent()->removeEventFilter(this);
-        QTimer::singleShot(0, parent(), std::move(step));
-        deleteLater();
-    }
-
-    QSize wanted;
-    std::function<void()> step;
-    bool finished = false;
-};
+// How long the main window may take to be given its size before the step runs all the same.
+constexpr int kSizeGiveUpMs = 2000;
 
 }  // namespace
 
@@ -149,7 +116,13 @@ void PXWhenMainWindowSized(QWidget* mainWindow, std::function<void()> step)
             step();
             return;
         }
-        new SizeTaken(mainWindow, area.size(), std::move(step));
+        const QSize wanted = area.size();
+        PXWhenEventArrives(
+            mainWindow, mainWindow,
+            [wanted](const QEvent& event) {
+                return event.type() == QEvent::Resize && static_cast<const QResizeEvent&>(event).size() == wanted;
+            },
+            std::move(step), kSizeGiveUpMs);
         // Through the platform window, as a window manager would size it: the widget keeps its
         // maximized state and the normal rectangle it had.
         mainWindow->windowHandle()->setGeometry(area);

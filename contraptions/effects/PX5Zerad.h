@@ -18,7 +18,7 @@ public:
 
     PX5Zerad();
 
-    // Audio thread, under the graph lock. As a new processor: the combs and the DC blocker silent,
+    // Under the graph lock, any thread. As a new processor: the combs and the DC blocker silent,
     // the noise at its first value, every property taken at once by the next block (no comb
     // glides to its frequency or loop gain).
     void Reset() noexcept override;

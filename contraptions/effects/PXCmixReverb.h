@@ -14,7 +14,7 @@ class PXCmixReverb : public DQSignalProcessor {
 public:
     PXCmixReverb();
 
-    // Audio thread, under the graph lock. As a new processor: the network silent, the noise at
+    // Under the graph lock, any thread. As a new processor: the network silent, the noise at
     // its first value, both properties taken at once by the next block.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

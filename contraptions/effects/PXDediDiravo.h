@@ -12,7 +12,7 @@ class PXDediDiravo : public DQSignalProcessor {
 public:
     PXDediDiravo();
 
-    // Audio thread, under the graph lock. As a new processor: the phase at 0 and the held value
+    // Under the graph lock, any thread. As a new processor: the phase at 0 and the held value
     // silent, so that the first sample is taken after as many samples as in a new one.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

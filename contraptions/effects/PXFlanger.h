@@ -18,7 +18,7 @@ class PXFlanger : public DQSignalProcessor {
 public:
     PXFlanger();
 
-    // Audio thread, under the graph lock. As a new processor: the comb and the DC blocker silent,
+    // Under the graph lock, any thread. As a new processor: the comb and the DC blocker silent,
     // the sweep at its start, the noise at its first value, every property taken at once by the
     // next block (the comb's delay and feedback without a glide).
     void Reset() noexcept override;

@@ -82,7 +82,7 @@ public:
     static constexpr int32_t kVoices = 20;
     static constexpr double kLineSeconds = 11.0;
 
-    // Audio thread: as a new processor. Every grain released, the next onset at the next block's
+    // Under the graph lock, any thread: as a new processor. Every grain released, the next onset at the next block's
     // start, the line and the feedback path silent, every random generator back at the seed it
     // started from, every property taken afresh by the next block.
     void Reset() noexcept override;

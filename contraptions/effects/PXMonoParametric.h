@@ -14,7 +14,7 @@ class PXMonoParametric : public DQSignalProcessor {
 public:
     PXMonoParametric();
 
-    // Audio thread, under the graph lock. As a new processor: every section and DC blocker silent,
+    // Under the graph lock, any thread. As a new processor: every section and DC blocker silent,
     // the noise at its first value, every setting taken at once by the next block.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

@@ -36,7 +36,7 @@ public:
 
     PXPhaser();
 
-    // Audio thread, under the graph lock. As a new processor: the sections, the feedback path and
+    // Under the graph lock, any thread. As a new processor: the sections, the feedback path and
     // the DC blockers silent, the sweep at its start, the noise at its first value.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

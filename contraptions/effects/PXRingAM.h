@@ -17,7 +17,7 @@ class PXRingAM : public DQSignalProcessor {
 public:
     PXRingAM();
 
-    // Audio thread, under the graph lock. As a new processor: the DC blockers silent, the sine at
+    // Under the graph lock, any thread. As a new processor: the DC blockers silent, the sine at
     // its start, the noise at its first value.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

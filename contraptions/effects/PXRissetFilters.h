@@ -18,7 +18,7 @@ class PXRissetFilters : public DQSignalProcessor {
 public:
     PXRissetFilters();
 
-    // Audio thread, under the graph lock. As a new processor: the chain back at 100, 200, ..
+    // Under the graph lock, any thread. As a new processor: the chain back at 100, 200, ..
     // 5000 Hz with every filter silent and its gain never set, the DC blocker silent, the noise at
     // its first value.
     void Reset() noexcept override;

@@ -23,7 +23,7 @@ public:
 
     PXSDelay();
 
-    // Audio thread, under the graph lock. As a new processor: both lines silent, the noise at its
+    // Under the graph lock, any thread. As a new processor: both lines silent, the noise at its
     // first value, the mix taken at once by the next block.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

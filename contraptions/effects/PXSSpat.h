@@ -46,7 +46,7 @@ public:
 
     PXSSpat();
 
-    // Audio thread, under the graph lock. As a new processor: the line silent, the source back at
+    // Under the graph lock, any thread. As a new processor: the line silent, the source back at
     // the curve's start, every property taken at once by the next block, whose delays, gains and
     // smoothed distance start where the source stands.
     void Reset() noexcept override;

@@ -24,7 +24,7 @@ public:
 
     PXShaper();
 
-    // Audio thread, under the graph lock. The next block starts as a new processor's first.
+    // Under the graph lock, any thread. The next block starts as a new processor's first.
     void Reset() noexcept override { fresh = true; }
     // Audio thread, under the graph lock.
     void Process() noexcept override;

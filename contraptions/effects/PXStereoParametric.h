@@ -10,7 +10,7 @@ class PXStereoParametric : public PXMonoParametric {
 public:
     PXStereoParametric();
 
-    // Audio thread, under the graph lock. The mono equaliser's reset, for both channels.
+    // Under the graph lock, any thread. The mono equaliser's reset, for both channels.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;

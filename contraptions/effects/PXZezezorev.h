@@ -9,7 +9,7 @@ class PXZezezorev : public PXGranularDelay<PXZezezorevGrain> {
 public:
     PXZezezorev();
 
-    // Audio thread: the granular delay's reset, with the filter draws back at their seed.
+    // Under the graph lock, any thread: the granular delay's reset, with the filter draws back at their seed.
     void Reset() noexcept override;
     // UI thread.
     DQPropertyTable* GetPropertyTable() override;

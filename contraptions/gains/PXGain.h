@@ -11,7 +11,7 @@ class PXGain : public DQSignalProcessor {
 public:
     static constexpr double MaxGain = 4.0;  // linear, about +12 dB
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: as made, the ramp
+    // Under the graph lock, any thread: as made, the ramp
     // without a value, so that the next block takes Gain at once.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

@@ -19,7 +19,7 @@ public:
 
     PXAdditive10();
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: the state it was
+    // Under the graph lock, any thread: the state it was
     // made in, with the current properties.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

@@ -31,7 +31,7 @@ class PXRissetTones : public DQSignalProcessor {
 public:
     PXRissetTones();
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: the chain as made.
+    // Under the graph lock, any thread: the chain as made.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;

@@ -42,7 +42,7 @@ public:
 
     // Audio thread, under the graph lock.
     void Process() noexcept override;
-    // Audio thread (or the UI thread while audio is off), under the graph lock: as made, with the
+    // Under the graph lock, any thread: as made, with the
     // current properties and sample: no grain sounding, the grains handed out in their first order,
     // the next onset at once, every draw from its first seed.
     void Reset() noexcept override;

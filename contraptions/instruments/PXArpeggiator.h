@@ -42,7 +42,7 @@ public:
 
     PXArpeggiator();
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: the voice as made,
+    // Under the graph lock, any thread: the voice as made,
     // with the current properties: oscillators at phase 0, pitch 440 Hz, the volume at Volume, the
     // arpeggio at its first place, the random draws from their first seed, Mute latched anew at
     // the next bar start.

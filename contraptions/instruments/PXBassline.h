@@ -138,7 +138,7 @@ public:
 
     PXBassline();
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: the voice as made,
+    // Under the graph lock, any thread: the voice as made,
     // with the current properties: silent, envelopes run out, filter cleared, oscillator and LFO at
     // phase 0, pitch 100 Hz, the noise from its first seed, the output gain at Volume, Mute latched
     // anew at the next step 0.

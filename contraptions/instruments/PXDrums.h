@@ -33,7 +33,7 @@ public:
 
     PXDrums();
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: as made, with the
+    // Under the graph lock, any thread: as made, with the
     // current properties and samples: every voice silent, no hit fading, the mutes latched anew at
     // the next bar start.
     void Reset() noexcept override;

@@ -29,7 +29,7 @@ public:
 
     PXLoopPlayer();
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: playing, with Mute
+    // Under the graph lock, any thread: playing, with Mute
     // latched anew at the next bar start, as made.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

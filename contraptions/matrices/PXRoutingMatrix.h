@@ -17,7 +17,7 @@ public:
     static constexpr double MaxFadeTime = 100000.0;  // ms
     static constexpr int MaxSize = 8;                 // inputs and outputs of the largest matrix
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: as made, every
+    // Under the graph lock, any thread: as made, every
     // route's level set at the next block to where its gate puts it (1 on, 0 off), without a fade.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

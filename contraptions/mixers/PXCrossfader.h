@@ -17,7 +17,7 @@ public:
 
     PXCrossfader();
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock.
+    // Under the graph lock, any thread.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.
     void Process() noexcept override;

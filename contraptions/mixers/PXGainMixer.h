@@ -17,7 +17,7 @@ public:
     int ChannelCount() const noexcept { return static_cast<int>(gains.size()); }
     DQDoubleProperty& ChannelGain(int k) noexcept { return gains[static_cast<size_t>(k)]; }
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: as made, every ramp
+    // Under the graph lock, any thread: as made, every ramp
     // without a value, so that the next block takes every channel's gain at once.
     void Reset() noexcept override;
 

@@ -17,7 +17,7 @@ class PXPanPotMixer : public DQSignalProcessor {
 public:
     static constexpr uint32_t PanPoints = 1024;  // points of the pan table
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: as made, every ramp
+    // Under the graph lock, any thread: as made, every ramp
     // without a value, so that the next block takes every channel's gains at once.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

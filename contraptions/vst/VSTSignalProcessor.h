@@ -32,7 +32,7 @@ public:
     // when the processor is in a graph.
     ~VSTSignalProcessor() override;
 
-    // Mains off and on, then the changed parameters are sent. Audio thread under the graph lock.
+    // Mains off and on, then the changed parameters are sent. Under the graph lock, any thread.
     void Reset() noexcept override;
     void Process() noexcept override;
     DQPropertyTable* GetPropertyTable() override { return &table; }

@@ -22,7 +22,7 @@ public:
     PXSoundIn();
     ~PXSoundIn() override;
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: the input file's
+    // Under the graph lock, any thread: the input file's
     // play position back at its start ("Location" 0, taken at the next block it plays); whether it
     // plays stays as it is.
     void Reset() noexcept override;

@@ -35,7 +35,7 @@ public:
     // Finishes a recording in progress.
     ~PXSoundOut() override;
 
-    // Audio thread (or the UI thread while audio is off), under the graph lock: a file playing back
+    // Under the graph lock, any thread: a file playing back
     // starts again from its first frame at the next block; a recording goes on.
     void Reset() noexcept override;
     // Audio thread, under the graph lock.

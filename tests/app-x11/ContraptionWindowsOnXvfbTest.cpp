@@ -62,10 +62,8 @@ protected:
     {
         ASSERT_TRUE(x.IsOpen()) << "no X display with the XTest extension";
         ASSERT_TRUE(folder.isValid());
-        if (GetParam() == WindowManager::Openbox) {
-            std::string problem;
-            ASSERT_TRUE(manager.Start(problem)) << problem;
-        }
+        std::string problem;
+        ASSERT_TRUE(manager.Start(GetParam(), problem)) << problem;
     }
 
     void TearDown() override

@@ -93,10 +93,8 @@ class FirstStartOnXvfb : public testing::TestWithParam<WindowManager> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == WindowManager::Openbox) {
-            std::string problem;
-            ASSERT_TRUE(manager.Start(problem)) << problem;
-        }
+        std::string problem;
+        ASSERT_TRUE(manager.Start(GetParam(), problem)) << problem;
         RegistryKey::DeleteKey("Main Window");
         RegistryKey::DeleteKey("Toolbars");
         RegistryKey::Open(kNoInitialHelpKey, true);

@@ -23,10 +23,8 @@ class ProgressWindowOnXvfb : public testing::TestWithParam<WindowManager> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == WindowManager::Openbox) {
-            std::string problem;
-            ASSERT_TRUE(manager.Start(problem)) << problem;
-        }
+        std::string problem;
+        ASSERT_TRUE(manager.Start(GetParam(), problem)) << problem;
     }
     void TearDown() override { manager.Stop(); }
 

@@ -21,6 +21,11 @@ public:
     // Starts openbox and waits until it manages the display. False, with `problem` set, when
     // openbox is not installed or does not come up.
     bool Start(std::string& problem);
+    // Start for a test run with `wanted` on its display: nothing to do (true) when it is Absent.
+    bool Start(WindowManager wanted, std::string& problem)
+    {
+        return wanted == WindowManager::Absent || Start(problem);
+    }
     // Ends it and removes the announcement it leaves on the root window.
     void Stop();
 
