@@ -256,7 +256,7 @@ std::vector<VSTMenuGroup> VSTMenuGroups(const std::vector<std::string>& captions
 
 bool BuildPluginMenu(VSTPluginMenu& menu)
 {
-    menu.caption = "VST Plugins";
+    menu.caption = VSTContraptionMaker::kCategory;
     PXContraptionFactory::Instance();  // the built-in types first
     bool found = false;
     std::set<fs::path> visited;
