@@ -30,7 +30,9 @@ constexpr QPoint kPreRollEdit{100, 113}, kRecordEdit{100, 143};
 constexpr QPoint kProgressCancelButton{329, 106};
 constexpr QPoint kSetValueCancelButton{341, 47}, kQuickMapOkButton{341, 18}, kQuickMapCancelButton{341, 47};
 constexpr QPoint kModulationCloseButton{484, 383};
-constexpr QPoint kUnknownOkButton{373, 258};
+// The unavailable contraptions dialog's OK button, from its bottom-right corner (the dialog grows
+// down with its text).
+constexpr QPoint kUnknownOkFromCorner{426 - 373, 280 - 258};
 constexpr QPoint kLevelMetersOkButton{91, 212}, kLevelMetersCancelButton{174, 212};
 // The settings dialog's Cancel button, from its bottom-right corner.
 constexpr QPoint kSettingsCancelFromCorner{163 - 37, 35 - 12};
@@ -501,7 +503,9 @@ TEST_P(DialogWaysOut, UnknownContraptionsAndFileDialogs)
     };
     WayOut("File > Open, then Escape", openDocument, unknown, Escape());
     WayOut("File > Open, then the close button", openDocument, unknown, CloseButton());
-    WayOut("File > Open, then the OK button", openDocument, unknown, Click(kUnknownOkButton));
+    WayOut("File > Open, then the OK button", openDocument, unknown, [&](const ProgramWindow& dialog) {
+        session->ClickIn(dialog, QPoint(dialog.geometry.width(), dialog.geometry.height()) - kUnknownOkFromCorner);
+    });
 
     WayOut("the open dialog cancelled", [&] { MainKey(XK_o, {"ctrl"}); }, "Open", [&](const ProgramWindow&) {
         if (session->FindWindow("Tessivox")) session->Key(XK_n, {"alt"});
