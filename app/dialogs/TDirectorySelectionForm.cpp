@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +48,18 @@ QString RootOf(const QString& path, const QStringList& roots)
 }
 
 }  // namespace
+
+QString PXDirectoryLabelText(const QString& directory, const QFontMetrics& metrics, int width)
+{
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    if (fits(directory)) return directory;
+    const QStringList folders = directory.split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype from = 2; from < folders.size(); ++from) {
+        const QString text = QStringLiteral("/") + folders.first() + QStringLiteral("/\u2026/") + folders.mid(from).join(u'/');
+        if (fits(text)) return text;
+    }
+    return metrics.elidedText(directory, Qt::ElideLeft, width);
+}
 
 TDirectorySelectionForm::TDirectorySelectionForm(QWidget* parent) : QDialog(parent)
 {
@@ -112,7 +125,9 @@ bool TDirectorySelectionForm::SetDirectory(const QString& path)
     if (path.isEmpty() || !info.isDir() || !info.isReadable()) return false;
     directory = QDir::cleanPath(info.absoluteFilePath());
     FillDirectories();
-    Label1->setText(directory);
+    // The panel is as wide as the design's: a long path is shortened to fit, whole in the tip.
+    const int room = Panel1->contentsRect().marginsRemoved(Panel1->layout()->contentsMargins()).width();
+    Label1->setText(PXDirectoryLabelText(directory, Label1->fontMetrics(), room));
     Label1->setToolTip(directory);
 
     QStringList roots;

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+class QFontMetrics;
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -41,3 +43,8 @@ private:
 
     QString directory;  // absolute, cleaned, without a trailing "/" except for the root
 };
+
+// The directory as its label shows it in `width` pixels of `metrics`' font: whole when it fits,
+// else its first folder, "…" and as many of its last folders as fit ("/home/…/Samples/drums"),
+// else its end after "…".
+QString PXDirectoryLabelText(const QString& directory, const QFontMetrics& metrics, int width);

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -132,6 +133,17 @@ TSettingsForm::TSettingsForm(TRealTimeEngine& engine_, QWidget* parent) : QDialo
     ApplyButton->setObjectName("ApplyButton");
     ApplyButton->setGeometry(width() - 80 - 3, y, 75, 25);
 
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages wherever the focus is in the dialog: the grids and
+    // boxes on the pages would otherwise take these keys for themselves.
+    const auto turnPages = [this](int by) {
+        const int count = PageControl->count();
+        PageControl->setCurrentIndex((PageControl->currentIndex() + by + count) % count);
+    };
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this), &QShortcut::activated, this,
+            [turnPages] { turnPages(1); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this), &QShortcut::activated, this,
+            [turnPages] { turnPages(-1); });
+
     connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
     connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
@@ -170,6 +182,7 @@ QTableWidget* TSettingsForm::MakeGrid(QWidget* parent, const char* name, const c
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setTabKeyNavigation(false);  // Tab goes on to the next control, not to the next cell
     // The slot names fit whatever the font: the column grows past its design width when needed.
     int slotWidth = kSlotColumnWidth;
     for (const char* slot : slotNames) slotWidth = std::max(slotWidth, grid->fontMetrics().horizontalAdvance(slot) + 12);

@@ -6,9 +6,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "KWWindowPlace.h"
@@ -24,6 +26,21 @@ const char* const kMemoLines[] = {
     "likely to be third-party plugins. To open the document successfully, exit ",
     "Tessivox and install the listed plugins.",
 };
+
+constexpr int kMemoHeight = 117;  // the design's; taller where this system's font needs it
+
+// The memo's text: a line that ends in a blank runs on into the next, so that each paragraph wraps
+// as one at whatever width this system's font needs, as the lines did at the design's font.
+QString MemoText()
+{
+    QString text;
+    for (const char* line : kMemoLines) {
+        text += QString::fromLatin1(line);
+        if (!text.endsWith(u' ')) text += u'\n';
+    }
+    text.chop(1);
+    return text;
+}
 
 bool NameBefore(const std::string& a, const std::string& b)
 {
@@ -44,17 +61,19 @@ TUnknownContraptionsForm::TUnknownContraptionsForm(QWidget* parent) : QDialog(pa
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
 
     Memo1 = new QPlainTextEdit(this);
-    Memo1->setGeometry(60, 11, 352, 117);
+    Memo1->setGeometry(60, 11, 352, kMemoHeight);
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFocusPolicy(Qt::NoFocus);
+    // No scroll bars: the memo is as tall as its text (below).
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->viewport()->setCursor(Qt::ArrowCursor);
     Memo1->setTextInteractionFlags(Qt::NoTextInteraction);
     Memo1->setBackgroundRole(QPalette::Window);
     Memo1->viewport()->setBackgroundRole(QPalette::Window);
-    QStringList lines;
-    for (const char* line : kMemoLines) lines << line;
-    Memo1->setPlainText(lines.join('\n'));
+    const QString text = MemoText();
+    Memo1->setPlainText(text);
     Memo1->viewport()->installEventFilter(this);
 
     ListView1 = new QTreeWidget(this);
@@ -69,6 +88,20 @@ TUnknownContraptionsForm::TUnknownContraptionsForm(QWidget* parent) : QDialog(pa
     Button1->setGeometry(335, 246, 76, 24);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    // The whole text shows: where this system's font sets it taller than the memo, the memo grows
+    // and the list, the button and the dialog move down with it. The text is measured a little
+    // narrower than the memo lays it out, so that the memo never needs more lines than measured.
+    const int margin = static_cast<int>(std::ceil(Memo1->document()->documentMargin()));
+    const QRect room(0, 0, Memo1->width() - 2 * margin - 2, 1 << 20);
+    const int textHeight = Memo1->fontMetrics().boundingRect(room, Qt::TextWordWrap, text).height() + 2 * margin;
+    if (const int grown = textHeight - kMemoHeight; grown > 0) {
+        Memo1->resize(Memo1->width(), kMemoHeight + grown);
+        for (QWidget* below : {static_cast<QWidget*>(ListView1), static_cast<QWidget*>(Button1)})
+            below->move(below->x(), below->y() + grown);
+        setFixedSize(width(), height() + grown);
+    }
+
     // In the middle of the screen, not over the window that asked.
     new KWPlaceKeeper(this, KWPlaceKeeper::ScreenCentre);
 }

@@ -30,10 +30,18 @@ constexpr QPoint kPreRollEdit{100, 113}, kRecordEdit{100, 143};
 constexpr QPoint kProgressCancelButton{329, 106};
 constexpr QPoint kSetValueCancelButton{341, 47}, kQuickMapOkButton{341, 18}, kQuickMapCancelButton{341, 47};
 constexpr QPoint kModulationCloseButton{484, 383};
-constexpr QPoint kUnknownOkButton{373, 258};
+// The unavailable contraptions dialog's OK button, from its bottom-right corner (the dialog grows
+// down with its text).
+constexpr QPoint kUnknownOkFromCorner{426 - 373, 280 - 258};
 constexpr QPoint kLevelMetersOkButton{91, 212}, kLevelMetersCancelButton{174, 212};
 // The settings dialog's Cancel button, from its bottom-right corner.
 constexpr QPoint kSettingsCancelFromCorner{163 - 37, 35 - 12};
+// In the settings dialog, whatever the height of its tab bar and its width: a row in the middle of
+// the output grid's slot names, and the height of the Directories page's list's middle (the
+// dialog's middle across is in the list too).
+constexpr QPoint kSettingsOutputSlot{100, 160};
+constexpr int kSettingsDirectoryListMiddle = 150;
+constexpr QPoint kDirectoryOkButton{122, 252}, kDirectoryCancelButton{207, 252};
 // A TestGen window opened at the top left of the properties pane (the patcher pane 300 wide): its
 // volume knob, which has the parameter menu.
 constexpr QPoint kTestGenVolumeKnob{462, 101};
@@ -133,15 +141,16 @@ protected:
     }
 
     // Opens a dialog, waits for its window, leaves it as `leave` does, waits for it to go and checks
-    // that the main window takes input.
+    // that the main window takes input. A window that shows without taking the keyboard focus (the
+    // notes window) is waited for without it.
     void WayOut(const std::string& name, const std::function<void()>& open, const std::string& title,
-                const std::function<void(const ProgramWindow&)>& leave)
+                const std::function<void(const ProgramWindow&)>& leave, bool takesFocus = true)
     {
         if (HasFatalFailure()) return;
         SCOPED_TRACE(name);
         open();
         if (HasFatalFailure()) return;
-        const auto dialog = WaitForDialog(title);
+        const auto dialog = session->WaitForSteadyWindow(title, takesFocus, 200ms, 20s);
         if (!dialog) session->SaveScreen("dialog-ways-out-failure");
         ASSERT_TRUE(dialog) << "\"" << title << "\" shows for: " << name << session->Describe() << session->Output();
         leave(*dialog);
@@ -200,6 +209,12 @@ protected:
     std::function<void(const ProgramWindow&)> CloseButton()
     {
         return [this](const ProgramWindow& dialog) { session->Close(dialog); };
+    }
+    // The close button of the window manager's title bar, clicked; only where a window manager
+    // draws one (without, it is CloseButton).
+    std::function<void(const ProgramWindow&)> TitleBarCloseButton()
+    {
+        return [this](const ProgramWindow& dialog) { session->CloseByTitleBar(dialog); };
     }
     std::function<void(const ProgramWindow&)> Return()
     {
@@ -260,6 +275,7 @@ TEST_P(DialogWaysOut, ExportDialog)
     const auto open = [&] { MainKey(XK_e, {"ctrl"}); };
     WayOut("Escape", open, dialog, Escape());
     WayOut("the close button", open, dialog, CloseButton());
+    if (GetParam()) WayOut("the title bar's close button", open, dialog, TitleBarCloseButton());
     WayOut("Cancel", open, dialog, Click(kExportCancelButton));
     WayOut("Help, then Cancel", open, dialog, [&](const ProgramWindow& window) {
         session->ClickIn(window, kExportHelpButton);
@@ -425,6 +441,7 @@ TEST_P(DialogWaysOut, SettingsDialog)
     });
     WayOut("Escape", open, "Settings", Escape());
     WayOut("the close button", open, "Settings", CloseButton());
+    if (GetParam()) WayOut("the title bar's close button", open, "Settings", TitleBarCloseButton());
     WayOut("Help, then Escape", open, "Settings", [&](const ProgramWindow&) {
         session->Key(XK_h, {"alt"});
         EXPECT_TRUE(ProgramSession::WaitUntil([&] { return !ReadFile(HelpLog()).empty(); })) << "the help page opens";
@@ -501,7 +518,10 @@ TEST_P(DialogWaysOut, UnknownContraptionsAndFileDialogs)
     };
     WayOut("File > Open, then Escape", openDocument, unknown, Escape());
     WayOut("File > Open, then the close button", openDocument, unknown, CloseButton());
-    WayOut("File > Open, then the OK button", openDocument, unknown, Click(kUnknownOkButton));
+    WayOut("File > Open, then the OK button", openDocument, unknown, [&](const ProgramWindow& dialog) {
+        session->ClickIn(dialog, QPoint(dialog.geometry.width(), dialog.geometry.height()) - kUnknownOkFromCorner);
+    });
+    if (GetParam()) WayOut("File > Open, then the title bar's close button", openDocument, unknown, TitleBarCloseButton());
 
     WayOut("the open dialog cancelled", [&] { MainKey(XK_o, {"ctrl"}); }, "Open", [&](const ProgramWindow&) {
         if (session->FindWindow("Tessivox")) session->Key(XK_n, {"alt"});
@@ -542,6 +562,11 @@ TEST_P(DialogWaysOut, ExitQuestion)
            },
            "Tessivox", Escape());
     WayOut("the main window's close button, then Cancel", [&] { session->Close(Main()); }, "Tessivox", Escape());
+    if (GetParam()) {
+        WayOut("the main window's title bar close button, then Cancel", [&] { session->CloseByTitleBar(Main()); },
+               "Tessivox", Escape());
+        WayOut("File > Exit, then the question's title bar close button", exitFromMenu, "Tessivox", TitleBarCloseButton());
+    }
     WayOut("File > New, then Cancel", [&] { MainKey(XK_n, {"ctrl"}); }, "Tessivox", Escape());
 
     exitFromMenu();
@@ -602,6 +627,7 @@ TEST_P(DialogWaysOut, AboutLevelMetersAndWelcome)
     WayOut("About, then OK", about, "About Tessivox", Return());
     WayOut("About, then Escape", about, "About Tessivox", Escape());
     WayOut("About, then the close button", about, "About Tessivox", CloseButton());
+    if (GetParam()) WayOut("About, then the title bar's close button", about, "About Tessivox", TitleBarCloseButton());
     // View > Toolbars > Configure Level Meters..., the submenu's last item.
     const auto meters = [&] {
         MenuKeys(XK_v, {XK_t, XK_Up});
@@ -611,6 +637,7 @@ TEST_P(DialogWaysOut, AboutLevelMetersAndWelcome)
     WayOut("Level Meters, then Cancel", meters, "Level Meters", Click(kLevelMetersCancelButton));
     WayOut("Level Meters, then Escape", meters, "Level Meters", Escape());
     WayOut("Level Meters, then the close button", meters, "Level Meters", CloseButton());
+    if (GetParam()) WayOut("Level Meters, then the title bar's close button", meters, "Level Meters", TitleBarCloseButton());
 
     // The welcome dialog of a fresh start, left each other way.
     const std::vector<std::pair<std::string, std::function<void(const ProgramWindow&)>>> welcomes = {
@@ -630,6 +657,103 @@ TEST_P(DialogWaysOut, AboutLevelMetersAndWelcome)
         if (HasFatalFailure()) return;
         WayOut("the welcome dialog, then " + how, [] {}, "Welcome to Tessivox", leave);
     }
+}
+
+// Settings > Directories > Add...: the directory dialog over the settings dialog, left each way; the
+// settings dialog takes the keys again after it (Escape closes it).
+TEST_P(DialogWaysOut, DirectoryDialogFromSettings)
+{
+    StartSong();
+    if (HasFatalFailure()) return;
+    const std::string settings = "Settings", directory = "Select A Directory...";
+    // The page by its keys, a click into its list, then Tab to Add... and Space, as the focus may
+    // be anywhere in the dialog when it shows again.
+    const auto open = [&] {
+        MainKey(XK_F4);
+        const auto dialog = WaitForDialog(settings);
+        ASSERT_TRUE(dialog) << session->Describe();
+        for (int page = 1; page <= 3; ++page) session->Key(XK_Tab, {"ctrl"});
+        session->ClickIn(*dialog, {dialog->geometry.width() / 2, kSettingsDirectoryListMiddle});
+        // A window manager that held the click passes it on before the keys.
+        session->WaitForPointerFree();
+        session->Key(XK_Tab);
+        session->Key(XK_space);
+    };
+    struct Case {
+        std::string how;
+        std::function<void(const ProgramWindow&)> leave;
+    };
+    std::vector<Case> cases = {{"OK", Click(kDirectoryOkButton)}, {"Return", Return()},
+                               {"Cancel", Click(kDirectoryCancelButton)}, {"Escape", Escape()},
+                               {"the close button", CloseButton()}};
+    if (GetParam()) cases.push_back({"the title bar's close button", TitleBarCloseButton()});
+    for (const Case& c : cases) {
+        WayOut("Add..., then " + c.how, open, directory, [&](const ProgramWindow& window) {
+            c.leave(window);
+            ASSERT_TRUE(session->WaitForWindowGone(directory)) << session->Describe();
+            ASSERT_TRUE(WaitForDialog(settings)) << "the settings dialog has the keys again" << session->Describe();
+            session->Key(XK_Escape);
+        });
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Settings with an output buffer larger than the input's: OK corrects the input's and says so in a
+// message; each way out of the message ends the dialog. Each case on a fresh start, where the
+// input buffer is still the smaller.
+TEST_P(DialogWaysOut, SettingsBufferSizeMessage)
+{
+    const std::string message = "Invalid Audio Input Buffer Size";
+    // A click on a slot of the output grid, Tab past its device editor to the buffer size box, End
+    // for its largest size, and Return for OK.
+    const auto open = [&] {
+        MainKey(XK_F4);
+        const auto dialog = WaitForDialog("Settings");
+        ASSERT_TRUE(dialog) << session->Describe();
+        session->ClickIn(*dialog, kSettingsOutputSlot);
+        session->WaitForPointerFree();
+        session->Key(XK_Tab);
+        session->Key(XK_Tab);
+        session->Key(XK_End);
+        session->Key(XK_Return);
+    };
+    std::vector<std::pair<std::string, std::function<void(const ProgramWindow&)>>> cases = {
+        {"OK", Return()}, {"Escape", Escape()}, {"the close button", CloseButton()}};
+    if (GetParam()) cases.push_back({"the title bar's close button", TitleBarCloseButton()});
+    for (const auto& [how, leave] : cases) {
+        session.reset();
+        StartSong();
+        if (HasFatalFailure()) return;
+        WayOut("the buffer message, then " + how, open, message, leave);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The notes window (View > Notes) closed each way; and while it shows, with the keyboard focus
+// and Escape pressed in it, the main window takes input beside it.
+TEST_P(DialogWaysOut, NotesWindow)
+{
+    StartSong();
+    if (HasFatalFailure()) return;
+    // View > Notes: the fifth item down from the menu's first.
+    const auto notesItem = [&] {
+        MenuKeys(XK_v, {XK_Down});
+        for (int item = 2; item <= 5; ++item) session->Key(XK_Down);
+        session->Key(XK_Return);
+    };
+    WayOut("the close button", notesItem, "Notes", CloseButton(), false);
+    if (GetParam()) WayOut("the title bar's close button", notesItem, "Notes", TitleBarCloseButton(), false);
+    WayOut("View > Notes again", notesItem, "Notes", [&](const ProgramWindow&) { notesItem(); }, false);
+    if (HasFatalFailure()) return;
+
+    notesItem();
+    const auto notes = session->WaitForSteadyWindow("Notes", false);
+    ASSERT_TRUE(notes) << session->Describe();
+    session->ClickIn(*notes, {notes->geometry.width() / 2, notes->geometry.height() / 2});
+    ASSERT_TRUE(session->WaitForFocus("Notes")) << session->Describe();
+    session->Key(XK_Escape);
+    ExpectMainWindowTakesInput("Escape in the notes window");
+    EXPECT_TRUE(session->FindWindow("Notes")) << "the notes window stays" << session->Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, DialogWaysOut, testing::Bool(), WindowManagerCaseName());

@@ -431,20 +431,27 @@ bool ProgramSession::WaitForFocus(const std::string& title, Milliseconds limit)
     return WaitUntil([&] { return FocusedTitle() == title; }, limit);
 }
 
-int ProgramSession::StackingIndex(unsigned long window)
+unsigned long ProgramSession::TopLevel(unsigned long window)
 {
-    if (!display) return -1;
+    if (!display) return 0;
     const Window root = DefaultRootWindow(display);
     Window top = window;
     for (int depth = 0; depth < 16; ++depth) {
         Window r = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
-        if (!XQueryTree(display, top, &r, &parent, &children, &count)) return -1;
+        if (!XQueryTree(display, top, &r, &parent, &children, &count)) return 0;
         if (children) XFree(children);
         if (parent == root || parent == 0) break;
         top = parent;
     }
-    const std::vector<Window> stack = Children(display, root);
+    return top;
+}
+
+int ProgramSession::StackingIndex(unsigned long window)
+{
+    const Window top = TopLevel(window);
+    if (!top) return -1;
+    const std::vector<Window> stack = Children(display, DefaultRootWindow(display));
     for (size_t i = 0; i < stack.size(); ++i)
         if (stack[i] == top) return static_cast<int>(i);
     return -1;
@@ -605,6 +612,19 @@ void ProgramSession::Close(const ProgramWindow& window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window.id, False, NoEventMask, &event);
     Sync();
+}
+
+void ProgramSession::CloseByTitleBar(const ProgramWindow& window)
+{
+    const Window frame = TopLevel(window.id);
+    const QRect around = frame ? ScreenGeometry(display, frame) : QRect();
+    const int titleBar = window.geometry.top() - around.top();
+    if (!options.windowManager || around.isEmpty() || titleBar <= 0) {
+        Close(window);
+        return;
+    }
+    // The button is a square as high as the title bar's middle, at its right end.
+    Click({around.right() - titleBar / 2, around.top() + titleBar / 2});
 }
 
 QImage ProgramSession::Grab(const ProgramWindow& window)

@@ -140,6 +140,9 @@ public:
     bool ChooseFile(const std::string& title, const std::string& file);
     // What a window manager sends when the user closes a window.
     void Close(const ProgramWindow& window);
+    // A click on the close button at the right end of the window manager's title bar over the
+    // window; without a window manager, what one sends for it (Close).
+    void CloseByTitleBar(const ProgramWindow& window);
 
     // The window's pixels as the server has them, and the whole screen.
     QImage Grab(const ProgramWindow& window);
@@ -162,6 +165,9 @@ private:
     void StartWindowManager();
     void StartProgram();
     void Sync();
+    // The root's child that holds the window: a window manager's frame around it, or itself; 0
+    // when unknown.
+    unsigned long TopLevel(unsigned long window);
 
     ProgramOptions options;
     TempDir home;

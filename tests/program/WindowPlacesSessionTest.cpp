@@ -150,13 +150,21 @@ protected:
         return bars;
     }
 
+    // A main menu's item by its keys: Alt and the menu's letter, then the item's keys once the menu
+    // shows. False when the menu did not open.
+    bool MenuItem(unsigned long menu, const std::vector<unsigned long>& items)
+    {
+        ProgramSession::WaitUntil([&] { return session->Popups().empty(); }, 10s);
+        session->KeyToMainWindow(menu, {"alt"});
+        if (!ProgramSession::WaitUntil([&] { return !session->Popups().empty(); }, 5s)) return false;
+        for (unsigned long key : items) session->Key(key);
+        return true;
+    }
+
     // File > Exit by the menu's keys; the program ends.
     void Exit()
     {
-        ProgramSession::WaitUntil([&] { return session->Popups().empty(); }, 10s);
-        session->KeyToMainWindow(XK_f, {"alt"});
-        ASSERT_TRUE(ProgramSession::WaitUntil([&] { return !session->Popups().empty(); }, 5s)) << "the File menu opened";
-        session->Key(XK_x);
+        ASSERT_TRUE(MenuItem(XK_f, {XK_x})) << "the File menu opened";
         const auto status = session->WaitForExit();
         ASSERT_TRUE(status) << "the program ends by File > Exit" << session->Describe();
         EXPECT_EQ(*status, 0) << session->Output();
@@ -238,9 +246,11 @@ TEST_P(WindowPlaces, AToolbarDraggedAlongItsDockComesBackThere)
     EXPECT_EQ(SettingsInteger(session->SettingsFile(), key), dropped[1].left) << "the settings hold the place";
 }
 
-// Settings (F4) and the export dialog (Ctrl+E), each opened three times in a row and closed with
-// Escape, show at the same place each time; moved by the pointer on their title bar (where a window
-// manager gives them one), they show at the new place the next times.
+// Settings (F4), the export dialog (Ctrl+E), About (Help > About Tessivox) and Level Meters (View >
+// Toolbars > Configure Level Meters...) first show in the middle of the screen (the export dialog in
+// the middle of the main window); each opened three times in a row and closed with Escape, they
+// show at the same place each time; moved by the pointer on their title bar (where a window manager
+// gives them one), they show at the new place the next times.
 TEST_P(WindowPlaces, ADialogOpenedAgainShowsWhereItWas)
 {
     TempDir folder;
@@ -252,13 +262,23 @@ TEST_P(WindowPlaces, ADialogOpenedAgainShowsWhereItWas)
 
     struct Dialog {
         std::string title;
-        unsigned long key;
-        std::vector<std::string> modifiers;
+        std::function<void()> open;
+        bool overMainWindow;  // first shown in the middle of the main window, not of the screen
     };
-    for (const Dialog& dialog : {Dialog{"Settings", XK_F4, {}}, Dialog{"Export as Wave File...", XK_e, {"ctrl"}}}) {
+    const auto key = [&](unsigned long keysym, std::vector<std::string> modifiers) {
+        return [this, keysym, modifiers] { session->KeyToMainWindow(keysym, modifiers); };
+    };
+    const Dialog dialogs[] = {
+        {"Settings", key(XK_F4, {}), false},
+        {"Export as Wave File...", key(XK_e, {"ctrl"}), true},
+        {"About Tessivox", [&] { MenuItem(XK_h, {XK_a}); }, false},
+        // The Toolbars submenu's last item.
+        {"Level Meters", [&] { MenuItem(XK_v, {XK_t, XK_Up, XK_Return}); }, false},
+    };
+    for (const Dialog& dialog : dialogs) {
         SCOPED_TRACE(dialog.title);
         const auto open = [&]() -> std::optional<ProgramWindow> {
-            session->KeyToMainWindow(dialog.key, dialog.modifiers);
+            dialog.open();
             return session->WaitForSteadyWindow(dialog.title);
         };
         const auto close = [&] {
@@ -267,6 +287,10 @@ TEST_P(WindowPlaces, ADialogOpenedAgainShowsWhereItWas)
         };
         const auto first = open();
         ASSERT_TRUE(first) << session->Describe();
+        // Its client area's middle, within a pixel (an odd size has no middle pixel).
+        const QRect middleOf = dialog.overMainWindow ? Main().geometry : QRect(QPoint(), options.screen);
+        EXPECT_LE((first->geometry.center() - middleOf.center()).manhattanLength(), 2)
+            << "first shown at " << first->geometry.x() << ", " << first->geometry.y() << session->Describe();
         const auto expectSamePlace = [&](const QRect& place, const std::string& when) {
             for (int time = 2; time <= 4; ++time) {
                 close();

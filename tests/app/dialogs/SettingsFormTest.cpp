@@ -167,6 +167,41 @@ TEST_F(SettingsFormTest, ShowCopiesTheEngineAndFillsTheGrids)
     EXPECT_LT(form->OutputDeviceComboBox->x() + form->OutputDeviceComboBox->width(), 0);
 }
 
+// Ctrl+Tab shows the next page wherever the focus is on the page, the device grid and its
+// in-place editor too; Tab goes on from the grid to the next control instead of its next cell.
+TEST_F(SettingsFormTest, CtrlTabTurnsThePageAndTabLeavesTheGrid)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto focusIn = [&](QWidget* widget) {
+        form->PageControl->setCurrentIndex(0);
+        widget->setFocus();
+        QApplication::processEvents();
+        return QApplication::focusWidget() == widget;
+    };
+    form->OutputGrid->setCurrentCell(2, 1);
+    for (QWidget* widget : std::initializer_list<QWidget*>{form->OutputGrid, form->OutputDeviceComboBox,
+                                                           form->OutBufferSizeComboBox, form->OverdriveCheckBox}) {
+        SCOPED_TRACE(qPrintable(widget->objectName()));
+        ASSERT_TRUE(focusIn(widget));
+        QTest::keyClick(widget, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(form->PageControl->currentIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(form->PageControl->currentIndex(), 0);
+    }
+    // Back from the first page is the last.
+    ASSERT_TRUE(focusIn(form->OutputGrid));
+    QTest::keyClick(form->OutputGrid, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->PageControl->currentIndex(), 3);
+
+    ASSERT_TRUE(focusIn(form->OutputGrid));
+    QTest::keyClick(form->OutputGrid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->OutputDeviceComboBox) << "the editor the grid put in its row";
+    EXPECT_EQ(form->OutputGrid->currentRow(), 2);
+    EXPECT_EQ(form->OutputGrid->currentColumn(), 1);
+}
+
 TEST_F(SettingsFormTest, TwoSlotsOnTheStereoNullDeviceShowTheStar)
 {
     ASSERT_EQ(engine->WaveStream.GetOutputDeviceChannelCount(nullOutput), 2);

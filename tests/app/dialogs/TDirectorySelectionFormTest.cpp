@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -76,6 +78,60 @@ TEST(TDirectorySelectionFormTest, BrowsesDirectoriesAndReturnsTheChoice)
     EXPECT_FALSE(form.SetDirectory(temp.path() + "/file.wav"));
     EXPECT_FALSE(form.SetDirectory(temp.path() + "/missing"));
     EXPECT_EQ(form.GetDirectory(), "/");
+}
+
+// Widths are those of texts in the test's own font, so that each case is exact in any font.
+TEST(TDirectorySelectionFormTest, ALongDirectoryIsShortenedToItsLabelsWidth)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString path = "/home/user/Samples/drums";
+    struct Case {
+        QString path;
+        QString room;      // a text exactly as wide as the label
+        QString expected;  // empty: the path's end after "\u2026", as much of it as fits
+    };
+    const Case cases[] = {
+        {path, path, path},
+        {path, path + "/", path},
+        {path, "/home/\u2026/Samples/drums", "/home/\u2026/Samples/drums"},
+        {path, "/home/\u2026/Samples/drum", "/home/\u2026/drums"},
+        {path, "/home/\u2026/drums", "/home/\u2026/drums"},
+        {path, "/home/\u2026/drum", ""},
+        {"/home/user", "/home/use", ""},
+        {"/", "/", "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.path + " in the room of " + c.room));
+        const int width = metrics.horizontalAdvance(c.room);
+        const QString text = PXDirectoryLabelText(c.path, metrics, width);
+        EXPECT_LE(metrics.horizontalAdvance(text), width);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(text, c.expected);
+        } else {
+            ASSERT_TRUE(text.startsWith(u'\u2026')) << qPrintable(text);
+            EXPECT_TRUE(c.path.endsWith(text.mid(1))) << qPrintable(text);
+            EXPECT_GT(text.size(), 1);
+        }
+    }
+}
+
+// A directory deeper than the panel is wide shows its last folders within the label, and whole in
+// the label's tip.
+TEST(TDirectorySelectionFormTest, TheLabelShowsADeepDirectoryWithinItsPanel)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString deep = QDir::cleanPath(temp.path() + "/a-folder-with-a-rather-long-name/and-another-one-below-it/drums");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    TDirectorySelectionForm form;
+    ASSERT_TRUE(form.SetDirectory(deep));
+    form.show();
+    QApplication::processEvents();
+    const QString shown = form.Label1->text();
+    EXPECT_LE(form.Label1->fontMetrics().horizontalAdvance(shown), form.Label1->contentsRect().width()) << qPrintable(shown);
+    EXPECT_TRUE(shown.endsWith("/drums")) << qPrintable(shown);
+    EXPECT_EQ(form.Label1->toolTip(), deep);
+    EXPECT_EQ(form.GetDirectory(), deep);
 }
 
 TEST(TDirectorySelectionFormTest, OkGivesOneAndCancelTwo)
